@@ -153,7 +153,15 @@ enum class AnimeKind : std::uint8_t { unknown = 0, no, yes };
 
 enum class NumberingKind : std::uint8_t { unknown = 0, seasonEpisode, absolute, volume, date, none };
 
-enum class PackScope : std::uint8_t { unknown = 0, single, episodeBatch, volume, season, multiSeason, complete };
+enum class PackScope : std::uint8_t {
+    unknown = 0,
+    single,
+    episodeBatch,
+    volume,
+    season,
+    multiSeason,
+    complete
+};
 
 enum class SpecialKind : std::uint8_t { unknown = 0, none, ova, special, movie };
 
