@@ -66,4 +66,28 @@ QUORVANITE_API void matvec(const PackedMatrix& matrix, const void* activations, 
 QUORVANITE_API void matmul(const PackedMatrix& matrix, const void* activations, std::int32_t count,
                            std::int32_t inputStride, std::int32_t* accumulators);
 
+namespace detail {
+
+// The processor words that feature detection reads.
+struct CpuidSnapshot {
+    std::uint32_t maxLeaf = 0;       // highest basic CPUID leaf
+    std::uint32_t leaf1Ecx = 0;      // leaf 1 ECX (OSXSAVE, AVX)
+    std::uint32_t leaf7Ebx = 0;      // leaf 7.0 EBX (AVX2, AVX-512 F/BW/VL)
+    std::uint32_t leaf7Ecx = 0;      // leaf 7.0 ECX (AVX-512 VNNI)
+    std::uint32_t leaf7Sub1Eax = 0;  // leaf 7.1 EAX (AVX-VNNI)
+    std::uint64_t xcr0 = 0;          // register state the system enabled
+};
+
+// Which feature sets the processor and the system provide.
+struct CpuFeatures {
+    bool avx2 = false;
+    bool avxVnni = false;
+    bool avx512Vnni = false;
+};
+
+CpuidSnapshot readCpuid();
+CpuFeatures decodeFeatures(const CpuidSnapshot& cpu);
+
+}  // namespace detail
+
 }  // namespace quorvanite::model::kernels
