@@ -17,10 +17,11 @@ using testing::TempDir;
 using Ints = std::vector<std::int32_t>;
 using Ids = std::vector<std::array<std::int32_t, 3>>;
 
-EncoderModels fixtureModels(const TempDir& dir, const std::vector<testing::TrieWord>& japanese =
-                                                    testing::fixtureJapaneseWords()) {
+EncoderModels fixtureModels(
+    const TempDir& dir, const std::vector<testing::TrieWord>& japanese = testing::fixtureJapaneseWords()) {
     const auto paths = testing::writeFixtureModel(dir, {}, japanese);
-    return {paths.characterMap, paths.chineseJapanese, paths.transliterationJapanese, paths.transliterationChinese};
+    return {paths.characterMap, paths.chineseJapanese, paths.transliterationJapanese,
+            paths.transliterationChinese};
 }
 
 Ids identifiersOf(const EncodedName& e) {
@@ -37,7 +38,7 @@ std::vector<std::pair<std::int32_t, std::int32_t>> rangesOf(const EncodedName& e
 }
 
 class EncoderTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     SegmenterEncoder encoder{fixtureModels(dir)};
 };
@@ -61,7 +62,8 @@ TEST_F(EncoderTest, AsciiLettersDigitsAndASeparator) {
     ASSERT_TRUE(e);
     std::vector<std::vector<std::uint16_t>> tokens;
     for (const auto& bag : bags.bags) tokens.emplace_back(bag.begin(), bag.end());
-    EXPECT_EQ(tokens, (std::vector<std::vector<std::uint16_t>>{{138}, {67, 136}, {68}, {16}, {19}, {20}, {139}}));
+    EXPECT_EQ(tokens,
+              (std::vector<std::vector<std::uint16_t>>{{138}, {67, 136}, {68}, {16}, {19}, {20}, {139}}));
     EXPECT_EQ(identifiersOf(*e),
               (Ids{{138, 5, 1}, {67, 1, 3}, {68, 1, 2}, {16, 1, 1}, {19, 1, 1}, {20, 1, 1}, {139, 6, 1}}));
     EXPECT_EQ(rangesOf(*e), (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 2}, {3, 5}}));
@@ -97,7 +99,9 @@ TEST_F(EncoderTest, SplitJapaneseReadingMapsOnlyItsFirstPiece) {
 }
 
 TEST_F(EncoderTest, WordTokensOfFrameSizeExclamationAndLoneHyphen) {
-    const auto frame = encoder.encode("1920\xC3\x97" "1080");
+    const auto frame = encoder.encode(
+        "1920\xC3\x97"
+        "1080");
     ASSERT_TRUE(frame);
     EXPECT_EQ(rangesOf(*frame), (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 4}, {4, 5}, {5, 9}}));
     EXPECT_EQ(frame->codePoints[4], static_cast<std::uint32_t>('x'));
@@ -165,8 +169,8 @@ TEST(EncoderWordTokens, DigitRunsLetterRunsAndJoiners) {
         {U"a!?b c", {{0, 4}, {5, 6}}},
         {U"!!", {{0, 2}}},
         {U"a-b_c.d", {{0, 1}, {2, 3}, {4, 5}, {6, 7}}},
-        {U"\u0661\u0662x", {{0, 2}, {2, 3}}},     // Arabic-Indic digits
-        {U"x\u00B2", {{0, 2}}},                   // superscript two joins a letter run
+        {U"\u0661\u0662x", {{0, 2}, {2, 3}}},      // Arabic-Indic digits
+        {U"x\u00B2", {{0, 2}}},                    // superscript two joins a letter run
         {U"\u6F22\u5B57\u3002\uFF01 ", {{0, 4}}},  // ideographic full stop and full-width !
         {U"\u300C\u6F22\u300D", {{1, 2}}},         // corner brackets are no joiners
         {U"", {}},
@@ -206,7 +210,8 @@ TEST(Encoder, ModelFileErrorsComeFromTheLoaders) {
         SegmenterEncoder encoder(models);
         FAIL();
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), "cannot open CJ linear model " + models.chineseJapanese.string());
+        EXPECT_EQ(std::string(error.what()),
+                  "cannot open CJ linear model " + models.chineseJapanese.string());
     }
 }
 
@@ -229,7 +234,8 @@ void expectWellFormed(const std::string& name, const EncodedName& e) {
         EXPECT_LE(r.end, static_cast<std::int32_t>(e.codePoints.size()));
         EXPECT_GT(e.tokenAnchors[u], 0);
         EXPECT_LT(e.tokenAnchors[u], static_cast<std::int32_t>(n) - 1);
-        EXPECT_EQ(e.tokenOfCharacter[static_cast<std::size_t>(e.tokenAnchors[u])], static_cast<std::int32_t>(u));
+        EXPECT_EQ(e.tokenOfCharacter[static_cast<std::size_t>(e.tokenAnchors[u])],
+                  static_cast<std::int32_t>(u));
         previousEnd = r.end;
     }
     for (std::size_t i = 0; i < n; ++i) {

@@ -258,7 +258,10 @@ class TempDir {
 
     std::filesystem::path write(const std::string& name, const Bytes& bytes) const {
         const auto file = path_ / name;
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        // Replacing the file is much faster than truncating it in place on
+        // file systems that flush truncated files on close.
+        std::filesystem::remove(file);
+        std::ofstream out(file, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return file;
     }

@@ -184,3 +184,31 @@ TEST(Transliterator, EveryTruncationFailsCleanly) {
 
 }  // namespace
 }  // namespace quorvanite::model::preprocessing
+
+namespace quorvanite::model::preprocessing {
+namespace {
+
+TEST(Transliterator, CorruptedBytesLoadCheckedOrFail) {
+    TempDir dir;
+    const Bytes full =
+        testing::trieBytes({{{A, B}, {"ab", "c"}}, {{A, B, C}, {"x", "", "yz"}}, {{C}, {"q"}}});
+    const std::vector<std::uint32_t> run = {A, B, C, A, B, D, C};
+    for (std::size_t at = 8; at < full.size(); ++at) {
+        for (const std::uint8_t value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+            Bytes bytes = full;
+            bytes[at] = value;
+            std::vector<ContextualPosition> positions;
+            try {
+                const ContextualTransliterator trie(dir.write("corrupt.bin", bytes));
+                trie.encode(run, positions);
+            } catch (const std::runtime_error&) {
+                continue;  // refused at load, or a terminal that does not fit its word
+            }
+            ASSERT_EQ(positions.size(), run.size());
+            for (const auto& p : positions) ASSERT_LE(p.letterCount, 12);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvanite::model::preprocessing
