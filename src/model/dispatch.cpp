@@ -279,6 +279,7 @@ Path detectPath() {
 }
 
 bool selfCheck(Path path) {
+    if (path == Path::scalar) return true;  // the reference itself
     if (!pathSupported(path)) return false;
     const MatvecKernel exactMatvec = exactMatvecOf(path);
     const MatmulKernel exactBatched = exactMatmulOf(path);
