@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 #include <mutex>
 
 #include "model/dispatch.hpp"
@@ -74,10 +75,19 @@ void constrainPair(std::int8_t& high, std::int8_t& low, PairCounts& counts) {
     low = static_cast<std::int8_t>(low > 0 ? lowMagnitude : -lowMagnitude);
 }
 
-// Largest magnitude of the values; NaNs are skipped.
+// The quantisers use SSE2, which every x86-64 processor has.
+
+// Largest magnitude of the values; NaNs are skipped (maxps returns its second
+// operand when the first is NaN).
 float largestMagnitude(const float* values, std::int32_t count) {
-    float largest = 0.0f;
-    for (std::int32_t i = 0; i < count; ++i) {
+    const __m128 signless = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 lanes = _mm_setzero_ps();
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4) lanes = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(values + i), signless), lanes);
+    alignas(16) float partial[4];
+    _mm_store_ps(partial, lanes);
+    float largest = std::max(std::max(partial[0], partial[1]), std::max(partial[2], partial[3]));
+    for (; i < count; ++i) {
         const float magnitude = values[i] < 0.0f ? -values[i] : values[i];
         if (magnitude > largest) largest = magnitude;
     }
@@ -85,8 +95,8 @@ float largestMagnitude(const float* values, std::int32_t count) {
 }
 
 // Clamps to -limit..limit (NaN to 0) and rounds to nearest, ties to even.
-// Adding and removing 1.5 * 2^23 leaves a float with no fraction bits, and
-// the hardware's default rounding is to nearest even.
+// Adding and removing 1.5 * 2^23 leaves a float with no fraction bits; like
+// cvtps2dq below it rounds in the processor's default mode, nearest-even.
 float roundClamped(float value, float limit) {
     float clamped = 0.0f;
     if (value >= -limit) {
@@ -98,14 +108,34 @@ float roundClamped(float value, float limit) {
     return (clamped + shifter) - shifter;
 }
 
+// Four scaled, clamped and rounded values as 32-bit integers.
+inline __m128i roundClamped4(const float* values, __m128 inverse, __m128 limit) {
+    __m128 scaled = _mm_mul_ps(_mm_loadu_ps(values), inverse);
+    scaled = _mm_and_ps(scaled, _mm_cmpord_ps(scaled, scaled));
+    scaled = _mm_min_ps(_mm_max_ps(scaled, _mm_sub_ps(_mm_setzero_ps(), limit)), limit);
+    return _mm_cvtps_epi32(scaled);
+}
+
+inline void store4(std::int8_t* out, __m128i values) {
+    const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(values, values), values);
+    const std::int32_t word = _mm_cvtsi128_si32(bytes);
+    std::memcpy(out, &word, sizeof word);
+}
+
+inline void store4(std::int16_t* out, __m128i values) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(values, values));
+}
+
 template <typename Out>
 float quantiseWithLimit(const float* values, std::int32_t count, Out* out, std::int32_t padded, float limit) {
     const float scale = std::max(largestMagnitude(values, count), 1e-12f) / limit;
     const float inverse = 1.0f / scale;
-    for (std::int32_t i = 0; i < count; ++i) {
-        out[i] = static_cast<Out>(roundClamped(values[i] * inverse, limit));
-    }
-    for (std::int32_t i = std::max(count, 0); i < padded; ++i) out[i] = 0;
+    const __m128 inverse4 = _mm_set1_ps(inverse);
+    const __m128 limit4 = _mm_set1_ps(limit);
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4) store4(out + i, roundClamped4(values + i, inverse4, limit4));
+    for (; i < count; ++i) out[i] = static_cast<Out>(roundClamped(values[i] * inverse, limit));
+    for (i = std::max(count, 0); i < padded; ++i) out[i] = 0;
     return scale;
 }
 

@@ -200,7 +200,7 @@ TEST(Quantise, ScalesByTheLargestMagnitudeAndRoundsHalfToEven) {
         {{0.0f, 0.0f, 0.0f}, 1e-12f / 127.0f, {0, 0, 0}},
         {{127.0f, 0.5f, 1.5f, 2.5f, -0.5f, -2.5f, -126.5f}, 1.0f, {127, 0, 2, 2, 0, -2, -126}},
         {{2.54f, -2.54f, 0.0f}, 2.54f / 127.0f, {127, -127, 0}},
-        {{-4.0f, 1.0f, nan}, 4.0f / 127.0f, {-127, 32, 0}},
+        {{-4.0f, 1.0f, nan, 3.0f, nan}, 4.0f / 127.0f, {-127, 32, 0, 95, 0}},  // NaN in a block and in the tail
     };
     for (const Case& c : cases) {
         const int count = static_cast<int>(c.values.size());
