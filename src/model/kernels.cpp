@@ -2,11 +2,12 @@
 // that hand packed matrices to the instruction-set files.
 #include "model/kernels.hpp"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <emmintrin.h>
 #include <mutex>
 
 #include "model/dispatch.hpp"
@@ -14,7 +15,9 @@
 namespace quorvanite::model::kernels {
 namespace {
 
-std::int64_t roundUp(std::int64_t value, std::int64_t quantum) { return (value + quantum - 1) / quantum * quantum; }
+std::int64_t roundUp(std::int64_t value, std::int64_t quantum) {
+    return (value + quantum - 1) / quantum * quantum;
+}
 
 bool pairConstraintFromEnvironment() {
     const char* value = std::getenv("QUORVANITE_PAIR_CONSTRAINT");
@@ -197,14 +200,15 @@ std::int32_t emulatedRow(const std::int8_t* weights, const std::int8_t* activati
     return sum - 128 * rowSum;
 }
 
-void probedProduct(const detail::MatrixView& matrix, const std::int8_t* activations, std::int32_t* accumulators,
-                   bool substitute) {
+void probedProduct(const detail::MatrixView& matrix, const std::int8_t* activations,
+                   std::int32_t* accumulators, bool substitute) {
     ProbeRecord& record = probeRecord();
     for (std::int32_t r = 0; r < matrix.rows; ++r) {
         const std::int8_t* weights = matrix.data + static_cast<std::size_t>(r) * matrix.stride;
         const std::int32_t exact = exactRow(weights, activations, matrix.cols);
         std::uint64_t saturated = 0;
-        const std::int32_t emulated = emulatedRow(weights, activations, matrix.cols, matrix.rowSums[r], saturated);
+        const std::int32_t emulated =
+            emulatedRow(weights, activations, matrix.cols, matrix.rowSums[r], saturated);
         record.rows.fetch_add(1, std::memory_order_relaxed);
         record.pairs.fetch_add(static_cast<std::uint64_t>(matrix.cols + 1) / 2, std::memory_order_relaxed);
         record.saturatedPairs.fetch_add(saturated, std::memory_order_relaxed);
@@ -212,7 +216,8 @@ void probedProduct(const detail::MatrixView& matrix, const std::int8_t* activati
             const std::int64_t difference = std::int64_t{emulated} - std::int64_t{exact};
             const std::int64_t magnitude = difference < 0 ? -difference : difference;
             record.mismatchedRows.fetch_add(1, std::memory_order_relaxed);
-            record.totalDifference.fetch_add(static_cast<std::uint64_t>(magnitude), std::memory_order_relaxed);
+            record.totalDifference.fetch_add(static_cast<std::uint64_t>(magnitude),
+                                             std::memory_order_relaxed);
             const auto clipped = static_cast<std::int32_t>(std::min<std::int64_t>(magnitude, INT32_MAX));
             if (clipped > record.maxDifference.load(std::memory_order_relaxed)) {
                 record.maxDifference.store(clipped, std::memory_order_relaxed);
@@ -230,8 +235,8 @@ void matvecAvx2(const PackedMatrix& matrix, const void* activations, std::int32_
     detail::avx2Kernels.matvec(viewOf(matrix), activations, accumulators);
 }
 
-void matmulAvx2(const PackedMatrix& matrix, const void* activations, std::int32_t count, std::int32_t inputStride,
-                std::int32_t* accumulators) {
+void matmulAvx2(const PackedMatrix& matrix, const void* activations, std::int32_t count,
+                std::int32_t inputStride, std::int32_t* accumulators) {
     detail::avx2Kernels.matmul(viewOf(matrix), activations, count, inputStride, accumulators);
 }
 
@@ -266,12 +271,18 @@ void matmulAvx512(const PackedMatrix& matrix, const void* activations, std::int3
 
 int fastIndex(std::int32_t zeroPoint) {
     switch (zeroPoint) {
-        case 64: return 0;
-        case 80: return 1;
-        case 96: return 2;
-        case 112: return 3;
-        case 128: return 4;
-        default: return -1;
+        case 64:
+            return 0;
+        case 80:
+            return 1;
+        case 96:
+            return 2;
+        case 112:
+            return 3;
+        case 128:
+            return 4;
+        default:
+            return -1;
     }
 }
 
@@ -305,7 +316,8 @@ void PackedMatrix::pack(const std::int8_t* weights, const float* rowScales, std:
     PairCounts counts;
     for (std::size_t r = 0; r < rowsSize; ++r) {
         std::int8_t* row = data.data() + r * static_cast<std::size_t>(stride);
-        if (cols > 0) std::memcpy(row, weights + r * static_cast<std::size_t>(cols), static_cast<std::size_t>(cols));
+        if (cols > 0)
+            std::memcpy(row, weights + r * static_cast<std::size_t>(cols), static_cast<std::size_t>(cols));
         if (constrain) {
             for (std::int32_t c = 0; c + 1 < stride; c += 2) constrainPair(row[c], row[c + 1], counts);
         }
@@ -349,9 +361,15 @@ void matvecScalar(const PackedMatrix& matrix, const void* activations, std::int3
     detail::referenceMatvec(viewOf(matrix), activations, accumulators);
 }
 
-MatvecKernel scalarMatvec() { return &matvecScalar; }
-MatvecKernel avx2Matvec() { return detail::avx2Kernels.matvec != nullptr ? &matvecAvx2 : nullptr; }
-MatmulKernel avx2Matmul() { return detail::avx2Kernels.matmul != nullptr ? &matmulAvx2 : nullptr; }
+MatvecKernel scalarMatvec() {
+    return &matvecScalar;
+}
+MatvecKernel avx2Matvec() {
+    return detail::avx2Kernels.matvec != nullptr ? &matvecAvx2 : nullptr;
+}
+MatmulKernel avx2Matmul() {
+    return detail::avx2Kernels.matmul != nullptr ? &matmulAvx2 : nullptr;
+}
 
 MatvecKernel avx2FastMatvec(std::int32_t zeroPoint) {
     static constexpr MatvecKernel adapters[] = {&matvecAvx2Fast<0>, &matvecAvx2Fast<1>, &matvecAvx2Fast<2>,
@@ -369,17 +387,28 @@ MatmulKernel avx2FastMatmul(std::int32_t zeroPoint) {
     return adapters[index];
 }
 
-MatvecKernel avx2VnniMatvec() { return detail::avxVnniKernels.matvec != nullptr ? &matvecAvxVnni : nullptr; }
-MatmulKernel avx2VnniMatmul() { return detail::avxVnniKernels.matmul != nullptr ? &matmulAvxVnni : nullptr; }
-MatvecKernel avx512VnniMatvec() { return detail::avx512Kernels.matvec != nullptr ? &matvecAvx512 : nullptr; }
-MatmulKernel avx512VnniMatmul() { return detail::avx512Kernels.matmul != nullptr ? &matmulAvx512 : nullptr; }
+MatvecKernel avx2VnniMatvec() {
+    return detail::avxVnniKernels.matvec != nullptr ? &matvecAvxVnni : nullptr;
+}
+MatmulKernel avx2VnniMatmul() {
+    return detail::avxVnniKernels.matmul != nullptr ? &matmulAvxVnni : nullptr;
+}
+MatvecKernel avx512VnniMatvec() {
+    return detail::avx512Kernels.matvec != nullptr ? &matvecAvx512 : nullptr;
+}
+MatmulKernel avx512VnniMatmul() {
+    return detail::avx512Kernels.matmul != nullptr ? &matmulAvx512 : nullptr;
+}
 
 std::int32_t strideQuantum(Path path) {
     switch (path) {
         case Path::avx2:
-        case Path::avx2vnni: return 32;
-        case Path::avx512vnni: return 64;
-        case Path::scalar: break;
+        case Path::avx2vnni:
+            return 32;
+        case Path::avx512vnni:
+            return 64;
+        case Path::scalar:
+            break;
     }
     return 16;
 }
@@ -390,8 +419,12 @@ std::int32_t strideQuantum() {
     return quantum;
 }
 
-bool pairConstraint() { return pairConstraintValue.load(std::memory_order_relaxed); }
-void setPairConstraint(bool on) { pairConstraintValue.store(on, std::memory_order_relaxed); }
+bool pairConstraint() {
+    return pairConstraintValue.load(std::memory_order_relaxed);
+}
+void setPairConstraint(bool on) {
+    pairConstraintValue.store(on, std::memory_order_relaxed);
+}
 
 PackingStats packingStats() {
     std::lock_guard<std::mutex> lock(packingMutex);
@@ -417,7 +450,8 @@ ProbeCounters unsignedProbe() {
         totals.saturatedPairs += record->saturatedPairs.load(std::memory_order_relaxed);
         totals.mismatchedRows += record->mismatchedRows.load(std::memory_order_relaxed);
         totals.totalDifference += record->totalDifference.load(std::memory_order_relaxed);
-        totals.maxDifference = std::max(totals.maxDifference, record->maxDifference.load(std::memory_order_relaxed));
+        totals.maxDifference =
+            std::max(totals.maxDifference, record->maxDifference.load(std::memory_order_relaxed));
     }
     return totals;
 }
@@ -439,7 +473,8 @@ namespace detail {
 void referenceMatvec(const MatrixView& matrix, const void* activations, std::int32_t* accumulators) {
     const auto* input = static_cast<const std::int8_t*>(activations);
     for (std::int32_t r = 0; r < matrix.rows; ++r) {
-        accumulators[r] = exactRow(matrix.data + static_cast<std::size_t>(r) * matrix.stride, input, matrix.cols);
+        accumulators[r] =
+            exactRow(matrix.data + static_cast<std::size_t>(r) * matrix.stride, input, matrix.cols);
     }
 }
 

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "model/dispatch.hpp"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <tuple>
 #include <vector>
 
-#include "model/dispatch.hpp"
 #include "model/fresh_process.hpp"
 #include "model/kernels.hpp"
 
@@ -37,8 +37,8 @@ k::Path bestNotAbove(k::Path ceiling) {
 std::string describe(k::Path active, bool demoted, k::Path refused, int kind, int limit, const char* accuracy,
                      int zeroPoint) {
     std::ostringstream out;
-    out << k::pathName(active) << " demoted=" << demoted << " refused=" << k::pathName(refused) << " kind=" << kind
-        << " limit=" << limit << " accuracy=" << accuracy << " zero=" << zeroPoint;
+    out << k::pathName(active) << " demoted=" << demoted << " refused=" << k::pathName(refused)
+        << " kind=" << kind << " limit=" << limit << " accuracy=" << accuracy << " zero=" << zeroPoint;
     return out.str();
 }
 
@@ -68,14 +68,15 @@ void writeFile(const std::string& path, const std::string& content) {
 // re-executed copies of the test find the parent's directory through the
 // environment they inherit.
 class BadPathFile : public ::testing::Test {
-protected:
+  protected:
     static constexpr const char* directoryVariable = "QUORVANITE_TEST_BAD_PATH_DIRECTORY";
 
     void SetUp() override {
         if (const char* inherited = std::getenv(directoryVariable)) {
             directory_ = inherited;
         } else {
-            std::string pattern = (std::filesystem::temp_directory_path() / "quorvanite-dispatch-XXXXXX").string();
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "quorvanite-dispatch-XXXXXX").string();
             ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
             directory_ = pattern;
             ::setenv(directoryVariable, directory_.c_str(), 1);
@@ -158,11 +159,13 @@ TEST(Dispatch, SelfCheckPassesOnEverySupportedPathAndRefusesOthers) {
     // The pair constraint changes the weights, not the agreement.
     const bool constrained = k::pairConstraint();
     k::setPairConstraint(true);
-    for (const k::Path path : allPaths) EXPECT_EQ(k::selfCheck(path), k::pathSupported(path)) << k::pathName(path);
+    for (const k::Path path : allPaths)
+        EXPECT_EQ(k::selfCheck(path), k::pathSupported(path)) << k::pathName(path);
     k::setPairConstraint(constrained);
     // A substituting probe changes the reference kernel's output but not the check.
     k::setUnsignedProbe(true, true);
-    for (const k::Path path : allPaths) EXPECT_EQ(k::selfCheck(path), k::pathSupported(path)) << k::pathName(path);
+    for (const k::Path path : allPaths)
+        EXPECT_EQ(k::selfCheck(path), k::pathSupported(path)) << k::pathName(path);
     k::setUnsignedProbe(false, false);
     EXPECT_TRUE(k::pathSupported(k::detectPath()));
 }
@@ -174,7 +177,8 @@ TEST(Dispatch, ForcePathRefusesWhatTheProcessorCannotRun) {
             k::forcePath(path);
             ADD_FAILURE() << "forcePath accepted " << k::pathName(path);
         } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()), std::string("segmenter kernels: this CPU cannot run ") + k::pathName(path));
+            EXPECT_EQ(std::string(error.what()),
+                      std::string("segmenter kernels: this CPU cannot run ") + k::pathName(path));
         }
     }
     EXPECT_THROW(k::forcePath(static_cast<k::Path>(9)), std::runtime_error);
@@ -217,7 +221,8 @@ TEST(Dispatch, KernelVariableCanOnlyLowerThePath) {
         {"", detected},
     };
     for (const auto& [value, expected] : cases) {
-        expectInFreshProcess({{"QUORVANITE_SEGMENTER_KERNEL", value}}, observedState, expectedPlain(expected));
+        expectInFreshProcess({{"QUORVANITE_SEGMENTER_KERNEL", value}}, observedState,
+                             expectedPlain(expected));
     }
 }
 
@@ -237,11 +242,12 @@ TEST(Dispatch, AccuracyAndZeroPointVariablesSelectTheFastAvx2Kernels) {
         {"exact", "64", 1, 127, "exact", 64},
     };
     for (const Case& c : cases) {
-        expectInFreshProcess({{"QUORVANITE_SEGMENTER_KERNEL", "avx2"},
-                              {"QUORVANITE_SEGMENTER_ACCURACY", c.accuracy},
-                              {"QUORVANITE_SEGMENTER_ZERO_POINT", c.zeroPoint}},
-                             observedState,
-                             describe(k::Path::avx2, false, k::Path::scalar, c.kind, c.limit, c.accuracyName, c.zero));
+        expectInFreshProcess(
+            {{"QUORVANITE_SEGMENTER_KERNEL", "avx2"},
+             {"QUORVANITE_SEGMENTER_ACCURACY", c.accuracy},
+             {"QUORVANITE_SEGMENTER_ZERO_POINT", c.zeroPoint}},
+            observedState,
+            describe(k::Path::avx2, false, k::Path::scalar, c.kind, c.limit, c.accuracyName, c.zero));
     }
     // The quantiser follows the fast limit.
     expectInFreshProcess(
@@ -261,8 +267,9 @@ TEST(Dispatch, AccuracyAndZeroPointVariablesSelectTheFastAvx2Kernels) {
 TEST(Dispatch, FastAccuracyChangesNothingOnVnniPaths) {
     for (const k::Path path : {k::Path::avx2vnni, k::Path::avx512vnni}) {
         if (bestNotAbove(path) != path) continue;
-        expectInFreshProcess({{"QUORVANITE_SEGMENTER_KERNEL", k::pathName(path)}, {"QUORVANITE_SEGMENTER_ACCURACY", "fast"}},
-                             observedState, describe(path, false, k::Path::scalar, 0, 127, "fast", 128));
+        expectInFreshProcess(
+            {{"QUORVANITE_SEGMENTER_KERNEL", k::pathName(path)}, {"QUORVANITE_SEGMENTER_ACCURACY", "fast"}},
+            observedState, describe(path, false, k::Path::scalar, 0, 127, "fast", 128));
     }
 }
 
@@ -285,8 +292,8 @@ TEST(Dispatch, SettersReapplyTheTableOnAvx2) {
         [] {
             std::ostringstream out;
             const auto step = [&] {
-                out << k::activationKind() << "/" << k::activationLimit() << "/" << k::exactActivationKind() << "/"
-                    << (k::exactMatmul() == k::avx2Matmul()) << " ";
+                out << k::activationKind() << "/" << k::activationLimit() << "/" << k::exactActivationKind()
+                    << "/" << (k::exactMatmul() == k::avx2Matmul()) << " ";
             };
             step();
             k::setAccuracy(k::Accuracy::fast);
@@ -315,32 +322,40 @@ TEST(Dispatch, ProductsRunOnTheActiveKernels) {
                  {"QUORVANITE_SEGMENTER_ZERO_POINT", "64"}},
                 [] {
                     std::vector<std::int8_t> weights(9 * 70);
-                    for (std::size_t i = 0; i < weights.size(); ++i) weights[i] = static_cast<std::int8_t>(i * 37 % 255 - 127);
+                    for (std::size_t i = 0; i < weights.size(); ++i)
+                        weights[i] = static_cast<std::int8_t>(i * 37 % 255 - 127);
                     const std::vector<float> scales(9, 1.0f);
                     k::PackedMatrix m;
                     m.pack(weights.data(), scales.data(), 9, 70);
                     std::vector<float> values(3 * 70);
-                    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i % 11) - 5.0f;
+                    for (std::size_t i = 0; i < values.size(); ++i)
+                        values[i] = static_cast<float>(i % 11) - 5.0f;
                     // Three vectors quantised with their own scales, laid out `stride` apart.
                     const int kind = k::activationKind();
                     std::vector<std::int8_t> narrow(static_cast<std::size_t>(3 * m.stride));
                     std::vector<std::int16_t> wide(static_cast<std::size_t>(3 * m.stride));
                     for (int v = 0; v < 3; ++v) {
                         if (kind == 1) {
-                            k::quantise16(&values[static_cast<std::size_t>(v * 70)], 70, &wide[static_cast<std::size_t>(v * m.stride)], m.stride);
+                            k::quantise16(&values[static_cast<std::size_t>(v * 70)], 70,
+                                          &wide[static_cast<std::size_t>(v * m.stride)], m.stride);
                         } else {
-                            k::quantise(&values[static_cast<std::size_t>(v * 70)], 70, &narrow[static_cast<std::size_t>(v * m.stride)], m.stride);
+                            k::quantise(&values[static_cast<std::size_t>(v * 70)], 70,
+                                        &narrow[static_cast<std::size_t>(v * m.stride)], m.stride);
                         }
                     }
                     if (kind == 1) {
-                        for (std::size_t i = 0; i < wide.size(); ++i) narrow[i] = static_cast<std::int8_t>(wide[i]);
+                        for (std::size_t i = 0; i < wide.size(); ++i)
+                            narrow[i] = static_cast<std::int8_t>(wide[i]);
                     }
                     const void* input = kind == 1 ? static_cast<const void*>(wide.data()) : narrow.data();
                     std::vector<std::int32_t> batched(27), single(9), reference(27);
                     k::matmul(m, input, 3, m.stride, batched.data());
-                    for (int v = 0; v < 3; ++v) k::scalarMatvec()(m, &narrow[static_cast<std::size_t>(v * m.stride)], &reference[static_cast<std::size_t>(v * 9)]);
+                    for (int v = 0; v < 3; ++v)
+                        k::scalarMatvec()(m, &narrow[static_cast<std::size_t>(v * m.stride)],
+                                          &reference[static_cast<std::size_t>(v * 9)]);
                     k::matvec(m, input, single.data());
-                    const bool agree = batched == reference && std::equal(single.begin(), single.end(), reference.begin());
+                    const bool agree =
+                        batched == reference && std::equal(single.begin(), single.end(), reference.begin());
                     return std::string(agree ? "agree" : "differ");
                 },
                 "agree");
@@ -351,7 +366,8 @@ TEST(Dispatch, ProductsRunOnTheActiveKernels) {
 TEST_F(BadPathFile, TryingLineOfACrashedCheckRefusesThePath) {
     const k::Path detected = k::detectPath();
     if (detected == k::Path::scalar) GTEST_SKIP() << "no vector path on this processor";
-    for (const std::string& record : {std::string("trying ") + k::pathName(detected), std::string(k::pathName(detected))}) {
+    for (const std::string& record :
+         {std::string("trying ") + k::pathName(detected), std::string(k::pathName(detected))}) {
         const std::string content = "scalar\n" + record + "\n";
         writeFile(file_, content);
         expectResolution({}, describe(k::Path::scalar, true, detected, 0, 127, "exact", 128));

@@ -20,7 +20,7 @@ using Environment = std::vector<std::pair<const char*, std::optional<std::string
 
 // Sets variables (nullopt unsets) for the life of the object and restores them.
 class ScopedEnvironment {
-public:
+  public:
     explicit ScopedEnvironment(const Environment& changes) {
         for (const auto& [name, value] : changes) {
             const char* old = std::getenv(name);
@@ -34,7 +34,7 @@ public:
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
-private:
+  private:
     static void apply(const char* name, const std::optional<std::string>& value) {
         if (value) {
             ::setenv(name, value->c_str(), 1);

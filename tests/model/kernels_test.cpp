@@ -1,3 +1,5 @@
+#include "model/kernels.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 
 #include "model/dispatch.hpp"
 #include "model/fresh_process.hpp"
-#include "model/kernels.hpp"
 
 namespace k = quorvanite::model::kernels;
 using quorvanite::testing::expectInFreshProcess;
@@ -56,8 +57,8 @@ std::int32_t saturatingRow(const k::PackedMatrix& m, int row, const std::int8_t*
     return sum - zeroPoint * m.rowSums[static_cast<std::size_t>(row)];
 }
 
-std::vector<std::int32_t> expectedProducts(const k::PackedMatrix& m, const std::vector<std::int8_t>& input, int count,
-                                           int inputStride, int zeroPoint = 0) {
+std::vector<std::int32_t> expectedProducts(const k::PackedMatrix& m, const std::vector<std::int8_t>& input,
+                                           int count, int inputStride, int zeroPoint = 0) {
     std::vector<std::int32_t> out;
     for (int v = 0; v < count; ++v) {
         const std::int8_t* window = input.data() + static_cast<std::ptrdiff_t>(v) * inputStride;
@@ -79,7 +80,7 @@ struct Shape {
 
 // Odd row counts leave remainders after the row blocks; column counts around
 // the 32 and 64 byte blocks leave padding inside the last block.
-const Shape awkwardShapes[] = {{1, 1},  {2, 5},  {3, 31},  {5, 32},   {7, 33},   {4, 63},
+const Shape awkwardShapes[] = {{1, 1},  {2, 5},  {3, 31},   {5, 32},  {7, 33},   {4, 63},
                                {9, 64}, {6, 65}, {13, 100}, {5, 192}, {11, 255}, {3, 300}};
 
 struct ExactFamily {
@@ -91,9 +92,10 @@ struct ExactFamily {
 
 std::vector<ExactFamily> supportedExactFamilies() {
     std::vector<ExactFamily> families;
-    const ExactFamily all[] = {{"avx2", k::Path::avx2, k::avx2Matvec(), k::avx2Matmul()},
-                               {"avx2vnni", k::Path::avx2vnni, k::avx2VnniMatvec(), k::avx2VnniMatmul()},
-                               {"avx512vnni", k::Path::avx512vnni, k::avx512VnniMatvec(), k::avx512VnniMatmul()}};
+    const ExactFamily all[] = {
+        {"avx2", k::Path::avx2, k::avx2Matvec(), k::avx2Matmul()},
+        {"avx2vnni", k::Path::avx2vnni, k::avx2VnniMatvec(), k::avx2VnniMatmul()},
+        {"avx512vnni", k::Path::avx512vnni, k::avx512VnniMatvec(), k::avx512VnniMatmul()}};
     for (const ExactFamily& family : all) {
         if (k::pathSupported(family.path)) families.push_back(family);
     }
@@ -105,7 +107,8 @@ std::vector<std::int32_t> runBatched(k::MatmulKernel kernel, int kind, const k::
                                      const std::vector<std::int8_t>& input, int count, int inputStride) {
     std::vector<std::int32_t> out(static_cast<std::size_t>(count * m.rows), -1);
     const std::vector<std::int16_t> wide = widened(input);
-    kernel(m, kind == 1 ? static_cast<const void*>(wide.data()) : input.data(), count, inputStride, out.data());
+    kernel(m, kind == 1 ? static_cast<const void*>(wide.data()) : input.data(), count, inputStride,
+           out.data());
     return out;
 }
 
@@ -130,7 +133,8 @@ TEST(PackedMatrix, PadsRowsToTheQuantumAndKeepsScalesAndRowSums) {
     ASSERT_EQ(m.data.size(), static_cast<std::size_t>(2 * quantum));
     for (int c = 0; c < quantum; ++c) {
         EXPECT_EQ(m.data[static_cast<std::size_t>(c)], c < 5 ? weights[static_cast<std::size_t>(c)] : 0) << c;
-        EXPECT_EQ(m.data[static_cast<std::size_t>(quantum + c)], c < 5 ? weights[static_cast<std::size_t>(5 + c)] : 0);
+        EXPECT_EQ(m.data[static_cast<std::size_t>(quantum + c)],
+                  c < 5 ? weights[static_cast<std::size_t>(5 + c)] : 0);
     }
     EXPECT_EQ(m.rowSums, (std::vector<std::int32_t>{3, 18}));
     EXPECT_EQ(m.scales, (std::vector<float>{0.5f, 0.75f}));
@@ -159,9 +163,9 @@ TEST(PackedMatrix, PairConstraintCapsSameSignPairsAt128) {
         int high, low, wantHigh, wantLow;
     };
     const Case cases[] = {
-        {100, 60, 84, 44},   {101, 60, 85, 43},   {-70, -70, -64, -64}, {60, 101, 43, 85},
-        {-128, -128, -64, -64}, {127, 2, 127, 1}, {-128, -1, -128, 0},  {100, -60, 100, -60},
-        {0, 127, 0, 127},    {60, 60, 60, 60},    {64, 64, 64, 64},
+        {100, 60, 84, 44},      {101, 60, 85, 43}, {-70, -70, -64, -64}, {60, 101, 43, 85},
+        {-128, -128, -64, -64}, {127, 2, 127, 1},  {-128, -1, -128, 0},  {100, -60, 100, -60},
+        {0, 127, 0, 127},       {60, 60, 60, 60},  {64, 64, 64, 64},
     };
     std::vector<std::int8_t> weights;
     for (const Case& c : cases) {
@@ -200,7 +204,9 @@ TEST(Quantise, ScalesByTheLargestMagnitudeAndRoundsHalfToEven) {
         {{0.0f, 0.0f, 0.0f}, 1e-12f / 127.0f, {0, 0, 0}},
         {{127.0f, 0.5f, 1.5f, 2.5f, -0.5f, -2.5f, -126.5f}, 1.0f, {127, 0, 2, 2, 0, -2, -126}},
         {{2.54f, -2.54f, 0.0f}, 2.54f / 127.0f, {127, -127, 0}},
-        {{-4.0f, 1.0f, nan, 3.0f, nan}, 4.0f / 127.0f, {-127, 32, 0, 95, 0}},  // NaN in a block and in the tail
+        {{-4.0f, 1.0f, nan, 3.0f, nan},
+         4.0f / 127.0f,
+         {-127, 32, 0, 95, 0}},  // NaN in a block and in the tail
     };
     for (const Case& c : cases) {
         const int count = static_cast<int>(c.values.size());
@@ -247,8 +253,9 @@ TEST(Finish, RescalesByVectorAndRowScaleThenAddsBias) {
 TEST(ReferenceKernel, SumsEveryColumnExactly) {
     std::mt19937 random(1);
     for (const Shape shape : awkwardShapes) {
-        const k::PackedMatrix m = packed(randomBytes(random, static_cast<std::size_t>(shape.rows * shape.cols), -128, 127),
-                                         shape.rows, shape.cols);
+        const k::PackedMatrix m =
+            packed(randomBytes(random, static_cast<std::size_t>(shape.rows * shape.cols), -128, 127),
+                   shape.rows, shape.cols);
         const auto input = randomBytes(random, static_cast<std::size_t>(m.stride), -128, 127);
         EXPECT_EQ(runSingle(k::scalarMatvec(), 0, m, input), expectedProducts(m, input, 1, 0))
             << shape.rows << "x" << shape.cols;
@@ -260,8 +267,9 @@ TEST(VectorKernels, ExactFamiliesMatchTheReferenceOnAwkwardShapes) {
     if (families.empty()) GTEST_SKIP() << "no vector path on this processor";
     std::mt19937 random(2);
     for (const Shape shape : awkwardShapes) {
-        const k::PackedMatrix m = packed(randomBytes(random, static_cast<std::size_t>(shape.rows * shape.cols), -128, 127),
-                                         shape.rows, shape.cols);
+        const k::PackedMatrix m =
+            packed(randomBytes(random, static_cast<std::size_t>(shape.rows * shape.cols), -128, 127),
+                   shape.rows, shape.cols);
         for (const int count : {1, 3, 4, 5, 9}) {
             // Overlapping windows (as the convolutions use), back to back, and gapped.
             for (const int inputStride : {std::max(1, shape.cols / 2), m.stride, m.stride + 7}) {
@@ -271,8 +279,8 @@ TEST(VectorKernels, ExactFamiliesMatchTheReferenceOnAwkwardShapes) {
                 for (const ExactFamily& family : families) {
                     const int kind = k::activationKind(family.path);
                     EXPECT_EQ(runBatched(family.matmul, kind, m, input, count, inputStride), expected)
-                        << family.name << " " << shape.rows << "x" << shape.cols << " count " << count << " stride "
-                        << inputStride;
+                        << family.name << " " << shape.rows << "x" << shape.cols << " count " << count
+                        << " stride " << inputStride;
                     if (count == 1) {
                         EXPECT_EQ(runSingle(family.matvec, kind, m, input), expected)
                             << family.name << " " << shape.rows << "x" << shape.cols;
@@ -296,7 +304,8 @@ TEST(VectorKernels, FastFamilyFollowsSaturatingPairSumsAtEveryZeroPoint) {
         ASSERT_NE(matmul, nullptr);
         for (const Shape shape : awkwardShapes) {
             // Large weights of one sign make saturating pairs common.
-            const auto weights = randomBytes(random, static_cast<std::size_t>(shape.rows * shape.cols), 40, 127);
+            const auto weights =
+                randomBytes(random, static_cast<std::size_t>(shape.rows * shape.cols), 40, 127);
             for (const bool constrain : {false, true}) {
                 const k::PackedMatrix m = packed(weights, shape.rows, shape.cols, constrain);
                 for (const int count : {1, 2, 5}) {
@@ -306,7 +315,8 @@ TEST(VectorKernels, FastFamilyFollowsSaturatingPairSumsAtEveryZeroPoint) {
                     const auto exact = expectedProducts(m, input, count, inputStride);
                     const auto saturating = expectedProducts(m, input, count, inputStride, zeroPoint);
                     const auto batched = runBatched(matmul, 0, m, input, count, inputStride);
-                    EXPECT_EQ(batched, saturating) << "z " << zeroPoint << " " << shape.rows << "x" << shape.cols;
+                    EXPECT_EQ(batched, saturating)
+                        << "z " << zeroPoint << " " << shape.rows << "x" << shape.cols;
                     if (count == 1) {
                         EXPECT_EQ(runSingle(matvec, 0, m, input), saturating);
                     }
