@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "quorvanite/batch.hpp"
 #include "quorvanite/parser.hpp"
 #include "quorvanite/quorvanite.h"
 #include "quorvanite/release_info.hpp"
@@ -15,10 +17,16 @@ struct rp_parser {
     std::string modelDirectory;  // as given, for parsers built later over it
     std::string lastError;       // empty after a successful call
     std::unique_ptr<quorvanite::Parser> parser;
+    // Built on first use; declared last so that it is destroyed first.
+    std::unique_ptr<quorvanite::BatchParser> batch;
 };
 
 struct rp_result {
     quorvanite::ParseResult value;
+};
+
+struct rp_batch {
+    std::vector<rp_result> results;
 };
 
 namespace quorvanite::capi {
