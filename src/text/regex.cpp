@@ -44,13 +44,15 @@ Regex::Regex(std::string_view pattern, RegexOptions options) : impl_(std::make_u
 
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    impl_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.empty() ? kEmptySubject : pattern.data()),
-                                pattern.size(), flags, &errorCode, &errorOffset, nullptr);
+    impl_->code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.empty() ? kEmptySubject : pattern.data()),
+                      pattern.size(), flags, &errorCode, &errorOffset, nullptr);
     if (impl_->code == nullptr) {
         PCRE2_UCHAR buffer[256];
         if (pcre2_get_error_message(errorCode, buffer, sizeof buffer) < 0) buffer[0] = 0;
-        throw std::invalid_argument("quorvanite regex: " + std::string(reinterpret_cast<const char*>(buffer)) +
-                                    " at offset " + std::to_string(errorOffset) + " in: " + std::string(pattern));
+        throw std::invalid_argument(
+            "quorvanite regex: " + std::string(reinterpret_cast<const char*>(buffer)) + " at offset " +
+            std::to_string(errorOffset) + " in: " + std::string(pattern));
     }
     // Without JIT support (or on a JIT failure) matching runs in the interpreter.
     pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE);
@@ -71,8 +73,8 @@ Match Regex::match(std::string_view subject, std::size_t start) const {
 
     pcre2_match_data* data = Impl::threadMatchData();
     const char* bytes = subject.data() != nullptr ? subject.data() : kEmptySubject;
-    const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(bytes), subject.size(), start, 0, data,
-                               nullptr);
+    const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(bytes), subject.size(), start, 0,
+                               data, nullptr);
     if (rc < 0) return result;
 
     result.matched = true;

@@ -37,9 +37,13 @@ constexpr std::array<CodePointRange, 22> kForeign = {{
     {0x20000, 0x2A6DF},  // CJK Unified Ideographs Extension B
 }};
 
-constexpr bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool isWhitespace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
-constexpr bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+constexpr bool isContinuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
 
 template <std::size_t N>
 bool inRanges(const std::array<CodePointRange, N>& ranges, char32_t c) {
@@ -132,9 +136,13 @@ bool isLetter(char32_t c) {
     return isLatinLetter(c) || (c >= 0xFF01 && c <= 0xFF20) || c == 0x3000 || isForeignScript(c);
 }
 
-bool isDecimalDigit(char32_t c) { return c <= 0x7F ? isAsciiDigit(c) : inRanges(kDecimalDigitRanges, c); }
+bool isDecimalDigit(char32_t c) {
+    return c <= 0x7F ? isAsciiDigit(c) : inRanges(kDecimalDigitRanges, c);
+}
 
-bool isRunLetterCategory(char32_t c) { return c <= 0x7F ? isAsciiLetter(c) : inRanges(kRunLetterRanges, c); }
+bool isRunLetterCategory(char32_t c) {
+    return c <= 0x7F ? isAsciiLetter(c) : inRanges(kRunLetterRanges, c);
+}
 
 std::string asciiUpper(std::string_view text) {
     std::string out(text);

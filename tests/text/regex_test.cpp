@@ -46,7 +46,8 @@ TEST(Regex, OffsetOfUnbalancedParenthesisIsThePatternEnd) {
         Regex regex("ab(cd");
         FAIL();
     } catch (const std::invalid_argument& error) {
-        EXPECT_NE(std::string(error.what()).find(" at offset 5 in: ab(cd"), std::string::npos) << error.what();
+        const std::string message = error.what();
+        EXPECT_NE(message.find(" at offset 5 in: ab(cd"), std::string::npos) << message;
     }
 }
 

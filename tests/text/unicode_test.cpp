@@ -279,7 +279,8 @@ bool isSixWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // Arbitrary bytes never crash a helper and keep each helper's promises.
 TEST(StringTransforms, ArbitraryBytes) {
     std::mt19937 random(20240515);
-    const char interesting[] = {' ', '\t', '\r', 'a', 'Z', '\x80', '\xBF', '\xC3', '\xE2', '\xF0', '\xF8', '\xFF'};
+    const char interesting[] = {' ',    '\t',   '\r',   'a',    'Z',    '\x80',
+                                '\xBF', '\xC3', '\xE2', '\xF0', '\xF8', '\xFF'};
     for (int round = 0; round < 20000; ++round) {
         std::string bytes(random() % 13, '\0');
         for (char& b : bytes) {

@@ -47,12 +47,12 @@ struct Match {
         return subject.substr(start, end - start);
     }
 
-private:
+  private:
     bool valid(int group) const { return matched && group >= 0 && group < count && group < kMaxGroups; }
 };
 
 class QUORVANITE_API Regex {
-public:
+  public:
     // Throws std::invalid_argument ("quorvanite regex: ...") for a bad pattern.
     explicit Regex(std::string_view pattern, RegexOptions options = {});
     Regex(std::string_view pattern, bool caseInsensitive);
@@ -70,7 +70,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

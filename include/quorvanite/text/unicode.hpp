@@ -25,9 +25,13 @@ QUORVANITE_API char32_t decodeAt(std::string_view text, std::size_t& position);
 // re-encodes exactly what decodeAt can return).
 QUORVANITE_API void appendUtf8(std::string& out, char32_t codePoint);
 
-constexpr bool isAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+constexpr bool isAsciiDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
 
-constexpr bool isAsciiLetter(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); }
+constexpr bool isAsciiLetter(char32_t c) {
+    return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
+}
 
 // ASCII letters, Latin-1 letters (not the multiplication and division signs)
 // and Latin Extended-A and -B.
