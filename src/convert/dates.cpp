@@ -14,14 +14,19 @@ namespace {
 
 constexpr std::array<std::int32_t, 12> kDaysPerMonth = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-bool isLeapYear(std::int32_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool isLeapYear(std::int32_t year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
-std::int32_t twoDigits(const text::Match& match, int group) { return integer(match.captured(group)); }
+std::int32_t twoDigits(const text::Match& match, int group) {
+    return integer(match.captured(group));
+}
 
 // Year first, four digits: 2021.03.04, 20210304. Overlapping candidates are
 // tried, so in 1920-2021-03-04 the refused 1920-20-21 gives way to 2021-03-04.
 DateReading yearFirstDateIn(std::string_view text) {
-    static const text::Regex yearFirst("(?<!\\d)((?:19|20)\\d{2})[ ._-]?(\\d{2})[ ._-]?(\\d{2})(?!\\d)", false);
+    static const text::Regex yearFirst("(?<!\\d)((?:19|20)\\d{2})[ ._-]?(\\d{2})[ ._-]?(\\d{2})(?!\\d)",
+                                       false);
     std::size_t position = 0;
     for (;;) {
         const text::Match match = yearFirst.match(text, position);
@@ -127,7 +132,8 @@ SpellingMatch yearIn(std::string_view text, std::int32_t excludedStart, std::int
         "[ ._]*(?:189|19\\d|20\\d)\\d(?!\\d)",
         true);
     // A lone year, not part of a frame size such as 1920x1080.
-    static const text::Regex single("(?<![\\dxX])((?:189|19\\d|20\\d)\\d)(?![\\d]|\\s*[xX]\\s*\\d{3,4})", false);
+    static const text::Regex single("(?<![\\dxX])((?:189|19\\d|20\\d)\\d)(?![\\d]|\\s*[xX]\\s*\\d{3,4})",
+                                    false);
     const text::Match first = range.match(text);
     if (first.matched && outsideExcluded(first, excludedStart, excludedEnd)) return yearOf(first);
     // The last year wins: a title year comes before the release year.

@@ -59,7 +59,9 @@ std::string asciiDigitsOf(std::string_view text) {
     return digits;
 }
 
-MarkerNumbers single(std::int32_t value) { return {value, 0, 1, true}; }
+MarkerNumbers single(std::int32_t value) {
+    return {value, 0, 1, true};
+}
 
 // A text without digits: an ordinal word anywhere, else a Roman numeral that
 // ends the text as a word of its own.
@@ -117,8 +119,8 @@ MarkerNumbers markerNumbersIn(std::string_view text) {
 
 EpisodeMarker episodeMarkerIn(std::string_view text) {
     if (!isValidUtf8(text)) return {};
-    static const text::Regex crossed(
-        "^(?:ep(?:isode)?[ ._-]?)?(\\d{1,2})[ ._-]?[x\u00d7][ ._-]?(\\d{1,4})$", true);
+    static const text::Regex crossed("^(?:ep(?:isode)?[ ._-]?)?(\\d{1,2})[ ._-]?[x\u00d7][ ._-]?(\\d{1,4})$",
+                                     true);
     static const text::Regex lettered("^[st](\\d{1,2})[ ._-]?x?[ ._-]?e(\\d{1,4})$", true);
     static const text::Regex outOf("^(\\d{1,4})[ ._-]?of[ ._-]?(\\d{1,4})$", true);
     text::Match match = crossed.match(text);

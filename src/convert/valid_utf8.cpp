@@ -15,8 +15,10 @@ bool isValidUtf8(std::string_view text) noexcept {
             continue;
         }
         std::size_t length = 0;
-        std::uint8_t low = 0x80;  // bounds of the second byte, which rule out
-        std::uint8_t high = 0xBF;  // overlong forms, surrogates and values past U+10FFFF
+        // Bounds of the second byte; narrowing them rules out overlong forms,
+        // surrogates and values past U+10FFFF.
+        std::uint8_t low = 0x80;
+        std::uint8_t high = 0xBF;
         if (lead >= 0xC2 && lead <= 0xDF) {
             length = 2;
         } else if (lead >= 0xE0 && lead <= 0xEF) {

@@ -91,9 +91,13 @@ ContentKind contentKind(std::string_view name) noexcept {
     return lookUp(kContentKinds, name);
 }
 
-AdultKind adultKind(std::string_view name) noexcept { return truthOf<AdultKind>(name); }
+AdultKind adultKind(std::string_view name) noexcept {
+    return truthOf<AdultKind>(name);
+}
 
-AnimeKind animeKind(std::string_view name) noexcept { return truthOf<AnimeKind>(name); }
+AnimeKind animeKind(std::string_view name) noexcept {
+    return truthOf<AnimeKind>(name);
+}
 
 NumberingKind numberingKind(std::string_view name) noexcept {
     static constexpr Entry<NumberingKind> kNumberingKinds[] = {

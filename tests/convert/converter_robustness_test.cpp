@@ -65,11 +65,11 @@ TEST(ValidUtf8, AcceptsShortestFormsOnly) {
     EXPECT_TRUE(isValidUtf8(""));
     EXPECT_TRUE(isValidUtf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"));
     EXPECT_TRUE(isValidUtf8("\xF4\x8F\xBF\xBF"));   // U+10FFFF
-    EXPECT_FALSE(isValidUtf8("\xC0\x80"));           // overlong
-    EXPECT_FALSE(isValidUtf8("\xE0\x9F\xBF"));       // overlong
-    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));       // surrogate
-    EXPECT_FALSE(isValidUtf8("\xF4\x90\x80\x80"));   // past U+10FFFF
-    EXPECT_FALSE(isValidUtf8("\xE2\x82"));           // truncated
+    EXPECT_FALSE(isValidUtf8("\xC0\x80"));          // overlong
+    EXPECT_FALSE(isValidUtf8("\xE0\x9F\xBF"));      // overlong
+    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));      // surrogate
+    EXPECT_FALSE(isValidUtf8("\xF4\x90\x80\x80"));  // past U+10FFFF
+    EXPECT_FALSE(isValidUtf8("\xE2\x82"));          // truncated
     EXPECT_FALSE(isValidUtf8("\x80"));
     EXPECT_FALSE(isValidUtf8("\xC3\x41"));
 }

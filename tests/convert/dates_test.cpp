@@ -21,16 +21,16 @@ TEST(DateIn, ReadsTheFirstValidDate) {
     const DateCase cases[] = {
         {"2021.03.04", "2021-03-04", "2021.03.04", 0},
         {"Show.20210304.720p", "2021-03-04", "20210304", 5},
-        {"2021-02-29", "", "", -1},                        // not a leap year
+        {"2021-02-29", "", "", -1},                                 // not a leap year
         {"2021-02-29 2020-02-29", "2020-02-29", "2020-02-29", 11},  // refused, the search moves on
-        {"1920-2021-03-04", "2021-03-04", "2021-03-04", 5},  // overlapping candidates
+        {"1920-2021-03-04", "2021-03-04", "2021-03-04", 5},         // overlapping candidates
         {"1900-02-29", "", "", -1},
         {"2000-02-29", "2000-02-29", "2000-02-29", 0},
         {"21.03.04", "2021-03-04", "21.03.04", 0},
-        {"31.03.04", "", "", -1},                          // 31 is no short year, and no compact date
+        {"31.03.04", "", "", -1},  // 31 is no short year, and no compact date
         {"850612", "1985-06-12", "850612", 0},
         {"210304", "2021-03-04", "210304", 0},
-        {"991340 210304", "2021-03-04", "210304", 7},      // month 13 refused, then the next one
+        {"991340 210304", "2021-03-04", "210304", 7},  // month 13 refused, then the next one
         {"2021.13.04", "", "", -1},
         {"1080p", "", "", -1},
         {"", "", "", -1},
@@ -91,10 +91,10 @@ TEST(YearIn, ReadsTheYearOutsideTheExcludedSpan) {
     const YearCase cases[] = {
         {"Blade.Runner.2049.1982", -1, -1, "1982", 18},  // the last year wins
         {"Blade.Runner.2049.1982", 18, 22, "2049", 13},
-        {"1999-2004", -1, -1, "1999", 0},                 // a range gives its first year
+        {"1999-2004", -1, -1, "1999", 0},  // a range gives its first year
         {"1999 to 2004", -1, -1, "1999", 0},
         {"1999 TO 2004", -1, -1, "1999", 0},
-        {"1999-2004", 0, 4, "2004", 5},                   // excluded range start: single years
+        {"1999-2004", 0, 4, "2004", 5},  // excluded range start: single years
         {"1920x1080", -1, -1, "", -1},
         {"1920 x 1080", -1, -1, "", -1},
         {"x2000", -1, -1, "", -1},

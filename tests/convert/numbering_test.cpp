@@ -19,8 +19,8 @@ TEST(MarkerNumbersIn, ReadsDigitsWordsAndRomanNumerals) {
         {"1-3", {1, 3, 2, true}},
         {"1 2 3", {1, 3, 3, true}},
         {"3 1", {3, 0, 1, true}},
-        {"1 3 2", {1, 3, 2, true}},           // the run stops where the numbers stop rising
-        {"12345", {1234, 0, 1, true}},        // four digits at most, then 5 does not rise
+        {"1 3 2", {1, 3, 2, true}},     // the run stops where the numbers stop rising
+        {"12345", {1234, 0, 1, true}},  // four digits at most, then 5 does not rise
         {"Vol.07", {7, 0, 1, true}},
         {"SECOND", {2, 0, 1, true}},
         {"the third season", {3, 0, 1, true}},  // an ordinal word anywhere, any case
@@ -28,10 +28,10 @@ TEST(MarkerNumbersIn, ReadsDigitsWordsAndRomanNumerals) {
         {"Part VIII", {8, 0, 1, true}},
         {"IX", {9, 0, 1, true}},
         {"Part Two Three", {}},
-        {"X", {}},                            // ten is not in the numeral table
+        {"X", {}},  // ten is not in the numeral table
         {"Season XI", {}},
-        {"Season iv", {4, 0, 1, true}},       // upper-cased before the numeral test
-        {"MIX", {}},                          // a numeral must stand as its own word
+        {"Season iv", {4, 0, 1, true}},  // upper-cased before the numeral test
+        {"MIX", {}},                     // a numeral must stand as its own word
         {"", {}},
     };
     for (const MarkerCase& c : cases) {
@@ -60,7 +60,9 @@ void expectMarker(const EpisodeMarker& got, const EpisodeMarker& expected) {
 TEST(EpisodeMarkerIn, ReadsSeasonAndEpisodeForms) {
     const EpisodeCase cases[] = {
         {"2x05", {2, 5, 0, 1, true}},
-        {"2\xC3\x97" "05", {2, 5, 0, 1, true}},  // the multiplication sign
+        {"2\xC3\x97"
+         "05",
+         {2, 5, 0, 1, true}},  // the multiplication sign
         {"Ep 3x07", {3, 7, 0, 1, true}},
         {"S01E05", {1, 5, 0, 1, true}},
         {"s01 x e05", {1, 5, 0, 1, true}},
@@ -69,7 +71,7 @@ TEST(EpisodeMarkerIn, ReadsSeasonAndEpisodeForms) {
         {"E07", {0, 7, 0, 1, true}},
         {"01-12", {0, 1, 12, 2, true}},
         {"Episode 1 2 3", {0, 1, 3, 3, true}},
-        {"S01E05 extra", {0, 1, 5, 2, true}},    // anchored forms only; the rest reads digits
+        {"S01E05 extra", {0, 1, 5, 2, true}},  // anchored forms only; the rest reads digits
         {"Special", {}},
         {"", {}},
     };
@@ -83,7 +85,7 @@ TEST(SeasonEpisodeMarkerIn, ReadsSeasonAndEpisodeFromDigits) {
     const EpisodeCase cases[] = {
         {"S01E05", {1, 5, 0, 1, true}},
         {"S01E01-S01E05", {1, 1, 5, 5, true}},
-        {"S01E05-S01E03", {1, 5, 0, 1, true}},  // a falling range keeps the first episode
+        {"S01E05-S01E03", {1, 5, 0, 1, true}},      // a falling range keeps the first episode
         {"S01E05-S02E06", {10502, 6, 0, 1, true}},  // halves differ: all but two digits are the season
         {"1x05", {1, 5, 0, 1, true}},
         {"105", {1, 5, 0, 1, true}},

@@ -41,7 +41,8 @@ inline Analysis analysisOf(std::string_view name, std::initializer_list<Piece> p
     for (const Piece& piece : pieces) {
         std::size_t at = name.find(piece.text, from);
         if (at == std::string_view::npos) at = name.find(piece.text);
-        if (at == std::string_view::npos) throw std::logic_error("piece not in name: " + std::string(piece.text));
+        if (at == std::string_view::npos)
+            throw std::logic_error("piece not in name: " + std::string(piece.text));
         analysis.spans.push_back(spanAt(piece.type, static_cast<std::int32_t>(at),
                                         static_cast<std::int32_t>(at + piece.text.size())));
         from = at + piece.text.size();

@@ -17,19 +17,19 @@ TEST(AdjacentAfter, AllowsUpToThreeSeparators) {
         bool adjacent;
     };
     const Case cases[] = {
-        {"AB", 1, 1, true},       // touching
-        {"A B", 1, 2, true},      // a space
-        {"A - B", 1, 4, true},    // space, hyphen, space
-        {"A._B", 1, 3, true},
-        {"A -- B", 1, 5, false},  // four separators
-        {"A x B", 1, 4, false},   // a letter in the gap
-        {"A,B", 1, 2, false},     // a comma is no separator
-        {"A B", -1, 2, false},    // nothing ended yet
-        {"A B", 2, 1, false},     // the next span starts first
-        {"AB", 1, 9, false},      // far past the end
+        {"AB", 1, 1, true},                               // touching
+        {"A B", 1, 2, true},                              // a space
+        {"A - B", 1, 4, true},                            // space, hyphen, space
+        {"A._B", 1, 3, true},   {"A -- B", 1, 5, false},  // four separators
+        {"A x B", 1, 4, false},                           // a letter in the gap
+        {"A,B", 1, 2, false},                             // a comma is no separator
+        {"A B", -1, 2, false},                            // nothing ended yet
+        {"A B", 2, 1, false},                             // the next span starts first
+        {"AB", 1, 9, false},                              // far past the end
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.previousEnd) + "->" + std::to_string(c.nextBegin));
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.previousEnd) + "->" +
+                     std::to_string(c.nextBegin));
         EXPECT_EQ(adjacentAfter(c.name, c.previousEnd, c.nextBegin), c.adjacent);
     }
 }

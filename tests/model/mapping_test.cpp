@@ -1,3 +1,5 @@
+#include "quorvanite/mapping.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "model/mapping_fixture.hpp"
-#include "quorvanite/mapping.hpp"
 
 using namespace quorvanite;
 using namespace mapping_fixture;
@@ -37,10 +38,8 @@ TEST(Mapping, SpansOutsideTheNameOrEmptyLeaveNoTrace) {
         spanAt(SpanType::main, 4, 2),   // reversed
         spanAt(SpanType::main, -1, 3),  // negative
         spanAt(SpanType::main, 5, 8),   // only spaces
-        spanAt(SpanType::sizeTag, 0, 5),
-        spanAt(SpanType::other, 0, 5),
-        spanAt(SpanType::outside, 0, 5),
-        spanAt(static_cast<SpanType>(200), 0, 5),
+        spanAt(SpanType::sizeTag, 0, 5), spanAt(SpanType::other, 0, 5),
+        spanAt(SpanType::outside, 0, 5), spanAt(static_cast<SpanType>(200), 0, 5),
     };
     const ReleaseInfo info = releaseInfoFromAnalysis(name, analysis);
     EXPECT_TRUE(info.title.empty());
@@ -72,15 +71,16 @@ struct JoinCase {
 TEST(Mapping, ASubtitlePartJoinsAnAdjacentMainTitle) {
     const JoinCase cases[] = {
         {"Piece Main", "Piece Main", 1},
-        {"Piece - Main", "Piece Main", 1},    // three separators
+        {"Piece - Main", "Piece Main", 1},  // three separators
         {"Piece_.-Main", "Piece Main", 1},
-        {"Piece -- Main", "Main", 1},         // four separators: the piece is dropped
-        {"Piece x Main", "Main", 1},          // a letter in the gap
+        {"Piece -- Main", "Main", 1},  // four separators: the piece is dropped
+        {"Piece x Main", "Main", 1},   // a letter in the gap
         {"PieceMain", "Piece Main", 1},
     };
     for (const JoinCase& c : cases) {
         SCOPED_TRACE(std::string(c.name));
-        const ReleaseInfo info = mapped(c.name, {{SpanType::subtitlePart, "Piece"}, {SpanType::main, "Main"}});
+        const ReleaseInfo info =
+            mapped(c.name, {{SpanType::subtitlePart, "Piece"}, {SpanType::main, "Main"}});
         EXPECT_EQ(info.title, c.title);
         EXPECT_EQ(originCount(info, Field::title), c.titleOrigins);
         EXPECT_EQ(info.origins.size(), 1u);  // the pending piece itself records nothing
@@ -93,18 +93,19 @@ TEST(Mapping, APendingPieceWithoutAMainTitleIsDropped) {
     EXPECT_TRUE(info.title.empty());
     EXPECT_TRUE(info.origins.empty());
     // A main title that comes later but not adjacent does not take it either.
-    const ReleaseInfo later = mapped("Piece 1080p Main", {{SpanType::subtitlePart, "Piece"}, {SpanType::main, "Main"}});
+    const ReleaseInfo later =
+        mapped("Piece 1080p Main", {{SpanType::subtitlePart, "Piece"}, {SpanType::main, "Main"}});
     EXPECT_EQ(later.title, "Main");
 }
 
 TEST(Mapping, SubtitlePartsExtendTheTitleTheEpisodeTitleOrAddAnAlternative) {
-    const ReleaseInfo info = mapped("Show - Part.Two S01E01 Ep Name - More [x] Far",
-                                    {{SpanType::main, "Show"},
-                                     {SpanType::subtitlePart, "Part.Two"},
-                                     {SpanType::seasonEpisodeMarker, "S01E01"},
-                                     {SpanType::episodeTitle, "Ep Name"},
-                                     {SpanType::subtitlePart, "More"},
-                                     {SpanType::subtitlePart, "Far"}});
+    const ReleaseInfo info =
+        mapped("Show - Part.Two S01E01 Ep Name - More [x] Far", {{SpanType::main, "Show"},
+                                                                 {SpanType::subtitlePart, "Part.Two"},
+                                                                 {SpanType::seasonEpisodeMarker, "S01E01"},
+                                                                 {SpanType::episodeTitle, "Ep Name"},
+                                                                 {SpanType::subtitlePart, "More"},
+                                                                 {SpanType::subtitlePart, "Far"}});
     EXPECT_EQ(info.title, "Show Part Two");
     EXPECT_EQ(info.episodeTitle, "Ep Name More");
     EXPECT_EQ(info.alternativeTitles, std::vector<std::string>{"Far"});
@@ -121,11 +122,10 @@ TEST(Mapping, SubtitlePartsExtendTheTitleTheEpisodeTitleOrAddAnAlternative) {
 }
 
 TEST(Mapping, SecondMainAndAltSpansBecomeAlternativeTitles) {
-    const ReleaseInfo info = mapped("First / Second / Third / ...",
-                                    {{SpanType::main, "First"},
-                                     {SpanType::main, "Second"},
-                                     {SpanType::alt, "Third"},
-                                     {SpanType::alt, "..."}});
+    const ReleaseInfo info = mapped("First / Second / Third / ...", {{SpanType::main, "First"},
+                                                                     {SpanType::main, "Second"},
+                                                                     {SpanType::alt, "Third"},
+                                                                     {SpanType::alt, "..."}});
     EXPECT_EQ(info.title, "First");
     // An alternative is kept even when it cleans to nothing.
     EXPECT_EQ(info.alternativeTitles, (std::vector<std::string>{"Second", "Third", ""}));
@@ -146,11 +146,11 @@ TEST(Mapping, TitlePromotionTakesTheFirstAlternative) {
 }
 
 TEST(Mapping, FranchisePrefixAndEpisodeTitleKeepTheFirstAndRecordEvery) {
-    const ReleaseInfo info = mapped("Saga One Saga Two Ep.One Ep.Two",
-                                    {{SpanType::franchisePrefix, "Saga One"},
-                                     {SpanType::franchisePrefix, "Saga Two"},
-                                     {SpanType::episodeTitle, "Ep.One"},
-                                     {SpanType::episodeTitle, "Ep.Two"}});
+    const ReleaseInfo info =
+        mapped("Saga One Saga Two Ep.One Ep.Two", {{SpanType::franchisePrefix, "Saga One"},
+                                                   {SpanType::franchisePrefix, "Saga Two"},
+                                                   {SpanType::episodeTitle, "Ep.One"},
+                                                   {SpanType::episodeTitle, "Ep.Two"}});
     EXPECT_EQ(info.franchisePrefix, "Saga One");
     EXPECT_EQ(info.episodeTitle, "Ep One");
     EXPECT_EQ(originCount(info, Field::franchisePrefix), 2);
@@ -168,11 +168,11 @@ struct YearCase {
 TEST(Mapping, YearSpansGiveAYearOrExtendTheTitle) {
     const YearCase cases[] = {
         {"Film 1917 1080p", "1917", 1917, "Film", 1},
-        {"Film 2049 1080p", "2049", std::nullopt, "Film 2049", 0},   // too late for a year: a title word
-        {"Film 1080p 2049", "2049", std::nullopt, "Film", 0},        // far from the title: pending, dropped
-        {"Film 1889", "1889", std::nullopt, "Film", 1},              // no year reading: unresolved
+        {"Film 2049 1080p", "2049", std::nullopt, "Film 2049", 0},  // too late for a year: a title word
+        {"Film 1080p 2049", "2049", std::nullopt, "Film", 0},       // far from the title: pending, dropped
+        {"Film 1889", "1889", std::nullopt, "Film", 1},             // no year reading: unresolved
         {"Film (1999-2004)", "1999-2004", 1999, "Film", 1},
-        {"Film ABCD", "ABCD", std::nullopt, "Film", 1},              // unreadable: an unresolved year origin
+        {"Film ABCD", "ABCD", std::nullopt, "Film", 1},  // unreadable: an unresolved year origin
     };
     for (const YearCase& c : cases) {
         SCOPED_TRACE(std::string(c.name));
@@ -184,9 +184,9 @@ TEST(Mapping, YearSpansGiveAYearOrExtendTheTitle) {
 }
 
 TEST(Mapping, AYearWordExtendsTheTitleAndRecordsTheWholeTitle) {
-    const ReleaseInfo info = mapped("Blade.Runner.2049.2017", {{SpanType::main, "Blade.Runner"},
-                                                              {SpanType::year, "2049"},
-                                                              {SpanType::year, "2017"}});
+    const ReleaseInfo info =
+        mapped("Blade.Runner.2049.2017",
+               {{SpanType::main, "Blade.Runner"}, {SpanType::year, "2049"}, {SpanType::year, "2017"}});
     EXPECT_EQ(info.title, "Blade Runner 2049");
     EXPECT_EQ(info.year, 2017);
     ASSERT_EQ(info.origins.size(), 3u);
@@ -198,13 +198,15 @@ TEST(Mapping, AYearWordExtendsTheTitleAndRecordsTheWholeTitle) {
 }
 
 TEST(Mapping, AYearPieceBeforeTheTitleJoinsIt) {
-    const ReleaseInfo info = mapped("2077 - Origins", {{SpanType::year, "2077"}, {SpanType::main, "Origins"}});
+    const ReleaseInfo info =
+        mapped("2077 - Origins", {{SpanType::year, "2077"}, {SpanType::main, "Origins"}});
     EXPECT_EQ(info.title, "2077 Origins");
     EXPECT_FALSE(info.year.has_value());
 }
 
 TEST(Mapping, AFullDateGivesTheAirDateAndLaterTheYear) {
-    const ReleaseInfo info = mapped("Show 2021.03.04 720p", {{SpanType::main, "Show"}, {SpanType::year, "2021.03.04"}});
+    const ReleaseInfo info =
+        mapped("Show 2021.03.04 720p", {{SpanType::main, "Show"}, {SpanType::year, "2021.03.04"}});
     EXPECT_EQ(info.airDate.year, 2021);
     EXPECT_EQ(info.airDate.month, 3);
     EXPECT_EQ(info.airDate.day, 4);
@@ -214,17 +216,18 @@ TEST(Mapping, AFullDateGivesTheAirDateAndLaterTheYear) {
     ASSERT_NE(airDate, nullptr);
     EXPECT_EQ(airDate->value, "2021-03-04");
     // A year span keeps its own year.
-    const ReleaseInfo both = mapped("Show 2019 2021.03.04",
-                                    {{SpanType::main, "Show"}, {SpanType::year, "2019"}, {SpanType::year, "2021.03.04"}});
+    const ReleaseInfo both =
+        mapped("Show 2019 2021.03.04",
+               {{SpanType::main, "Show"}, {SpanType::year, "2019"}, {SpanType::year, "2021.03.04"}});
     EXPECT_EQ(both.year, 2019);
 }
 
 TEST(Mapping, PackSpecialAndVolumeMarkers) {
-    const ReleaseInfo info = mapped("Show Complete.Series OVA Vol.1-3",
-                                    {{SpanType::main, "Show"},
-                                     {SpanType::packMarker, "Complete.Series"},
-                                     {SpanType::specialMarker, "OVA"},
-                                     {SpanType::volumeMarker, "Vol.1-3"}});
+    const ReleaseInfo info =
+        mapped("Show Complete.Series OVA Vol.1-3", {{SpanType::main, "Show"},
+                                                    {SpanType::packMarker, "Complete.Series"},
+                                                    {SpanType::specialMarker, "OVA"},
+                                                    {SpanType::volumeMarker, "Vol.1-3"}});
     EXPECT_TRUE(info.pack);
     EXPECT_TRUE(info.complete);
     EXPECT_TRUE(info.special);
@@ -232,17 +235,18 @@ TEST(Mapping, PackSpecialAndVolumeMarkers) {
     const FieldOrigin* special = originOf(info, Field::specialMarker);
     ASSERT_NE(special, nullptr);
     EXPECT_EQ(special->value, "OVA");
-    const ReleaseInfo batch = mapped("Show Batch", {{SpanType::main, "Show"}, {SpanType::packMarker, "Batch"}});
+    const ReleaseInfo batch =
+        mapped("Show Batch", {{SpanType::main, "Show"}, {SpanType::packMarker, "Batch"}});
     EXPECT_TRUE(batch.pack);
     EXPECT_FALSE(batch.complete);
 }
 
 TEST(Mapping, SeasonMarkersGiveTheFirstSeasonAndRanges) {
-    const ReleaseInfo info = mapped("Show Season 1-3 Season 5 Season",
-                                    {{SpanType::main, "Show"},
-                                     {SpanType::seasonMarker, "Season 1-3"},
-                                     {SpanType::seasonMarker, "Season 5"},
-                                     {SpanType::seasonMarker, "Season"}});
+    const ReleaseInfo info =
+        mapped("Show Season 1-3 Season 5 Season", {{SpanType::main, "Show"},
+                                                   {SpanType::seasonMarker, "Season 1-3"},
+                                                   {SpanType::seasonMarker, "Season 5"},
+                                                   {SpanType::seasonMarker, "Season"}});
     EXPECT_EQ(info.season, 1);
     EXPECT_EQ(info.seasonEnd, 3);
     EXPECT_TRUE(info.pack);
@@ -263,11 +267,9 @@ struct RangeCase {
 
 TEST(Mapping, EpisodeRangesAndBracketedCompletePacks) {
     const RangeCase cases[] = {
-        {"Show [01-12]", "01-12", 1, 12, true},
-        {"Show ( 01-12 )", "01-12", 1, 12, true},
-        {"Show [01-09]", "01-09", 1, 9, false},   // single digits never look at the brackets
-        {"Show 01-12", "01-12", 1, 12, false},
-        {"Show [01-12)", "01-12", 1, 12, false},
+        {"Show [01-12]", "01-12", 1, 12, true}, {"Show ( 01-12 )", "01-12", 1, 12, true},
+        {"Show [01-09]", "01-09", 1, 9, false},  // single digits never look at the brackets
+        {"Show 01-12", "01-12", 1, 12, false},  {"Show [01-12)", "01-12", 1, 12, false},
         {"[01-12]", "01-12", 1, 12, true},
     };
     for (const RangeCase& c : cases) {
@@ -293,25 +295,25 @@ TEST(Mapping, EpisodeRangeCountTakesTheLargerOfSpanAndStatedCount) {
 }
 
 TEST(Mapping, SingleEpisodesInARowGrowIntoARun) {
-    const ReleaseInfo run = mapped("Show E01 E02 E03",
-                                   {{SpanType::episodeMarker, "E01"},
-                                    {SpanType::episodeMarker, "E02"},
-                                    {SpanType::episodeMarker, "E03"}});
+    const ReleaseInfo run = mapped("Show E01 E02 E03", {{SpanType::episodeMarker, "E01"},
+                                                        {SpanType::episodeMarker, "E02"},
+                                                        {SpanType::episodeMarker, "E03"}});
     EXPECT_EQ(run.episode, 1);
     EXPECT_EQ(run.episodeEnd, 3);
     EXPECT_EQ(run.episodeCount, 3);
     EXPECT_TRUE(run.pack);
     EXPECT_EQ(originCount(run, Field::episode), 3);
 
-    const ReleaseInfo gap = mapped("Show E01 E03", {{SpanType::episodeMarker, "E01"}, {SpanType::episodeMarker, "E03"}});
+    const ReleaseInfo gap =
+        mapped("Show E01 E03", {{SpanType::episodeMarker, "E01"}, {SpanType::episodeMarker, "E03"}});
     EXPECT_EQ(gap.episode, 1);
     EXPECT_FALSE(gap.episodeEnd.has_value());
     EXPECT_FALSE(gap.pack);
     EXPECT_EQ(originCount(gap, Field::episode), 2);
 
     // A further episode of another season does not extend the run.
-    const ReleaseInfo otherSeason =
-        mapped("Show S01E01 S02E02", {{SpanType::episodeMarker, "S01E01"}, {SpanType::episodeMarker, "S02E02"}});
+    const ReleaseInfo otherSeason = mapped(
+        "Show S01E01 S02E02", {{SpanType::episodeMarker, "S01E01"}, {SpanType::episodeMarker, "S02E02"}});
     EXPECT_EQ(otherSeason.season, 1);
     EXPECT_FALSE(otherSeason.episodeEnd.has_value());
 }
@@ -321,7 +323,8 @@ TEST(Mapping, EpisodeMarkersStatingASeason) {
     EXPECT_EQ(info.season, 2);
     EXPECT_EQ(info.episode, 5);
     // A season marker seen before keeps its season.
-    const ReleaseInfo seen = mapped("Show Season 3 2x05", {{SpanType::seasonMarker, "Season 3"}, {SpanType::episodeMarker, "2x05"}});
+    const ReleaseInfo seen = mapped(
+        "Show Season 3 2x05", {{SpanType::seasonMarker, "Season 3"}, {SpanType::episodeMarker, "2x05"}});
     EXPECT_EQ(seen.season, 3);
     EXPECT_EQ(seen.episode, 5);
     // An unreadable marker records an unresolved origin and nothing else.
@@ -333,7 +336,8 @@ TEST(Mapping, EpisodeMarkersStatingASeason) {
 }
 
 TEST(Mapping, CombinedMarkers) {
-    const ReleaseInfo range = mapped("Show S01E01-S01E05", {{SpanType::seasonEpisodeMarker, "S01E01-S01E05"}});
+    const ReleaseInfo range =
+        mapped("Show S01E01-S01E05", {{SpanType::seasonEpisodeMarker, "S01E01-S01E05"}});
     EXPECT_EQ(range.season, 1);
     EXPECT_EQ(range.episode, 1);
     EXPECT_EQ(range.episodeEnd, 5);
@@ -350,8 +354,8 @@ TEST(Mapping, CombinedMarkers) {
     EXPECT_TRUE(unread.origins.empty());
 
     // A second combined marker changes nothing and records nothing.
-    const ReleaseInfo twice =
-        mapped("Show S01E02 S03E04", {{SpanType::seasonEpisodeMarker, "S01E02"}, {SpanType::seasonEpisodeMarker, "S03E04"}});
+    const ReleaseInfo twice = mapped("Show S01E02 S03E04", {{SpanType::seasonEpisodeMarker, "S01E02"},
+                                                            {SpanType::seasonEpisodeMarker, "S03E04"}});
     EXPECT_EQ(twice.season, 1);
     EXPECT_EQ(twice.episode, 2);
     EXPECT_EQ(twice.origins.size(), 2u);
@@ -420,10 +424,8 @@ TEST(Mapping, VerdictsAreCopiedLookedUpAndRecordedInOrder) {
         verdicts.emplace_back(origin.field, origin.value);
     }
     const std::vector<std::pair<Field, std::string>> expected = {
-        {Field::medium, "video"},
-        {Field::contentKind, "live_action_series"},
-        {Field::adultKind, "False"},
-        {Field::numberingKind, "season_episode"},
+        {Field::medium, "video"},     {Field::contentKind, "live_action_series"},
+        {Field::adultKind, "False"},  {Field::numberingKind, "season_episode"},
         {Field::packScope, "single"},
     };
     EXPECT_EQ(verdicts, expected);
@@ -437,10 +439,10 @@ TEST(Mapping, VerdictsAreCopiedLookedUpAndRecordedInOrder) {
 
 TEST(Mapping, MediumFollowsTheContentKind) {
     const std::pair<std::string_view, MediumKind> cases[] = {
-        {"movie", MediumKind::video},          {"animated_series", MediumKind::video},
-        {"music", MediumKind::music},          {"book_document", MediumKind::book},
-        {"comic_manga", MediumKind::comic},    {"software", MediumKind::software},
-        {"game", MediumKind::game},            {"other", MediumKind::none},
+        {"movie", MediumKind::video},       {"animated_series", MediumKind::video},
+        {"music", MediumKind::music},       {"book_document", MediumKind::book},
+        {"comic_manga", MediumKind::comic}, {"software", MediumKind::software},
+        {"game", MediumKind::game},         {"other", MediumKind::none},
         {"no_such_kind", MediumKind::none},
     };
     for (const auto& [kind, medium] : cases) {
@@ -463,7 +465,7 @@ TEST(Mapping, PackAndSpecialFlagsFollowTheVerdicts) {
         bool isSpecial;
     };
     const Case cases[] = {
-        {"single", "none", false, false, false}, {"episode_batch", "ova", true, false, true},
+        {"single", "none", false, false, false},  {"episode_batch", "ova", true, false, true},
         {"volume", "special", true, false, true}, {"season", "movie", true, false, false},
         {"multi_season", "", true, false, false}, {"complete", "", true, true, false},
     };
@@ -527,9 +529,11 @@ TEST(Mapping, AnAbsoluteVerdictMovesTheEpisodesToAbsoluteNumbers) {
 
 // A compact summary of a record, to compare mappings made on different threads.
 std::string summary(const ReleaseInfo& info) {
-    std::string out = info.title + "|" + info.episodeTitle + "|" + std::to_string(info.season.value_or(-1)) + "|" +
-                      std::to_string(info.episode.value_or(-1)) + "|" + std::to_string(info.year.value_or(-1));
-    for (const FieldOrigin& origin : info.origins) out += "|" + origin.value + "@" + std::to_string(origin.begin);
+    std::string out = info.title + "|" + info.episodeTitle + "|" + std::to_string(info.season.value_or(-1)) +
+                      "|" + std::to_string(info.episode.value_or(-1)) + "|" +
+                      std::to_string(info.year.value_or(-1));
+    for (const FieldOrigin& origin : info.origins)
+        out += "|" + origin.value + "@" + std::to_string(origin.begin);
     return out;
 }
 
@@ -543,14 +547,17 @@ TEST(Mapping, ManyThreadsMapAtOnce) {
          analysisOf("Show.S01E01-S01E05.2021.03.04", {{SpanType::main, "Show"},
                                                       {SpanType::seasonEpisodeMarker, "S01E01-S01E05"},
                                                       {SpanType::year, "2021.03.04"}})},
-        {"Piece - Film 1917 [01-12]", analysisOf("Piece - Film 1917 [01-12]", {{SpanType::subtitlePart, "Piece"},
-                                                                               {SpanType::main, "Film"},
-                                                                               {SpanType::year, "1917"},
-                                                                               {SpanType::episodeMarker, "01-12"}})},
-        {"Show.s02e03.Season IV", analysisOf("Show.s02e03.Season IV", {{SpanType::seasonMarker, "Season IV"}})},
+        {"Piece - Film 1917 [01-12]",
+         analysisOf("Piece - Film 1917 [01-12]", {{SpanType::subtitlePart, "Piece"},
+                                                  {SpanType::main, "Film"},
+                                                  {SpanType::year, "1917"},
+                                                  {SpanType::episodeMarker, "01-12"}})},
+        {"Show.s02e03.Season IV",
+         analysisOf("Show.s02e03.Season IV", {{SpanType::seasonMarker, "Season IV"}})},
     };
     std::vector<std::string> expected;
-    for (const Input& input : inputs) expected.push_back(summary(releaseInfoFromAnalysis(input.name, input.analysis)));
+    for (const Input& input : inputs)
+        expected.push_back(summary(releaseInfoFromAnalysis(input.name, input.analysis)));
 
     constexpr int kThreads = 8;
     constexpr int kRounds = 200;
@@ -561,7 +568,8 @@ TEST(Mapping, ManyThreadsMapAtOnce) {
             for (int round = 0; round < kRounds; ++round) {
                 const std::size_t which = static_cast<std::size_t>(round + t) % inputs.size();
                 const Input& input = inputs[which];
-                if (summary(releaseInfoFromAnalysis(input.name, input.analysis)) != expected[which]) ++failures[t];
+                if (summary(releaseInfoFromAnalysis(input.name, input.analysis)) != expected[which])
+                    ++failures[t];
             }
         });
     }
@@ -575,13 +583,17 @@ namespace {
 
 TEST(Mapping, RandomSpansOverHostileNamesNeverFail) {
     const std::string names[] = {
-        "Show.S01E01-S01E05.2021.03.04 [01-12] \xFF\xFE", "\xE9\x80\xB2 - Part [01-12] s01e02 \xC3",
-        "1920x1080 2049 1889 Vol.IV Second", "",
+        "Show.S01E01-S01E05.2021.03.04 [01-12] \xFF\xFE",
+        "\xE9\x80\xB2 - Part [01-12] s01e02 \xC3",
+        "1920x1080 2049 1889 Vol.IV Second",
+        "",
     };
-    const SpanType types[] = {SpanType::main,          SpanType::alt,           SpanType::subtitlePart,
-                              SpanType::franchisePrefix, SpanType::episodeTitle, SpanType::year,
-                              SpanType::packMarker,    SpanType::specialMarker, SpanType::volumeMarker,
-                              SpanType::seasonMarker,  SpanType::episodeMarker, SpanType::seasonEpisodeMarker};
+    const SpanType types[] = {SpanType::main,          SpanType::alt,
+                              SpanType::subtitlePart,  SpanType::franchisePrefix,
+                              SpanType::episodeTitle,  SpanType::year,
+                              SpanType::packMarker,    SpanType::specialMarker,
+                              SpanType::volumeMarker,  SpanType::seasonMarker,
+                              SpanType::episodeMarker, SpanType::seasonEpisodeMarker};
     std::uint64_t state = 7;
     auto next = [&state](std::uint64_t bound) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;

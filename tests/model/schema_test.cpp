@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "quorvanite/schema.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace quorvanite;
 namespace schema = quorvanite::model::schema;

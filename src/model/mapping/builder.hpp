@@ -10,7 +10,7 @@
 namespace quorvanite::model {
 
 class Builder {
-public:
+  public:
     explicit Builder(ReleaseInfo& info) : info_(info) {}
 
     // A span origin: offsets and confidence from the span, the given text, and
@@ -20,7 +20,7 @@ public:
     // A whole-name verdict origin; nothing is recorded for an empty label.
     void verdict(Field field, const SegmentedField& verdict);
 
-private:
+  private:
     ReleaseInfo& info_;
 };
 

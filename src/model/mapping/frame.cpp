@@ -101,9 +101,8 @@ ReleaseInfo releaseInfoFromAnalysis(std::string_view name, const Analysis& analy
         if (span.begin < 0 || span.begin >= span.end || static_cast<std::size_t>(span.end) > name.size()) {
             continue;
         }
-        const std::string_view text =
-            text::trimmed(name.substr(static_cast<std::size_t>(span.begin),
-                                      static_cast<std::size_t>(span.end - span.begin)));
+        const std::string_view text = text::trimmed(name.substr(
+            static_cast<std::size_t>(span.begin), static_cast<std::size_t>(span.end - span.begin)));
         if (!text.empty()) mapSpan(state, span, text);
     }
     finish(state, analysis);

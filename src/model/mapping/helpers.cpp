@@ -5,9 +5,13 @@
 
 namespace quorvanite::model {
 
-bool matches(std::string_view text, const text::Regex& regex) { return regex.match(text, 0).matched; }
+bool matches(std::string_view text, const text::Regex& regex) {
+    return regex.match(text, 0).matched;
+}
 
-std::int32_t integer(std::string_view text) { return convert::integer(text); }
+std::int32_t integer(std::string_view text) {
+    return convert::integer(text);
+}
 
 bool adjacentAfter(std::string_view name, std::int32_t previousEnd, std::int32_t nextBegin) {
     if (previousEnd < 0 || previousEnd > nextBegin) return false;

@@ -13,7 +13,9 @@ namespace quorvanite::model {
 
 namespace {
 
-std::string decimal(std::int32_t number) { return std::to_string(number); }
+std::string decimal(std::int32_t number) {
+    return std::to_string(number);
+}
 
 std::int32_t rangeCount(const convert::EpisodeMarker& marker) {
     return std::max(marker.last - marker.first + 1, marker.count);
@@ -31,7 +33,8 @@ bool bracketed(std::string_view name, const SegmentedSpan& span) {
     return (open == '(' && close == ')') || (open == '[' && close == ']');
 }
 
-void firstEpisodeMarker(MappingState& state, const SegmentedSpan& span, const convert::EpisodeMarker& marker) {
+void firstEpisodeMarker(MappingState& state, const SegmentedSpan& span,
+                        const convert::EpisodeMarker& marker) {
     ReleaseInfo& info = state.info;
     info.episode = marker.first;
     if (marker.first < marker.last) {

@@ -18,7 +18,8 @@ bool extendsTitle(const MappingState& state, const SegmentedSpan& span) {
     return !state.info.title.empty() && adjacentAfter(state.name, state.lastTitleEnd, span.begin);
 }
 
-void extendTitle(MappingState& state, const SegmentedSpan& span, std::string_view text, const std::string& piece) {
+void extendTitle(MappingState& state, const SegmentedSpan& span, std::string_view text,
+                 const std::string& piece) {
     state.info.title += " " + piece;
     state.lastTitleEnd = span.end;
     state.builder.record(Field::title, state.info.title, span, text);
@@ -29,7 +30,8 @@ void holdPending(MappingState& state, const SegmentedSpan& span, std::string pie
     state.pendingTitleEnd = span.end;
 }
 
-void addAlternative(MappingState& state, const SegmentedSpan& span, std::string_view text, std::string title) {
+void addAlternative(MappingState& state, const SegmentedSpan& span, std::string_view text,
+                    std::string title) {
     state.info.alternativeTitles.push_back(title);
     state.builder.record(Field::alternateTitle, std::move(title), span, text);
 }
@@ -65,7 +67,8 @@ void mapSubtitlePartSpan(MappingState& state, const SegmentedSpan& span, std::st
     }
     if (extendsTitle(state, span)) {
         extendTitle(state, span, text, piece);
-    } else if (!info.episodeTitle.empty() && adjacentAfter(state.name, state.lastEpisodeTitleEnd, span.begin)) {
+    } else if (!info.episodeTitle.empty() &&
+               adjacentAfter(state.name, state.lastEpisodeTitleEnd, span.begin)) {
         info.episodeTitle += " " + piece;
         state.lastEpisodeTitleEnd = span.end;
         state.builder.record(Field::episodeTitle, info.episodeTitle, span, text);
