@@ -10,7 +10,9 @@ namespace quorvanite::convert {
 
 namespace {
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 bool containsAny(std::string_view text, std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) {
@@ -57,8 +59,8 @@ std::string audioCodecValue(std::string_view text) {
         c = std::string(text::trimmed(c));
     }
 
-    static const text::Regex trailingLayout(R"([ ._-]?(?:2[ ._]?0|5[ ._]?1|7[ ._]?1|6[ ._]?CH|\d[ ._]?\dch|ch)\s*$)",
-                                            true);
+    static const text::Regex trailingLayout(
+        R"([ ._-]?(?:2[ ._]?0|5[ ._]?1|7[ ._]?1|6[ ._]?CH|\d[ ._]?\dch|ch)\s*$)", true);
     static const text::Regex leadingMultiplier(R"(^\d+[ ._-]?X[ ._-]?)", true);
     static const text::Regex trailingMultiplier(R"([ ._-]?X[ ._-]?\d+$)", true);
     c = eraseMatches(c, trailingLayout);

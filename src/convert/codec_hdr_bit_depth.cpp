@@ -9,7 +9,9 @@ namespace quorvanite::convert {
 
 namespace {
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 bool containsAny(std::string_view text, std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) {
@@ -67,11 +69,16 @@ HdrFormat formatOfLabel(std::string_view label) {
 
 std::string_view hdrFormatLabel(HdrFormat format) noexcept {
     switch (format) {
-        case HdrFormat::sdr: return "SDR";
-        case HdrFormat::hlg: return "HLG";
-        case HdrFormat::hdr10: return "HDR10";
-        case HdrFormat::hdr10Plus: return "HDR10+";
-        case HdrFormat::dolbyVision: return "DV";
+        case HdrFormat::sdr:
+            return "SDR";
+        case HdrFormat::hlg:
+            return "HLG";
+        case HdrFormat::hdr10:
+            return "HDR10";
+        case HdrFormat::hdr10Plus:
+            return "HDR10+";
+        case HdrFormat::dolbyVision:
+            return "DV";
     }
     return {};
 }
@@ -125,7 +132,8 @@ SpellingMatch bitDepthIn(std::string_view text) {
     const text::Match bareMatch = bare.match(text);
     if (!bareMatch.matched) return {};
     const std::string_view digits = bareMatch.captured(1);
-    return {std::string(digits) + "bit", std::string(digits), static_cast<std::int32_t>(bareMatch.capturedStart(1)),
+    return {std::string(digits) + "bit", std::string(digits),
+            static_cast<std::int32_t>(bareMatch.capturedStart(1)),
             static_cast<std::int32_t>(bareMatch.capturedEnd(1))};
 }
 

@@ -18,12 +18,15 @@ using Row = std::pair<std::string_view, std::string_view>;
 // Binary search of a table sorted by its first column in byte order.
 template <std::size_t N>
 const Row* findRow(const std::array<Row, N>& table, std::string_view key) {
-    const auto at = std::lower_bound(table.begin(), table.end(), key,
-                                     [](const Row& row, std::string_view wanted) { return row.first < wanted; });
+    const auto at =
+        std::lower_bound(table.begin(), table.end(), key,
+                         [](const Row& row, std::string_view wanted) { return row.first < wanted; });
     return at != table.end() && at->first == key ? &*at : nullptr;
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 MediumKind mediumOfLabel(std::string_view text) {
     for (int value = 1; value <= static_cast<int>(MediumKind::archive); ++value) {
@@ -33,7 +36,9 @@ MediumKind mediumOfLabel(std::string_view text) {
     return MediumKind::none;  // "other" and anything unknown
 }
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
 
 }  // namespace
 

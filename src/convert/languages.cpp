@@ -60,8 +60,12 @@ bool isPieceSeparator(char c) {
     return kSeparators.find(c) != std::string_view::npos;
 }
 
-bool isLowerAscii(char c) { return c >= 'a' && c <= 'z'; }
-bool isUpperAscii(char c) { return c >= 'A' && c <= 'Z'; }
+bool isLowerAscii(char c) {
+    return c >= 'a' && c <= 'z';
+}
+bool isUpperAscii(char c) {
+    return c >= 'A' && c <= 'Z';
+}
 
 // The non-empty pieces between separators, then the camel-case parts of every
 // piece that has any (EngJpn adds Eng and Jpn).

@@ -71,7 +71,8 @@ std::vector<StatedSize> statedSizes(std::string_view text) {
         R"((?:^|[ ._\-/\[(,+~&;])(4K|4\x{041A}|4\x{043A}|UHD|Ultra[ ._-]?HD|8K|FHD|FullHD|Full[ ._-]HD|SD))"
         R"((?:$|[ ._\-/\]),+~&;]))",
         true);
-    static const text::Regex kNotation(R"((?:^|[ ._\-/\[(,+~&;])([235679])[ ._-]?K(?:$|[ ._\-/\]),+~&;]))", true);
+    static const text::Regex kNotation(R"((?:^|[ ._\-/\[(,+~&;])([235679])[ ._-]?K(?:$|[ ._\-/\]),+~&;]))",
+                                       true);
     static const text::Regex bareNumber(R"((?<!\d)(\d{3,4})(?!\d))", false);
 
     std::vector<StatedSize> sizes;
@@ -128,10 +129,9 @@ std::vector<StatedSize> statedSizes(std::string_view text) {
         }
     });
     for (StatedSize& size : bare) {
-        const bool inside = std::any_of(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(statedBefore),
-                                        [&](const StatedSize& other) {
-                                            return size.start >= other.start && size.end <= other.end;
-                                        });
+        const bool inside = std::any_of(
+            sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(statedBefore),
+            [&](const StatedSize& other) { return size.start >= other.start && size.end <= other.end; });
         if (!inside) sizes.push_back(std::move(size));
     }
     return sizes;
@@ -149,17 +149,26 @@ std::int32_t nearestTier(std::int32_t height) {
 
 ResolutionTier tierOf(std::int32_t lines) {
     switch (lines) {
-        case 480: return ResolutionTier::p480;
-        case 720: return ResolutionTier::p720;
-        case 1080: return ResolutionTier::p1080;
-        case 1440: return ResolutionTier::p1440;
-        case 2160: return ResolutionTier::p2160;
-        case 4320: return ResolutionTier::p4320;
-        default: return ResolutionTier::none;
+        case 480:
+            return ResolutionTier::p480;
+        case 720:
+            return ResolutionTier::p720;
+        case 1080:
+            return ResolutionTier::p1080;
+        case 1440:
+            return ResolutionTier::p1440;
+        case 2160:
+            return ResolutionTier::p2160;
+        case 4320:
+            return ResolutionTier::p4320;
+        default:
+            return ResolutionTier::none;
     }
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 bool containsAny(std::string_view text, std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) {
@@ -193,8 +202,8 @@ std::string cleanedSourceToken(std::string_view token) {
 
 // Disc spellings, sorted for binary search.
 constexpr std::array<std::string_view, 23> kDiscSpellings{
-    "AVCHD", "BD100", "BD25", "BD5",  "BD50",  "BD66",   "BD9",   "BDBOX", "BDISO", "BDMUX", "BLURAYRIP", "BR",
-    "BRMUX", "DEBD",  "DS4K", "FRBD", "ITBD",  "JPBD",   "UHD",   "UHD2BD", "UHDBD", "UKBD",  "USBD",
+    "AVCHD", "BD100", "BD25", "BD5",  "BD50", "BD66", "BD9", "BDBOX",  "BDISO", "BDMUX", "BLURAYRIP", "BR",
+    "BRMUX", "DEBD",  "DS4K", "FRBD", "ITBD", "JPBD", "UHD", "UHD2BD", "UHDBD", "UKBD",  "USBD",
 };
 static_assert(std::is_sorted(kDiscSpellings.begin(), kDiscSpellings.end()));
 
@@ -203,7 +212,8 @@ static_assert(std::is_sorted(kDiscSpellings.begin(), kDiscSpellings.end()));
 ResolutionTier resolutionValue(std::string_view text) {
     const std::string corrected = withLetterOAsZero(text);
     const std::vector<StatedSize> sizes = statedSizes(corrected);
-    const bool numericPresent = std::any_of(sizes.begin(), sizes.end(), [](const StatedSize& s) { return s.numeric; });
+    const bool numericPresent =
+        std::any_of(sizes.begin(), sizes.end(), [](const StatedSize& s) { return s.numeric; });
 
     std::int32_t best = 0;
     for (const StatedSize& size : sizes) {
@@ -222,7 +232,8 @@ SourceKind sourceValue(std::string_view token) {
     if (isAny(c, {"UHDRDV", "UHDR", "ULTRAHD"})) return SourceKind::bluRay;
     if (isAny(c, {"35MM", "16MM", "LPP"}) || contains(c, "FILMSCAN")) return SourceKind::film;
     if (isAny(c, {"TS", "TC"})) return SourceKind::cam;
-    if (isAny(c, {"TSHQ", "CAM"}) || containsAny(c, {"TELESYNC", "TELECINE", "HDTS", "HDTC", "CAMRIP", "HDCAM"})) {
+    if (isAny(c, {"TSHQ", "CAM"}) ||
+        containsAny(c, {"TELESYNC", "TELECINE", "HDTS", "HDTC", "CAMRIP", "HDCAM"})) {
         return SourceKind::cam;
     }
     if (isAny(c, {"DCP", "DCPRIP"})) return SourceKind::dcp;
@@ -254,14 +265,17 @@ SourceKind sourceValue(std::string_view token) {
     if (std::binary_search(kDiscSpellings.begin(), kDiscSpellings.end(), std::string_view(c))) {
         return SourceKind::bluRay;
     }
-    if (containsAny(c, {"蓝光", "藍光", "BRDRIP", "ブルーレイ", "BLURAY", "BDRIP", "BRRIP", "BLUURY", "BLUERAY"}) ||
+    if (containsAny(
+            c, {"蓝光", "藍光", "BRDRIP", "ブルーレイ", "BLURAY", "BDRIP", "BRRIP", "BLUURY", "BLUERAY"}) ||
         isAny(c, {"BD", "BURAY"})) {
         return SourceKind::bluRay;
     }
     return SourceKind::none;
 }
 
-bool sourceTokenIsRemux(std::string_view token) { return contains(cleanedSourceToken(token), "REMUX"); }
+bool sourceTokenIsRemux(std::string_view token) {
+    return contains(cleanedSourceToken(token), "REMUX");
+}
 
 bool sourceTokenIsLightEncode(std::string_view token) {
     return isAny(cleanedSourceToken(token), {"MICROHD", "HDLIGHT", "MHD"});

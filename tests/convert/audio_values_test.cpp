@@ -1,8 +1,8 @@
-#include "convert/audio.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "convert/audio.hpp"
 
 namespace convert = quorvanite::convert;
 
@@ -60,10 +60,10 @@ TEST(AudioCodecValue, NamesTheCodecBeforeAtmos) {
 
 TEST(AudioChannelsValue, CanonicalLayouts) {
     const TextCase cases[] = {
-        {"5.1", "5.1"}, {"6CH", "5.1"},        {"8ch", "7.1"},  {"2", "2.0"}, {"7 1", "7.1"},
-        {"7_1", "7.1"}, {"6.0", "5.1"},        {"8.0", "7.1"},  {"6", "5.1"}, {"8", "7.1"},
-        {"1", "1"},     {"STEREO", "STEREO"},  {"stereo", "STEREO"},          {"CH", ""},
-        {"", ""},       {"2.0.", "2.0"},       {"5.1ch", "5.1"}, {"C", "C"},
+        {"5.1", "5.1"},  {"6CH", "5.1"},       {"8ch", "7.1"},       {"2", "2.0"}, {"7 1", "7.1"},
+        {"7_1", "7.1"},  {"6.0", "5.1"},       {"8.0", "7.1"},       {"6", "5.1"}, {"8", "7.1"},
+        {"1", "1"},      {"STEREO", "STEREO"}, {"stereo", "STEREO"}, {"CH", ""},   {"", ""},
+        {"2.0.", "2.0"}, {"5.1ch", "5.1"},     {"C", "C"},
     };
     for (const TextCase& c : cases) {
         EXPECT_EQ(convert::audioChannelsValue(c.text), c.value) << c.text;

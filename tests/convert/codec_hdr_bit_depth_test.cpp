@@ -16,14 +16,14 @@ TEST(CodecValue, FirstMatchingStepDecides) {
         VideoCodec codec;
     };
     const Case cases[] = {
-        {"x265", VideoCodec::hevc},      {"H.265", VideoCodec::hevc},     {"HEVC", VideoCodec::hevc},
-        {"x264", VideoCodec::h264},      {"H264", VideoCodec::h264},      {"AVC", VideoCodec::h264},
-        {"XviD", VideoCodec::xvid},      {"DivX", VideoCodec::xvid},      {"MPEG-4", VideoCodec::xvid},
-        {"MPEG", VideoCodec::mpeg2},     {"MPEG2", VideoCodec::mpeg2},    {"H.262", VideoCodec::mpeg2},
-        {"Main10", VideoCodec::hevc},    {"Hi10P", VideoCodec::h264},     {"HEVC.Main10", VideoCodec::hevc},
-        {"AV1", VideoCodec::av1},        {"AV1.x265", VideoCodec::av1},   {"VP9", VideoCodec::vp9},
-        {"VC-1", VideoCodec::vc1},       {"WMV3", VideoCodec::wmv},       {"H.266", VideoCodec::vvc},
-        {"VP8", VideoCodec::vp8},        {"RV40", VideoCodec::realVideo}, {"", VideoCodec::none},
+        {"x265", VideoCodec::hevc},   {"H.265", VideoCodec::hevc},     {"HEVC", VideoCodec::hevc},
+        {"x264", VideoCodec::h264},   {"H264", VideoCodec::h264},      {"AVC", VideoCodec::h264},
+        {"XviD", VideoCodec::xvid},   {"DivX", VideoCodec::xvid},      {"MPEG-4", VideoCodec::xvid},
+        {"MPEG", VideoCodec::mpeg2},  {"MPEG2", VideoCodec::mpeg2},    {"H.262", VideoCodec::mpeg2},
+        {"Main10", VideoCodec::hevc}, {"Hi10P", VideoCodec::h264},     {"HEVC.Main10", VideoCodec::hevc},
+        {"AV1", VideoCodec::av1},     {"AV1.x265", VideoCodec::av1},   {"VP9", VideoCodec::vp9},
+        {"VC-1", VideoCodec::vc1},    {"WMV3", VideoCodec::wmv},       {"H.266", VideoCodec::vvc},
+        {"VP8", VideoCodec::vp8},     {"RV40", VideoCodec::realVideo}, {"", VideoCodec::none},
         {"Theora", VideoCodec::none},
     };
     for (const Case& c : cases) {
@@ -84,11 +84,21 @@ TEST(BitDepthIn, SpellingsAndTheBareNumber) {
         std::string words;
     };
     const Case cases[] = {
-        {"10bit", "10bit", "10bit"},   {"10-bit", "10bit", "10-bit"},     {"10 bits", "10bit", "10 bits"},
-        {"Hi10P", "10bit", "Hi10P"},   {"HEVC10", "10bit", "10"},         {"YUV420P10", "10bit", "YUV420P10"},
-        {"Main10", "10bit", "Main10"}, {"x265-10", "10bit", "10"},        {"8bit", "8bit", "8bit"},
-        {"12bits", "12bit", "12bits"}, {"10", "10bit", "10"},             {" 12 ", "12bit", "12"},
-        {"24bit", "", ""},             {"", "", ""},                      {"100", "", ""},
+        {"10bit", "10bit", "10bit"},
+        {"10-bit", "10bit", "10-bit"},
+        {"10 bits", "10bit", "10 bits"},
+        {"Hi10P", "10bit", "Hi10P"},
+        {"HEVC10", "10bit", "10"},
+        {"YUV420P10", "10bit", "YUV420P10"},
+        {"Main10", "10bit", "Main10"},
+        {"x265-10", "10bit", "10"},
+        {"8bit", "8bit", "8bit"},
+        {"12bits", "12bit", "12bits"},
+        {"10", "10bit", "10"},
+        {" 12 ", "12bit", "12"},
+        {"24bit", "", ""},
+        {"", "", ""},
+        {"100", "", ""},
     };
     for (const Case& c : cases) {
         const convert::SpellingMatch m = convert::bitDepthIn(c.text);

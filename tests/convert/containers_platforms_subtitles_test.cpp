@@ -17,8 +17,9 @@ namespace {
 // Both tables are searched by binary search.
 TEST(GeneratedTables, SortedWithoutDuplicates) {
     const auto strictlyAscending = [](const auto& table) {
-        return std::adjacent_find(table.begin(), table.end(),
-                                  [](const auto& a, const auto& b) { return !(a.first < b.first); }) == table.end();
+        return std::adjacent_find(table.begin(), table.end(), [](const auto& a, const auto& b) {
+                   return !(a.first < b.first);
+               }) == table.end();
     };
     EXPECT_EQ(convert::generated::containers.size(), 113u);
     EXPECT_TRUE(strictlyAscending(convert::generated::containers));
@@ -45,9 +46,10 @@ TEST(Containers, MediumAndExtension) {
         std::string value;
     };
     const Case cases[] = {
-        {"mkv", "mkv"},   {"MKV", "mkv"},  {"Movie.2020.mkv", "mkv"}, {".mkv", "mkv"}, {" .Flac ", "flac"},
-        {"nfo", ""},      {"mkv.", ""},    {"abcdefghij", ""},        {"m k v", ""},    {"", ""},
-        {"appimage", "appimage"},
+        {"mkv", "mkv"},  {"MKV", "mkv"},           {"Movie.2020.mkv", "mkv"},
+        {".mkv", "mkv"}, {" .Flac ", "flac"},      {"nfo", ""},
+        {"mkv.", ""},    {"abcdefghij", ""},       {"m k v", ""},
+        {"", ""},        {"appimage", "appimage"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(convert::containerValue(c.text), c.value) << c.text;
@@ -60,9 +62,10 @@ TEST(Platforms, AliasesAndUnknownTags) {
         std::string value;
     };
     const Case cases[] = {
-        {"Amazon", "AMZN"},   {"Disney+", "DSNP"}, {"B-Global", "B-GLOBAL"}, {"iPlayer", "iP"},
-        {"IP", "iP"},         {"i.P", "iP"},       {"hulu", "HULU"},         {"A.B", "A.B"},
-        {" Apple TV ", "ATVP"}, {"Netflix", "NF"}, {"NF", "NF"},            {"", ""},
+        {"Amazon", "AMZN"}, {"Disney+", "DSNP"}, {"B-Global", "B-GLOBAL"},
+        {"iPlayer", "iP"},  {"IP", "iP"},        {"i.P", "iP"},
+        {"hulu", "HULU"},   {"A.B", "A.B"},      {" Apple TV ", "ATVP"},
+        {"Netflix", "NF"},  {"NF", "NF"},        {"", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(convert::platformValue(c.text), c.value) << c.text;
@@ -75,10 +78,12 @@ TEST(Subtitles, FormatAndFlags) {
         SubtitleFormat format;
     };
     const Case cases[] = {
-        {"VobSub", SubtitleFormat::vobsub}, {"idx", SubtitleFormat::vobsub}, {"PGS", SubtitleFormat::pgs},
-        {"SUP", SubtitleFormat::pgs},       {"srt", SubtitleFormat::srt},    {"WebVTT", SubtitleFormat::vtt},
-        {"smi", SubtitleFormat::smi},       {"ssa", SubtitleFormat::ass},    {"ASS", SubtitleFormat::ass},
-        {"", SubtitleFormat::none},         {"English", SubtitleFormat::none},
+        {"VobSub", SubtitleFormat::vobsub}, {"idx", SubtitleFormat::vobsub},
+        {"PGS", SubtitleFormat::pgs},       {"SUP", SubtitleFormat::pgs},
+        {"srt", SubtitleFormat::srt},       {"WebVTT", SubtitleFormat::vtt},
+        {"smi", SubtitleFormat::smi},       {"ssa", SubtitleFormat::ass},
+        {"ASS", SubtitleFormat::ass},       {"", SubtitleFormat::none},
+        {"English", SubtitleFormat::none},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(convert::subtitleFormatValue(c.text), c.format) << c.text;

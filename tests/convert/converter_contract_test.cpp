@@ -33,7 +33,9 @@ std::string number(Enum value) {
     return n == 0 ? "" : std::to_string(n);
 }
 
-std::string flag(bool value) { return value ? "1" : ""; }
+std::string flag(bool value) {
+    return value ? "1" : "";
+}
 
 std::string joined(const std::vector<std::string>& items) {
     std::string out;
@@ -46,7 +48,8 @@ const std::vector<Converter>& converters() {
         {"resolutionValue", [](std::string_view t) { return number(convert::resolutionValue(t)); }},
         {"sourceValue", [](std::string_view t) { return number(convert::sourceValue(t)); }},
         {"sourceTokenIsRemux", [](std::string_view t) { return flag(convert::sourceTokenIsRemux(t)); }},
-        {"sourceTokenIsLightEncode", [](std::string_view t) { return flag(convert::sourceTokenIsLightEncode(t)); }},
+        {"sourceTokenIsLightEncode",
+         [](std::string_view t) { return flag(convert::sourceTokenIsLightEncode(t)); }},
         {"sourceTokenIsBareUhd", [](std::string_view t) { return flag(convert::sourceTokenIsBareUhd(t)); }},
         {"sourceTokenExtras",
          [](std::string_view t) {
@@ -56,7 +59,8 @@ const std::vector<Converter>& converters() {
         {"audioCodecValue", [](std::string_view t) { return convert::audioCodecValue(t); }},
         {"audioChannelsValue", [](std::string_view t) { return convert::audioChannelsValue(t); }, true},
         {"audioProfileValue", [](std::string_view t) { return convert::audioProfileValue(t); }},
-        {"statesAudioSampleDepth", [](std::string_view t) { return flag(convert::statesAudioSampleDepth(t)); }},
+        {"statesAudioSampleDepth",
+         [](std::string_view t) { return flag(convert::statesAudioSampleDepth(t)); }},
         {"languageCodesOfToken", [](std::string_view t) { return joined(convert::languageCodesOfToken(t)); }},
         {"editionIn", [](std::string_view t) { return number(convert::editionIn(t)); }},
         {"editionsIn",
@@ -70,7 +74,8 @@ const std::vector<Converter>& converters() {
         {"platformValue", [](std::string_view t) { return convert::platformValue(t); }, true},
         {"subtitleFormatValue", [](std::string_view t) { return number(convert::subtitleFormatValue(t)); }},
         {"statesSubtitlesOnly", [](std::string_view t) { return flag(convert::statesSubtitlesOnly(t)); }},
-        {"statesSeveralSubtitles", [](std::string_view t) { return flag(convert::statesSeveralSubtitles(t)); }},
+        {"statesSeveralSubtitles",
+         [](std::string_view t) { return flag(convert::statesSeveralSubtitles(t)); }},
         {"statesSoftwareBitness", [](std::string_view t) { return flag(convert::statesSoftwareBitness(t)); }},
         {"isChecksum", [](std::string_view t) { return flag(convert::isChecksum(t)); }},
         {"codecValue", [](std::string_view t) { return number(convert::codecValue(t)); }},
@@ -115,10 +120,26 @@ TEST(ConverterContract, InvalidUtf8NeverThrows) {
 }
 
 TEST(ConverterContract, ConcurrentCallersAgreeWithOneCaller) {
-    const std::vector<std::string> texts{
-        "1o8op", "1920x800", "UHD 1080p", "AMZN.WEB-DL", "WEBDLRIP", "TrueHD.Atmos.7.1", "DD2", "6CH",
-        "JPN.ENG", "GerDub", "EngJpn", "Unrated.Directors.Cut", "Movie.2020.mkv", "Disney+", "2xSRT",
-        "[A1B2C3D4]", "HEVC.Main10", "DVHDR", "YUV420P10", "\xE5\x9B\xBD\xE7\xB2\xA4\xE5\x8F\x8C\xE8\xAF\xAD"};
+    const std::vector<std::string> texts{"1o8op",
+                                         "1920x800",
+                                         "UHD 1080p",
+                                         "AMZN.WEB-DL",
+                                         "WEBDLRIP",
+                                         "TrueHD.Atmos.7.1",
+                                         "DD2",
+                                         "6CH",
+                                         "JPN.ENG",
+                                         "GerDub",
+                                         "EngJpn",
+                                         "Unrated.Directors.Cut",
+                                         "Movie.2020.mkv",
+                                         "Disney+",
+                                         "2xSRT",
+                                         "[A1B2C3D4]",
+                                         "HEVC.Main10",
+                                         "DVHDR",
+                                         "YUV420P10",
+                                         "\xE5\x9B\xBD\xE7\xB2\xA4\xE5\x8F\x8C\xE8\xAF\xAD"};
     std::vector<std::string> expected;
     // Computed after the threads start, so the first use of every table (and
     // its one-time compilation) happens under contention.

@@ -20,7 +20,8 @@ TEST(LanguageTable, RowsCompileAndCoverTheCodes) {
     for (const auto& [pattern, code] : convert::generated::languages) {
         EXPECT_NO_THROW(quorvanite::text::Regex(pattern, true)) << pattern;
         ASSERT_EQ(code.size(), 3u) << code;
-        if (std::find(firstSeen.begin(), firstSeen.end(), code) == firstSeen.end()) firstSeen.emplace_back(code);
+        if (std::find(firstSeen.begin(), firstSeen.end(), code) == firstSeen.end())
+            firstSeen.emplace_back(code);
     }
     const std::vector<std::string> expected{
         "eng", "jpn", "deu", "ita", "fra", "spa", "por", "rus", "ukr", "ces", "slk", "pol", "hun", "ron",
@@ -46,7 +47,9 @@ TEST(LanguageCodesOfToken, CodesComeInTableOrderThroughEachStage) {
         {"chs.eng", {"eng", "zho"}},
         {"[ENG]", {"eng"}},
         {"VOSTFR", {"fra"}},
-        {"FRAN\xC3\x87" "AIS", {"fra"}},  // FRANÇAIS
+        {"FRAN\xC3\x87"
+         "AIS",
+         {"fra"}},                                                              // FRANÇAIS
         {"\xD1\x80\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", {"rus"}},  // русский
         {"Swiss-German", {"deu"}},
         // A closing bracket may only follow a spelling, so JPN after ] is no
@@ -63,7 +66,7 @@ TEST(LanguageCodesOfToken, CodesComeInTableOrderThroughEachStage) {
         // Chinese and Japanese tags naming several languages.
         {"\xE5\x9B\xBD\xE7\xB2\xA4\xE5\x8F\x8C\xE8\xAF\xAD", {"yue", "cmn"}},  // 国粤双语
         {"\xE7\xAE\x80\xE6\x97\xA5\xE5\x8F\x8C\xE8\xAF\xAD", {"zho", "jpn"}},  // 简日双语
-        {"\xE7\xAE\x80\xE7\xB9\x81\xE5\x86\x85\xE5\xB0\x81", {"zho"}},          // 简繁内封
+        {"\xE7\xAE\x80\xE7\xB9\x81\xE5\x86\x85\xE5\xB0\x81", {"zho"}},         // 简繁内封
         {"\xE4\xB8\xAD\xE8\x8B\xB1\xE5\xAD\x97\xE5\xB9\x95", {"zho", "eng"}},  // 中英字幕
         // Nothing named.
         {"SUBS", {}},

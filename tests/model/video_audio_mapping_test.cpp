@@ -52,11 +52,10 @@ TEST(VideoMapping, ADownscaleNeedsAConnectiveWithinEightBytes) {
 }
 
 TEST(VideoMapping, TheHighestResolutionWinsAndUnknownSizesStayUnresolved) {
-    const ReleaseInfo info = mapped("Movie 1080p 2160p 1o8op 999",
-                                    {{SpanType::resolution, "1080p"},
-                                     {SpanType::frameSize, "2160p"},
-                                     {SpanType::resolution, "1o8op"},
-                                     {SpanType::resolution, "999"}});
+    const ReleaseInfo info = mapped("Movie 1080p 2160p 1o8op 999", {{SpanType::resolution, "1080p"},
+                                                                    {SpanType::frameSize, "2160p"},
+                                                                    {SpanType::resolution, "1o8op"},
+                                                                    {SpanType::resolution, "999"}});
     EXPECT_EQ(info.screenSize, ResolutionTier::p2160);
     EXPECT_EQ(originValues(info, Field::quality), (Values{"1080p", "2160p", "1080p", ""}));
     EXPECT_TRUE(info.origins.back().unresolved);
@@ -80,8 +79,9 @@ TEST(VideoMapping, ABareUhdSourceGivesWayToASpecificOne) {
 }
 
 TEST(VideoMapping, SourceTokensCarryRemuxLightEncodeHybridAndHdr) {
-    const ReleaseInfo remux = mapped("Movie 1080p BD.Remux Hybrid",
-                                     {{SpanType::resolution, "1080p"}, {SpanType::sourceType, "BD.Remux Hybrid"}});
+    const ReleaseInfo remux =
+        mapped("Movie 1080p BD.Remux Hybrid",
+               {{SpanType::resolution, "1080p"}, {SpanType::sourceType, "BD.Remux Hybrid"}});
     EXPECT_EQ(remux.source, SourceKind::bluRay);
     EXPECT_TRUE(remux.remux);
     EXPECT_TRUE(remux.hybrid);
@@ -107,12 +107,8 @@ TEST(VideoMapping, HdrPrefersDolbyVisionThenHdr10PlusThenHlgThenHdr10) {
         std::string hdr;
     };
     const Case cases[] = {
-        {"HDR10", "DV", "DV"},
-        {"DV", "HDR10", "DV"},
-        {"HLG", "HDR10", "HLG"},
-        {"HDR10", "HLG", "HLG"},
-        {"HDR10+", "HLG", "HDR10+"},
-        {"SDR", "HDR", "HDR10"},
+        {"HDR10", "DV", "DV"},   {"DV", "HDR10", "DV"},       {"HLG", "HDR10", "HLG"},
+        {"HDR10", "HLG", "HLG"}, {"HDR10+", "HLG", "HDR10+"}, {"SDR", "HDR", "HDR10"},
     };
     for (const Case& c : cases) {
         const std::string name = "Movie " + c.first + " " + c.second;
@@ -131,12 +127,11 @@ TEST(VideoMapping, HdrPrefersDolbyVisionThenHdr10PlusThenHlgThenHdr10) {
 }
 
 TEST(VideoMapping, CodecBitDepthAndPlatformKeepTheFirstValue) {
-    const ReleaseInfo info = mapped("Movie AMZN NF x265 HEVC10 x264 10bit",
-                                    {{SpanType::platform, "AMZN"},
-                                     {SpanType::platform, "NF"},
-                                     {SpanType::codec, "x265"},
-                                     {SpanType::codec, "x264"},
-                                     {SpanType::bitDepth, "10bit"}});
+    const ReleaseInfo info = mapped("Movie AMZN NF x265 HEVC10 x264 10bit", {{SpanType::platform, "AMZN"},
+                                                                             {SpanType::platform, "NF"},
+                                                                             {SpanType::codec, "x265"},
+                                                                             {SpanType::codec, "x264"},
+                                                                             {SpanType::bitDepth, "10bit"}});
     EXPECT_EQ(info.platform, "AMZN");
     EXPECT_EQ(originValues(info, Field::platform), (Values{"AMZN", "NF"}));
     EXPECT_EQ(info.videoCodec, VideoCodec::hevc);
@@ -202,8 +197,8 @@ TEST(EditionMapping, ProperRepackRealAndRevision) {
         EXPECT_EQ(info.realCount, c.realCount) << c.text;
     }
     // REAL counts add up over spans.
-    const ReleaseInfo twice = mapped("Movie REAL PROPER REAL", {{SpanType::edition, "REAL PROPER"},
-                                                                {SpanType::edition, "REAL"}});
+    const ReleaseInfo twice =
+        mapped("Movie REAL PROPER REAL", {{SpanType::edition, "REAL PROPER"}, {SpanType::edition, "REAL"}});
     EXPECT_EQ(twice.realCount, 2);
 }
 
@@ -222,10 +217,10 @@ TEST(EditionMapping, TagWordsJoinInOrder) {
 }
 
 TEST(EditionMapping, EditionsEndInValueOrderAndTheSmallestIsPrimary) {
-    const ReleaseInfo info = mapped("Movie Directors.Cut Remastered Directors.Cut",
-                                    {{SpanType::edition, "Directors.Cut"},
-                                     {SpanType::edition, "Remastered"},
-                                     {SpanType::edition, "Directors.Cut"}});
+    const ReleaseInfo info =
+        mapped("Movie Directors.Cut Remastered Directors.Cut", {{SpanType::edition, "Directors.Cut"},
+                                                                {SpanType::edition, "Remastered"},
+                                                                {SpanType::edition, "Directors.Cut"}});
     EXPECT_EQ(info.editions, (std::vector<EditionKind>{EditionKind::remastered, EditionKind::directorsCut}));
     EXPECT_EQ(info.edition, EditionKind::remastered);
     EXPECT_EQ(originValues(info, Field::edition), (Values{"Director's Cut", "Remastered", "Director's Cut"}));
@@ -261,7 +256,8 @@ TEST(TagMapping, TheLastContainerDecidesTheMedium) {
     EXPECT_EQ(subtitle.medium, MediumKind::subtitle);
     EXPECT_EQ(subtitle.subtitleFormat, SubtitleFormat::srt);
 
-    const ReleaseInfo unknown = mapped("Movie.mkv.nfo", {{SpanType::container, "mkv"}, {SpanType::fileExtension, "nfo"}});
+    const ReleaseInfo unknown =
+        mapped("Movie.mkv.nfo", {{SpanType::container, "mkv"}, {SpanType::fileExtension, "nfo"}});
     EXPECT_EQ(unknown.container, "mkv");
     EXPECT_EQ(originValues(unknown, Field::container), (Values{"mkv", ""}));
 }
@@ -284,30 +280,32 @@ TEST(TagMapping, AStereoscopicLayoutAfterTheTitle) {
     // Without a title nothing is scanned.
     EXPECT_FALSE(mapped("2009 3D 1080p", {{SpanType::resolution, "1080p"}}).threeD);
     // A 3D tag already found leaves no second origin.
-    const ReleaseInfo tagged = mapped("Avatar 3D HSBS", {{SpanType::main, "Avatar"}, {SpanType::edition, "3D"}});
+    const ReleaseInfo tagged =
+        mapped("Avatar 3D HSBS", {{SpanType::main, "Avatar"}, {SpanType::edition, "3D"}});
     EXPECT_EQ(originCount(tagged, Field::threeD), 0);
     EXPECT_TRUE(tagged.threeD);
 }
 
 TEST(AudioMapping, CodecsChannelsAndProfilesKeepTheFirstValue) {
-    const ReleaseInfo info = mapped("Movie DD+ 5.1 AAC 6CH 2.0 Atmos DTS:X",
-                                    {{SpanType::audioCodec, "DD"},
-                                     {SpanType::audioChannels, "5.1"},
-                                     {SpanType::audioCodec, "AAC"},
-                                     {SpanType::audioChannels, "6CH"},
-                                     {SpanType::audioChannels, "2.0"},
-                                     {SpanType::audioFeature, "Atmos"},
-                                     {SpanType::audioFeature, "DTS:X"}});
+    const ReleaseInfo info =
+        mapped("Movie DD+ 5.1 AAC 6CH 2.0 Atmos DTS:X", {{SpanType::audioCodec, "DD"},
+                                                         {SpanType::audioChannels, "5.1"},
+                                                         {SpanType::audioCodec, "AAC"},
+                                                         {SpanType::audioChannels, "6CH"},
+                                                         {SpanType::audioChannels, "2.0"},
+                                                         {SpanType::audioFeature, "Atmos"},
+                                                         {SpanType::audioFeature, "DTS:X"}});
     // The plus right after the span belongs to the codec.
     EXPECT_EQ(info.audioCodec, "DDP");
     EXPECT_EQ(info.audioChannels, "5.1");
     EXPECT_EQ(info.audioProfile, "Atmos");
-    EXPECT_EQ(originValues(info, Field::audio), (Values{"DDP", "5.1", "AAC", "5.1", "2.0", "Atmos", "DTS:X"}));
+    EXPECT_EQ(originValues(info, Field::audio),
+              (Values{"DDP", "5.1", "AAC", "5.1", "2.0", "Atmos", "DTS:X"}));
 }
 
 TEST(AudioMapping, LanguagesDubsAndMultiAudio) {
-    const ReleaseInfo languages = mapped("Movie ENG.JPN eng",
-                                         {{SpanType::audioLanguage, "ENG.JPN"}, {SpanType::audioLanguage, "eng"}});
+    const ReleaseInfo languages =
+        mapped("Movie ENG.JPN eng", {{SpanType::audioLanguage, "ENG.JPN"}, {SpanType::audioLanguage, "eng"}});
     EXPECT_EQ(languages.audioLanguages, (Values{"eng", "jpn"}));
     EXPECT_EQ(originValues(languages, Field::audioLanguage), (Values{"eng/jpn", "eng"}));
     EXPECT_FALSE(languages.multiAudio);
@@ -318,14 +316,10 @@ TEST(AudioMapping, LanguagesDubsAndMultiAudio) {
         bool englishDub;
     };
     const Case cases[] = {
-        {"[Dub]", "english dub", true},
-        {"Dubbed", "english dub", true},
-        {"ENG.Dub", "eng", true},
-        {"JPN.Dub", "jpn", false},
-        {"MULTi", "multi audio", false},
-        {"Multi-Audio", "multi audio", false},
-        {"MULTi-Subs", "", false},
-        {"Whatever", "", false},
+        {"[Dub]", "english dub", true},  {"Dubbed", "english dub", true},
+        {"ENG.Dub", "eng", true},        {"JPN.Dub", "jpn", false},
+        {"MULTi", "multi audio", false}, {"Multi-Audio", "multi audio", false},
+        {"MULTi-Subs", "", false},       {"Whatever", "", false},
     };
     for (const Case& c : cases) {
         const ReleaseInfo info = mapped("Movie " + c.text, {{SpanType::audioLanguage, c.text}});
@@ -353,7 +347,8 @@ TEST(AudioMapping, DualAudioTags) {
     EXPECT_FALSE(plain.englishDub);
     EXPECT_EQ(originValues(plain, Field::dualAudio), Values{"yes"});
 
-    const ReleaseInfo dub = mapped("Movie Dual.Audio.Eng.Dub", {{SpanType::dualAudioTag, "Dual.Audio.Eng.Dub"}});
+    const ReleaseInfo dub =
+        mapped("Movie Dual.Audio.Eng.Dub", {{SpanType::dualAudioTag, "Dual.Audio.Eng.Dub"}});
     EXPECT_TRUE(dub.englishDub);
 }
 
@@ -384,8 +379,8 @@ TEST(SubtitleMapping, LanguagesFormatsAndMarkers) {
         EXPECT_EQ(info.multiSubs, c.multiSubs) << c.text;
     }
     // The first stated format stays.
-    const ReleaseInfo two = mapped("Movie PGS SRT", {{SpanType::subtitleLanguage, "PGS"},
-                                                     {SpanType::subtitleLanguage, "SRT"}});
+    const ReleaseInfo two =
+        mapped("Movie PGS SRT", {{SpanType::subtitleLanguage, "PGS"}, {SpanType::subtitleLanguage, "SRT"}});
     EXPECT_EQ(two.subtitleFormat, SubtitleFormat::pgs);
 }
 
@@ -396,11 +391,8 @@ TEST(SubtitleMapping, HardSubtitleTags) {
         bool hard;
     };
     const Case cases[] = {
-        {"HardSubs", "yes", true},
-        {"ENG.Hardsub", "eng", true},
-        {"soft subs", "no", false},
-        {"no subs", "no", false},
-        {"without hardsubs", "no", false},
+        {"HardSubs", "yes", true}, {"ENG.Hardsub", "eng", true},      {"soft subs", "no", false},
+        {"no subs", "no", false},  {"without hardsubs", "no", false},
     };
     for (const Case& c : cases) {
         const ReleaseInfo info = mapped("Movie " + c.text, {{SpanType::hardsubTag, c.text}});
@@ -415,12 +407,12 @@ TEST(SubtitleMapping, HardSubtitleTags) {
 }
 
 TEST(GroupMapping, GroupsBannersAndTrackers) {
-    const ReleaseInfo info = mapped("[Site.com] Movie 1080p-GRP [grp] x264 [RARBG]",
-                                    {{SpanType::siteBanner, "[Site.com]"},
-                                     {SpanType::releaseGroup, "-GRP"},
-                                     {SpanType::releaseGroup, "[grp]"},
-                                     {SpanType::releaseGroup, "x264"},
-                                     {SpanType::trackerTag, "[RARBG]"}});
+    const ReleaseInfo info =
+        mapped("[Site.com] Movie 1080p-GRP [grp] x264 [RARBG]", {{SpanType::siteBanner, "[Site.com]"},
+                                                                 {SpanType::releaseGroup, "-GRP"},
+                                                                 {SpanType::releaseGroup, "[grp]"},
+                                                                 {SpanType::releaseGroup, "x264"},
+                                                                 {SpanType::trackerTag, "[RARBG]"}});
     EXPECT_EQ(info.releaseGroup, "GRP");
     EXPECT_EQ(info.releaseGroups, Values{"GRP"});
     EXPECT_EQ(originValues(info, Field::releaseGroup), (Values{"GRP", "grp", ""}));

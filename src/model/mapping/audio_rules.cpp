@@ -81,12 +81,18 @@ void mapDualAudio(MappingState& state, const SegmentedSpan& span, std::string_vi
 
 void mapAudioSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     switch (span.type) {
-        case SpanType::audioCodec: return mapAudioCodec(state, span, text);
-        case SpanType::audioFeature: return mapAudioFeature(state, span, text);
-        case SpanType::audioChannels: return mapAudioChannels(state, span, text);
-        case SpanType::audioLanguage: return mapAudioLanguage(state, span, text);
-        case SpanType::dualAudioTag: return mapDualAudio(state, span, text);
-        default: return;
+        case SpanType::audioCodec:
+            return mapAudioCodec(state, span, text);
+        case SpanType::audioFeature:
+            return mapAudioFeature(state, span, text);
+        case SpanType::audioChannels:
+            return mapAudioChannels(state, span, text);
+        case SpanType::audioLanguage:
+            return mapAudioLanguage(state, span, text);
+        case SpanType::dualAudioTag:
+            return mapDualAudio(state, span, text);
+        default:
+            return;
     }
 }
 

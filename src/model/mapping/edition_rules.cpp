@@ -15,13 +15,14 @@ namespace quorvanite::model {
 namespace {
 
 const text::Regex& isProper() {
-    static const text::Regex pattern(R"((?:^|[ ._\-\[(])(?:REAL[ ._-]+)?PROPER(?:FIX)?(?:$|[^A-Za-z]))", true);
+    static const text::Regex pattern(R"((?:^|[ ._\-\[(])(?:REAL[ ._-]+)?PROPER(?:FIX)?(?:$|[^A-Za-z]))",
+                                     true);
     return pattern;
 }
 
 const text::Regex& isRepack() {
-    static const text::Regex pattern(R"((?:^|[ ._\-\[(])(?:REPACK(?:ED)?|RERIP(?:PED)?)[ ._-]?\d?(?:$|[^A-Za-z]))",
-                                     true);
+    static const text::Regex pattern(
+        R"((?:^|[ ._\-\[(])(?:REPACK(?:ED)?|RERIP(?:PED)?)[ ._-]?\d?(?:$|[^A-Za-z]))", true);
     return pattern;
 }
 
@@ -29,7 +30,8 @@ const text::Regex& isRepack() {
 // repack, rerip or proper tag (REPACK2).
 std::int32_t statedRevisionIn(std::string_view text) {
     static const text::Regex tag(R"((?:^|[ ._\-\[(])v(\d{1,2})(?:$|[^A-Za-z0-9]))", true);
-    static const text::Regex numbered(R"((?:^|[ ._\-\[(])(?:REPACK|RERIP|PROPER)[ ._-]?(\d)(?:$|[^A-Za-z0-9]))", true);
+    static const text::Regex numbered(
+        R"((?:^|[ ._\-\[(])(?:REPACK|RERIP|PROPER)[ ._-]?(\d)(?:$|[^A-Za-z0-9]))", true);
     const text::Match tagged = tag.match(text);
     const text::Match counted = numbered.match(text);
     const std::int32_t fromTag = tagged.matched ? integer(tagged.captured(1)) : 0;

@@ -25,10 +25,14 @@ void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string
 
 void mapGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     switch (span.type) {
-        case SpanType::releaseGroup: return mapReleaseGroup(state, span, text);
-        case SpanType::siteBanner: return state.builder.record(Field::siteBanner, std::string(text), span, text);
-        case SpanType::trackerTag: return state.builder.record(Field::trackerTag, std::string(text), span, text);
-        default: return;
+        case SpanType::releaseGroup:
+            return mapReleaseGroup(state, span, text);
+        case SpanType::siteBanner:
+            return state.builder.record(Field::siteBanner, std::string(text), span, text);
+        case SpanType::trackerTag:
+            return state.builder.record(Field::trackerTag, std::string(text), span, text);
+        default:
+            return;
     }
 }
 

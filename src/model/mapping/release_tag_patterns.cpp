@@ -9,7 +9,8 @@ const text::Regex& isHybrid() {
 
 const text::Regex& isThreeD() {
     static const text::Regex pattern(
-        R"((?:^|[ ._\-])(3D|(?:Half|Full)[ ._-]?SBS|HSBS|SBS|(?:Half|Full)[ ._-]?OU|HOU|OU|TAB)(?:$|[ ._\-]))", true);
+        R"((?:^|[ ._\-])(3D|(?:Half|Full)[ ._-]?SBS|HSBS|SBS|(?:Half|Full)[ ._-]?OU|HOU|OU|TAB)(?:$|[ ._\-]))",
+        true);
     return pattern;
 }
 

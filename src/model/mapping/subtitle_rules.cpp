@@ -24,7 +24,8 @@ void mapSubtitleLanguage(MappingState& state, const SegmentedSpan& span, std::st
     const bool only = several || convert::statesSubtitlesOnly(text);
 
     const SubtitleFormat format = convert::subtitleFormatValue(text);
-    if (format != SubtitleFormat::none && info.subtitleFormat == SubtitleFormat::none) info.subtitleFormat = format;
+    if (format != SubtitleFormat::none && info.subtitleFormat == SubtitleFormat::none)
+        info.subtitleFormat = format;
 
     std::string value;
     if (!codes.empty()) {
@@ -63,9 +64,12 @@ void mapHardsub(MappingState& state, const SegmentedSpan& span, std::string_view
 
 void mapSubtitleSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     switch (span.type) {
-        case SpanType::subtitleLanguage: return mapSubtitleLanguage(state, span, text);
-        case SpanType::hardsubTag: return mapHardsub(state, span, text);
-        default: return;
+        case SpanType::subtitleLanguage:
+            return mapSubtitleLanguage(state, span, text);
+        case SpanType::hardsubTag:
+            return mapHardsub(state, span, text);
+        default:
+            return;
     }
 }
 

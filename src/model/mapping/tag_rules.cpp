@@ -41,9 +41,12 @@ void mapChecksum(MappingState& state, const SegmentedSpan& span, std::string_vie
 void mapTagSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     switch (span.type) {
         case SpanType::container:
-        case SpanType::fileExtension: return mapContainer(state, span, text);
-        case SpanType::crc32: return mapChecksum(state, span, text);
-        default: return;
+        case SpanType::fileExtension:
+            return mapContainer(state, span, text);
+        case SpanType::crc32:
+            return mapChecksum(state, span, text);
+        default:
+            return;
     }
 }
 

@@ -19,21 +19,35 @@ using convert::HdrFormat;
 // Higher is preferred: Dolby Vision, then HDR10+, then HLG, then HDR10.
 std::int32_t hdrRank(HdrFormat format) {
     switch (format) {
-        case HdrFormat::hlg: return 2;
-        case HdrFormat::hdr10: return 1;
-        case HdrFormat::hdr10Plus: return 3;
-        case HdrFormat::dolbyVision: return 4;
-        default: return 0;
+        case HdrFormat::hlg:
+            return 2;
+        case HdrFormat::hdr10:
+            return 1;
+        case HdrFormat::hdr10Plus:
+            return 3;
+        case HdrFormat::dolbyVision:
+            return 4;
+        default:
+            return 0;
     }
 }
 
 void setHdrFlag(ReleaseInfo& info, HdrFormat format) {
     switch (format) {
-        case HdrFormat::hlg: info.hlg = true; break;
-        case HdrFormat::hdr10: info.hdr10 = true; break;
-        case HdrFormat::hdr10Plus: info.hdr10Plus = true; break;
-        case HdrFormat::dolbyVision: info.dolbyVision = true; break;
-        default: break;
+        case HdrFormat::hlg:
+            info.hlg = true;
+            break;
+        case HdrFormat::hdr10:
+            info.hdr10 = true;
+            break;
+        case HdrFormat::hdr10Plus:
+            info.hdr10Plus = true;
+            break;
+        case HdrFormat::dolbyVision:
+            info.dolbyVision = true;
+            break;
+        default:
+            break;
     }
 }
 
@@ -167,19 +181,27 @@ void mapHdr(MappingState& state, const SegmentedSpan& span, std::string_view tex
 void mapVideoSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     switch (span.type) {
         case SpanType::resolution:
-        case SpanType::frameSize: return mapResolution(state, span, text);
-        case SpanType::sourceType: return mapSource(state, span, text);
-        case SpanType::platform: return mapPlatform(state, span, text);
-        case SpanType::codec: return mapCodec(state, span, text);
-        case SpanType::bitDepth: return mapBitDepth(state, span, text);
-        case SpanType::hdr: return mapHdr(state, span, text);
-        default: return;
+        case SpanType::frameSize:
+            return mapResolution(state, span, text);
+        case SpanType::sourceType:
+            return mapSource(state, span, text);
+        case SpanType::platform:
+            return mapPlatform(state, span, text);
+        case SpanType::codec:
+            return mapCodec(state, span, text);
+        case SpanType::bitDepth:
+            return mapBitDepth(state, span, text);
+        case SpanType::hdr:
+            return mapHdr(state, span, text);
+        default:
+            return;
     }
 }
 
 void scanStereoscopicLayout(MappingState& state) {
     ReleaseInfo& info = state.info;
-    if (info.threeD || state.lastTitleEnd < 0 || static_cast<std::size_t>(state.lastTitleEnd) >= state.name.size()) {
+    if (info.threeD || state.lastTitleEnd < 0 ||
+        static_cast<std::size_t>(state.lastTitleEnd) >= state.name.size()) {
         return;
     }
     // Only the unambiguous layouts: a bare SBS, OU or TAB after the title may
