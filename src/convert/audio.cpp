@@ -52,31 +52,40 @@ std::string_view codecOfCleaned(std::string_view c) {
 }  // namespace
 
 std::string audioCodecValue(std::string_view text) {
-    std::string c = text::asciiUpper(text::trimmed(text));
-    const bool atmos = contains(c, "ATMOS");
-    if (atmos) {
-        eraseAll(c, "ATMOS");
-        c = std::string(text::trimmed(c));
-    }
-
     static const text::Regex trailingLayout(
         R"([ ._-]?(?:2[ ._]?0|5[ ._]?1|7[ ._]?1|6[ ._]?CH|\d[ ._]?\dch|ch)\s*$)", true);
     static const text::Regex leadingMultiplier(R"(^\d+[ ._-]?X[ ._-]?)", true);
     static const text::Regex trailingMultiplier(R"([ ._-]?X[ ._-]?\d+$)", true);
-    c = eraseMatches(c, trailingLayout);
-    c = eraseMatches(c, leadingMultiplier);
-    c = eraseMatches(c, trailingMultiplier);
-    eraseCharacters(c, " _-.");
 
-    const std::string_view atmosOnly = atmos ? "Atmos" : "";
-    if (c.empty()) return std::string(atmosOnly);
-    if (const std::string_view codec = codecOfCleaned(c); !codec.empty()) return std::string(codec);
-    // A digit the layout rules left behind (AAC2, DTS7) hides the codec: shed it.
-    if (c.size() >= 3 && text::isAsciiDigit(static_cast<unsigned char>(c.back()))) {
+    // Each round reads the text afresh; a round that sheds a trailing digit
+    // hands its shortened text to the next. Real codec texts shed a digit or
+    // two (DD2, WAV24); the bound keeps a long run of digits from costing one
+    // full pass over the text per digit.
+    constexpr int kMostShedDigits = 32;
+    std::string current(text);
+    for (int round = 0;; ++round) {
+        std::string c = text::asciiUpper(text::trimmed(current));
+        const bool atmos = contains(c, "ATMOS");
+        if (atmos) {
+            eraseAll(c, "ATMOS");
+            c = std::string(text::trimmed(c));
+        }
+        c = eraseMatches(c, trailingLayout);
+        c = eraseMatches(c, leadingMultiplier);
+        c = eraseMatches(c, trailingMultiplier);
+        eraseCharacters(c, " _-.");
+
+        const std::string_view atmosOnly = atmos ? "Atmos" : "";
+        if (c.empty()) return std::string(atmosOnly);
+        if (const std::string_view codec = codecOfCleaned(c); !codec.empty()) return std::string(codec);
+        // A digit the layout rules left behind (AAC2, DTS7) hides the codec: shed it.
+        if (c.size() < 3 || !text::isAsciiDigit(static_cast<unsigned char>(c.back())) ||
+            round == kMostShedDigits) {
+            return std::string(atmosOnly);
+        }
         c.pop_back();
-        return audioCodecValue(c);
+        current = std::move(c);
     }
-    return std::string(atmosOnly);
 }
 
 std::string audioChannelsValue(std::string_view text) {

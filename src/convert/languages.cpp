@@ -1,6 +1,7 @@
 #include "convert/languages.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "convert/generated/languages.hpp"
 #include "convert/value_helpers.hpp"
@@ -103,7 +104,10 @@ std::vector<std::string> languageCodesOfToken(std::string_view token) {
     appendCodesOfUndecorated(token, codes);
     if (!codes.empty()) return codes;
 
+    // A piece seen before can add no code it did not add the first time.
+    std::unordered_set<std::string_view> seen;
     for (const std::string_view piece : piecesOf(token)) {
+        if (!seen.insert(piece).second) continue;
         appendCodes(piece, codes);
         appendCodesOfUndecorated(piece, codes);
     }

@@ -58,6 +58,13 @@ TEST(AudioCodecValue, NamesTheCodecBeforeAtmos) {
     }
 }
 
+// Shedding stops after 32 digits, so a long run of digits costs little.
+TEST(AudioCodecValue, ShedsAtMostThirtyTwoDigits) {
+    EXPECT_EQ(convert::audioCodecValue("DD" + std::string(32, '1')), "DD");
+    EXPECT_EQ(convert::audioCodecValue("DD" + std::string(33, '1')), "");
+    EXPECT_EQ(convert::audioCodecValue("AB" + std::string(16000, '9')), "");
+}
+
 TEST(AudioChannelsValue, CanonicalLayouts) {
     const TextCase cases[] = {
         {"5.1", "5.1"},  {"6CH", "5.1"},       {"8ch", "7.1"},       {"2", "2.0"}, {"7 1", "7.1"},
