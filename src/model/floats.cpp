@@ -19,6 +19,21 @@ namespace {
 
 // ---- baseline arithmetic ------------------------------------------------
 
+// 4098 entries so that an argument rounding up to t = 4096 still finds
+// entry i + 1.
+struct GeluTable {
+    std::array<float, 4098> entries;
+    GeluTable() {
+        entries[0] = -0.0f;
+        for (int i = 1; i < 4098; ++i) entries[i] = geluExact(static_cast<float>(i) / 256.0f - 8.0f);
+    }
+};
+
+const GeluTable& geluTable() {
+    static const GeluTable table;
+    return table;
+}
+
 float dotBaseline(const float* a, const float* b, int n) {
     float sum = 0.0f;
     for (int i = 0; i < n; ++i) sum += a[i] * b[i];
@@ -48,8 +63,17 @@ void layerNormBaseline(const float* x, int n, const float* gamma, const float* b
     for (int i = 0; i < n; ++i) out[i] = (x[i] - mean) * inv * gamma[i] + beta[i];
 }
 
+float interpolatedGelu(const float* entry, float v) {
+    if (v <= -8.0f) return 0.0f;
+    if (v >= 8.0f || std::isnan(v)) return v;
+    const float t = (v + 8.0f) * 256.0f;
+    const int i = static_cast<int>(t);
+    return entry[i] + (t - static_cast<float>(i)) * (entry[i + 1] - entry[i]);
+}
+
 void geluBaseline(float* x, int n) {
-    for (int i = 0; i < n; ++i) x[i] = geluFast(x[i]);
+    const float* entry = geluTable().entries.data();
+    for (int i = 0; i < n; ++i) x[i] = interpolatedGelu(entry, x[i]);
 }
 
 void softmaxBaseline(float* x, int n) {
@@ -98,33 +122,11 @@ std::atomic<const FloatTable*> activeTable{&baselineTable};
 std::atomic<bool> exactHeads{false};
 std::once_flag floatDefaultOnce;
 
-// 4098 entries so that an argument rounding up to t = 4096 still finds
-// entry i + 1.
-struct GeluTable {
-    std::array<float, 4098> entries;
-    GeluTable() {
-        entries[0] = -0.0f;
-        for (int i = 1; i < 4098; ++i) entries[i] = geluExact(static_cast<float>(i) / 256.0f - 8.0f);
-    }
-};
-
-const GeluTable& geluTable() {
-    static const GeluTable table;
-    return table;
-}
-
 }  // namespace
 
 float geluExact(float v) { return 0.5f * v * (1.0f + std::erf(v * 0.70710677f)); }
 
-float geluFast(float v) {
-    if (v <= -8.0f) return 0.0f;
-    if (v >= 8.0f || std::isnan(v)) return v;
-    const float t = (v + 8.0f) * 256.0f;
-    const int i = static_cast<int>(t);
-    const auto& entry = geluTable().entries;
-    return entry[i] + (t - static_cast<float>(i)) * (entry[i + 1] - entry[i]);
-}
+float geluFast(float v) { return interpolatedGelu(geluTable().entries.data(), v); }
 
 float polynomialExp(float x) {
     x = x < -87.0f ? -87.0f : x;

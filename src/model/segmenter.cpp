@@ -85,9 +85,8 @@ void geluExactInPlace(float* x, std::int64_t n) {
     for (std::int64_t i = 0; i < n; ++i) x[i] = geluExact(x[i]);
 }
 
-void geluFastInPlace(float* x, std::int64_t n) {
-    for (std::int64_t i = 0; i < n; ++i) x[i] = geluFast(x[i]);
-}
+// The baseline table's GELU, whichever table is active.
+void geluFastInPlace(float* x, std::int64_t n) { baselineFloats().gelu(x, static_cast<int>(n)); }
 
 // Quantises `count` vectors of `cols` values into rows of `stride`, one
 // scale per vector (kind 1: 16-bit, else 8-bit). Returns the buffer.
