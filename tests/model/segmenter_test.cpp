@@ -114,6 +114,26 @@ TEST(SegmenterInference, NameWithoutTokens) {
     EXPECT_STRNE(prediction.kernelPath, "");
 }
 
+// The reference kernel's probe counts every row it multiplies: float32
+// precision must not reach it, int8 precision must.
+TEST(SegmenterInference, Float32CallsNoIntegerKernel) {
+    const kernels::Path original = kernels::activePath();
+    const Weights weights = loadWeights(test::networkArtifact());
+    const Segmenter float32(weights, Precision::float32);
+    const Segmenter int8(weights, Precision::int8);
+    std::mt19937 random(2);
+    const EncodedName name = test::encodedName(random, 20);
+    kernels::forcePath(kernels::Path::scalar);
+    kernels::setUnsignedProbe(true, false);
+    kernels::resetUnsignedProbe();
+    float32.run(name);
+    EXPECT_EQ(kernels::unsignedProbe().rows, 0u);
+    int8.run(name);
+    EXPECT_GT(kernels::unsignedProbe().rows, 0u);
+    kernels::setUnsignedProbe(false, false);
+    kernels::forcePath(original);
+}
+
 TEST(SegmenterInference, OutOfRangeInputsAreAbsorbed) {
     const Segmenter segmenter(loadWeights(test::networkArtifact()));
     std::mt19937 random(4);
