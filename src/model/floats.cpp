@@ -89,16 +89,17 @@ void softmaxBaseline(float* x, int n) {
     for (int i = 0; i < n; ++i) x[i] *= inv;
 }
 
-void attendHeadsBaseline(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
-                         int headDim, int heads, float scale, bool fastSoftmax, float* scores, float* out,
-                         int outStride) {
+void attendHeadsBaseline(const float* queries, const float* keys, const float* values, int rowStride,
+                         int tokens, int headDim, int heads, float scale, bool fastSoftmax, float* scores,
+                         float* out, int outStride) {
     for (int h = 0; h < heads; ++h) {
         const int column = h * headDim;
         for (int j = 0; j < tokens; ++j) {
             const float* query = queries + static_cast<std::ptrdiff_t>(j) * rowStride + column;
             for (int t = 0; t < tokens; ++t)
-                scores[t] = dotBaseline(query, keys + static_cast<std::ptrdiff_t>(t) * rowStride + column, headDim) *
-                            scale;
+                scores[t] =
+                    dotBaseline(query, keys + static_cast<std::ptrdiff_t>(t) * rowStride + column, headDim) *
+                    scale;
             if (fastSoftmax)
                 softmaxBaseline(scores, tokens);
             else
@@ -124,17 +125,21 @@ std::once_flag floatDefaultOnce;
 
 }  // namespace
 
-float geluExact(float v) { return 0.5f * v * (1.0f + std::erf(v * 0.70710677f)); }
+float geluExact(float v) {
+    return 0.5f * v * (1.0f + std::erf(v * 0.70710677f));
+}
 
-float geluFast(float v) { return interpolatedGelu(geluTable().entries.data(), v); }
+float geluFast(float v) {
+    return interpolatedGelu(geluTable().entries.data(), v);
+}
 
 float polynomialExp(float x) {
     x = x < -87.0f ? -87.0f : x;
     const float n = std::nearbyint(x * 1.442695f);
     const float r = x - n * 0.6931472f;
     const float p =
-        1.0f +
-        r * (1.0f + r * (0.5f + r * (0.16666667f + r * (0.041666668f + r * (0.008333334f + r * 0.0013888889f)))));
+        1.0f + r * (1.0f + r * (0.5f + r * (0.16666667f +
+                                            r * (0.041666668f + r * (0.008333334f + r * 0.0013888889f)))));
     // NaN and huge arguments never reach the integer conversion unchecked.
     if (!(n < 128.0f)) return std::isnan(n) ? n : std::numeric_limits<float>::infinity();
     const int exponent = static_cast<int>(n) + 127;
@@ -154,8 +159,12 @@ void softmaxExact(float* x, int n) {
     for (int i = 0; i < n; ++i) x[i] *= inv;
 }
 
-const FloatTable& activeFloats() { return *activeTable.load(std::memory_order_acquire); }
-const FloatTable& baselineFloats() { return baselineTable; }
+const FloatTable& activeFloats() {
+    return *activeTable.load(std::memory_order_acquire);
+}
+const FloatTable& baselineFloats() {
+    return baselineTable;
+}
 
 bool applyFloatMode(FloatMode mode) {
     const FloatTable* wanted = nullptr;
@@ -164,7 +173,8 @@ bool applyFloatMode(FloatMode mode) {
     // The vectorised tables need FMA besides the AVX2 that a non-scalar
     // kernel path guarantees.
     __builtin_cpu_init();  // this may run before the processor model is initialised
-    if (wanted != nullptr && __builtin_cpu_supports("fma") && kernels::activePath() != kernels::Path::scalar) {
+    if (wanted != nullptr && __builtin_cpu_supports("fma") &&
+        kernels::activePath() != kernels::Path::scalar) {
         activeTable.store(wanted, std::memory_order_release);
         return true;
     }
@@ -188,10 +198,16 @@ bool useFastFloats(FloatMode mode) {
     return applyFloatMode(mode);
 }
 
-bool fastFloatsInUse() { return activeTable.load(std::memory_order_acquire) != &baselineTable; }
+bool fastFloatsInUse() {
+    return activeTable.load(std::memory_order_acquire) != &baselineTable;
+}
 
-void useExactHeads(bool on) { exactHeads.store(on, std::memory_order_relaxed); }
-bool exactHeadsInUse() { return exactHeads.load(std::memory_order_relaxed); }
+void useExactHeads(bool on) {
+    exactHeads.store(on, std::memory_order_relaxed);
+}
+bool exactHeadsInUse() {
+    return exactHeads.load(std::memory_order_relaxed);
+}
 
 namespace floats::detail {
 

@@ -28,7 +28,7 @@ struct ArtifactEntry {
 };
 
 class ArtifactWriter {
-public:
+  public:
     std::uint32_t version = 3;
     std::optional<std::uint32_t> tensorCount;  // defaults to the number of entries
     // payload_base is written as (true base + baseShift) and every offset as
@@ -43,10 +43,12 @@ public:
         return add(std::move(entry));
     }
 
-    ArtifactEntry& addScalar(std::string name, float value) { return addFloat(std::move(name), {1}, {value}); }
+    ArtifactEntry& addScalar(std::string name, float value) {
+        return addFloat(std::move(name), {1}, {value});
+    }
 
-    ArtifactEntry& addInt8(std::string name, std::vector<std::uint32_t> dims, std::vector<std::int8_t> quantised,
-                           std::vector<float> scales) {
+    ArtifactEntry& addInt8(std::string name, std::vector<std::uint32_t> dims,
+                           std::vector<std::int8_t> quantised, std::vector<float> scales) {
         ArtifactEntry entry;
         entry.name = std::move(name);
         entry.dims = std::move(dims);
@@ -139,7 +141,7 @@ public:
 
     std::vector<ArtifactEntry> entries;
 
-private:
+  private:
     static void put16(std::vector<unsigned char>& out, std::uint16_t value) {
         out.push_back(static_cast<unsigned char>(value));
         out.push_back(static_cast<unsigned char>(value >> 8));
