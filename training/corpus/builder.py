@@ -55,7 +55,8 @@ class NameBuilder:
 
 
 def cleanup(name, spans, mask):
-    """Drops overlapping spans (keeps the first) and masks over spans; checks alignment."""
+    """Drops overlapping or misaligned spans (their text becomes masked); a kept span is never
+    masked."""
     out, last_end = [], -1
     for s, e, t in sorted(spans):
         if s < last_end or not is_aligned(name, s, e):
@@ -63,7 +64,26 @@ def cleanup(name, spans, mask):
             continue
         out.append([s, e, t])
         last_end = e
-    return out, merge_ranges(mask)
+    return out, subtract(merge_ranges(mask), [(s, e) for s, e, _ in out])
+
+
+def subtract(ranges, holes):
+    out = []
+    for s, e in ranges:
+        pieces = [[s, e]]
+        for hs, he in holes:
+            nxt = []
+            for ps, pe in pieces:
+                if he <= ps or pe <= hs:
+                    nxt.append([ps, pe])
+                    continue
+                if ps < hs:
+                    nxt.append([ps, hs])
+                if he < pe:
+                    nxt.append([he, pe])
+            pieces = nxt
+        out.extend(pieces)
+    return out
 
 
 def merge_ranges(ranges):

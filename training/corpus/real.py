@@ -18,6 +18,7 @@ from schema import empty_globals, check_globals
 from tokens import word_tokens, token_index, snap, is_aligned
 
 _CJK = re.compile(r"[\u3040-\u30ff\u3400-\u9fff\uac00-\ud7af]")
+_NON_LATIN = re.compile(r"[\u0400-\u04ff\u3040-\u30ff\u3400-\u9fff\uac00-\ud7af]")
 
 # guessit property -> span type (None: decided by value or ignored)
 GUESSIT_TYPES = {
@@ -60,6 +61,8 @@ def find_text(name, text, taken=(), start_at=0):
     pattern = r"[\W_]*".join(re.escape(w) for w in words)
     for m in re.finditer(pattern, name[start_at:], re.I):
         s, e = m.start() + start_at, m.end() + start_at
+        while e < len(name) and name[e] in "!?\uff01\uff1f":
+            e += 1
         if not is_aligned(name, s, e):
             continue
         if any(s < te and ts < e for ts, te in taken):
@@ -172,7 +175,9 @@ class Aligner:
             if at is not None:
                 fixed.append([at[0], at[1], "year"])
 
-        if title_span is None and not _CJK.search(name):
+        if not (isinstance(group, str) and group != "") and group != "":
+            self.fix_leading_group(name, fixed)
+        if title_span is None:
             self.trust_guessit_title(name, gspans, fixed)
         taken = [(s, e) for s, e, _ in fixed]
         # 3. rule tagger
@@ -190,7 +195,7 @@ class Aligner:
                     if kind is None:
                         mask.append([s, e])
                         continue
-                if cjk:
+                if _NON_LATIN.search(name[s:e]):
                     mask.append([s, e])
                     continue
             if kind == "ALT" and title is None:
@@ -202,11 +207,20 @@ class Aligner:
             if kind == "release_group":
                 if isinstance(group, str) and group == "":
                     continue
+                if s > 1 and not self.group_at_end(name, s, e) or re.search(r"[|,]", name[s:e]):
+                    mask.append([s, e])
+                    continue
                 s, e = self.trim_group(name, s, e)
                 if s is None:
                     continue
             spans.append([s, e, kind])
             occupied.append((s, e))
+
+        self.add_stated_numbers(name, spans, expect)
+        self.add_leading_group(name, spans, group)
+        self.add_adjacent_titles(name, spans)
+        if title is None:
+            self.add_leading_titles(name, spans)
 
         # 5. a title that nobody found: mask everything before the first technical span
         if not any(t == "MAIN" for _, _, t in spans):
@@ -230,17 +244,115 @@ class Aligner:
         return spans, mask, glob
 
     STRONG = {"resolution", "source_type", "codec", "season_episode_marker", "frame_size", "audio_codec",
-              "season_marker", "file_extension", "crc32"}
+              "season_marker", "episode_marker", "file_extension", "crc32", "subtitle_language", "other"}
 
     def trust_guessit_title(self, name, gspans, fixed):
         taken = [(s, e) for s, e, _ in fixed]
         for s, e, kind, prop in gspans:
             if prop not in ("title", "episode_title") or any(_overlaps((s, e), t) for t in taken):
                 continue
+            if _NON_LATIN.search(name[s:e]) or re.search(r"[/|]", name[s:e]):
+                continue
             strong = [c for c in tagger.candidates(name) if c[2] in self.STRONG and _overlaps((s, e), c)]
             if not strong:
                 fixed.append([s, e, "MAIN" if prop == "title" else "episode_title"])
                 taken.append((s, e))
+
+    def add_stated_numbers(self, name, spans, expect):
+        """A stated episode number written as a bare number (- 05 -, [05]) is an episode marker."""
+        numbers = set()
+        for key in ("episode", "absolute_episode"):
+            if isinstance(expect.get(key), int):
+                numbers.add(expect[key])
+        for key in ("episodes", "absolute_episodes"):
+            for v in expect.get(key) or []:
+                if isinstance(v, int):
+                    numbers.add(v)
+        if not numbers:
+            return
+        occupied = [(s, e) for s, e, _ in spans]
+        for s, e in word_tokens(name):
+            text = name[s:e]
+            before = name[max(0, s - 3):s]
+            if re.search(r"[^\W\d_]-$", before) or re.search(r"(?:из|of) $", name[max(0, s - 4):s]):
+                continue
+            if text.isdigit() and int(text) in numbers and not any(_overlaps((s, e), o) for o in occupied):
+                if re.match(r"(?:19|20)\d\d$", text) and len(text) == 4:
+                    continue
+                spans.append([s, e, "episode_marker"])
+                occupied.append((s, e))
+
+    def group_at_end(self, name, s, e):
+        """-GRP or [GRP] as the last element of the name (before an extension or tracker tag)."""
+        rest = re.sub(r"\.[A-Za-z0-9]{2,4}$", "", name[e:])
+        if name[s - 1:s] == "-" or name[s - 2:s] == "- ":
+            return not re.search(r"\w", re.sub(r"\[[^\]]*\]", "", rest))
+        if name[s - 1:s] in ("[", "("):
+            return not re.search(r"\w", rest)
+        return False
+
+    def fix_leading_group(self, name, fixed):
+        at = tagger.release_group_at_start(name)
+        if not at or not is_aligned(name, *at) or any(_overlaps(at, (s, e)) for s, e, _ in fixed):
+            return
+        inside = [c for c in tagger.candidates(name) if _overlaps(c, at)]
+        if not inside:
+            fixed.append([at[0], at[1], "release_group"])
+
+    def add_leading_group(self, name, spans, group):
+        if group == "" or any(t == "release_group" for _, _, t in spans):
+            return
+        at = tagger.release_group_at_start(name)
+        if at and not any(_overlaps(at, (s, e)) for s, e, _ in spans) and is_aligned(name, *at):
+            spans.append([at[0], at[1], "release_group"])
+
+    def add_adjacent_titles(self, name, spans):
+        """Untagged non-Latin titles written next to the main title are further titles (ALT)."""
+        mains = [sp for sp in spans if sp[2] == "MAIN"]
+        if not mains:
+            return
+        occupied = [(s, e) for s, e, _ in spans]
+        toks = [t for t in word_tokens(name) if not any(_overlaps(t, o) for o in occupied)]
+        # runs of free tokens separated only by spaces
+        runs = []
+        for s, e in toks:
+            gap = name[runs[-1][1]:s] if runs else ""
+            if runs and (gap == " " or (re.fullmatch(r"[ :,.'!\-・]{1,3}", gap) and _NON_LATIN.search(name[s:e])
+                                        and _NON_LATIN.search(name[runs[-1][0]:runs[-1][1]]))):
+                runs[-1][1] = e
+            else:
+                runs.append([s, e])
+        ms, me = mains[0][0], mains[0][1]
+        for s, e in runs:
+            if not _NON_LATIN.search(name[s:e]):
+                continue
+            gap = name[e:ms] if e <= ms else name[me:s] if s >= me else None
+            if gap is not None and len(gap) <= 4 and re.fullmatch(r"[ \[\]【】/|_()\-]*", gap):
+                spans.append([s, e, "ALT"])
+
+    def add_leading_titles(self, name, spans):
+        """Titles before the first span, split at slashes: the first Latin one is MAIN, others ALT."""
+        if any(t == "MAIN" for _, _, t in spans):
+            return
+        first = min([s for s, _, t in spans if t != "release_group" or s > 1] + [len(name)])
+        start = max([e for s, e, t in spans if e <= first] + [0])
+        segs = []
+        for m in re.finditer(r"[^/|]+", name[start:first]):
+            s, e = m.start() + start, m.end() + start
+            if len(re.findall(r"[\[【(]", name[:s])) > len(re.findall(r"[\]】)]", name[:s])):
+                continue
+            toks = [t for t in word_tokens(name) if s <= t[0] and t[1] <= e]
+            if toks:
+                segs.append((toks[0][0], toks[-1][1]))
+        if not segs or len(segs) > 4:
+            return
+        latin = [sg for sg in segs if not _NON_LATIN.search(name[sg[0]:sg[1]])]
+        main = latin[0] if latin else segs[0]
+        for sg in segs:
+            if re.search(r"[\[\]()]", name[sg[0]:sg[1]]):
+                return
+        for sg in segs:
+            spans.append([sg[0], sg[1], "MAIN" if sg == main else "ALT"])
 
     def snap_all(self, name, spans, mask):
         toks = word_tokens(name)
@@ -331,6 +443,12 @@ class Aligner:
         out, bad = [], []
         season = expect.get("season")
         seasons = expect.get("seasons")
+        episodes_stated = set()
+        for key in ("episode", "absolute_episode"):
+            if isinstance(expect.get(key), int):
+                episodes_stated.add(expect[key])
+        for key in ("episodes", "absolute_episodes"):
+            episodes_stated.update(v for v in expect.get(key) or [] if isinstance(v, int))
         for s, e, kind in spans:
             text = name[s:e]
             ok = True
@@ -338,8 +456,10 @@ class Aligner:
                 nums = [int(x) for x in re.findall(r"\d+", text)]
                 if nums and nums[0] != season and not seasons:
                     ok = False
-            if kind == "resolution" and expect.get("resolution") and "x" not in text.lower():
-                pass
+            if kind == "episode_marker" and episodes_stated:
+                nums = [int(x) for x in re.findall(r"\d+", text)]
+                if nums and nums[0] not in episodes_stated:
+                    ok = False
             if kind == "year" and isinstance(expect.get("year"), int) and re.fullmatch(r"\d{4}", text) \
                     and int(text) != expect["year"] and "title" in expect:
                 ok = False

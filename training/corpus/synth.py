@@ -245,7 +245,7 @@ class Gen:
         """Writes a season/episode marker; returns the pack scope it implies."""
         r = self.rnd
         style = style or r.choices(["SxxEyy", "sxxeyy", "SxEy", "x", "spaced", "words", "multi",
-                                    "range", "double_full"], [50, 8, 6, 10, 3, 5, 5, 8, 3])[0]
+                                    "range", "double_full", "cap"], [50, 8, 6, 10, 3, 6, 5, 8, 3, 1])[0]
         if style == "SxxEyy":
             b.add("S%02dE%02d" % (season, episode), "season_episode_marker")
         elif style == "sxxeyy":
@@ -258,10 +258,15 @@ class Gen:
             b.add("S%02d%sE%02d" % (season, r.choice([".", " ", "-"]) if sep != "_" else "_", episode),
                   "season_episode_marker")
         elif style == "words":
-            w = r.choice(["Season %d", "Season %02d", "Series %d"]) % season
+            word = r.choice(["Season", "Season", "Season", "Series", "Temporada", "Saison", "Stagione",
+                             "Staffel", "Seizoen", "Sezon"])
+            w = (word + r.choice([" %d", " %02d"])) % season
             b.add(styled(w, sep), "season_marker").raw(sep)
-            b.add(styled(r.choice(["Episode %d", "Episode %02d", "Ep %02d", "E%02d"]) % episode, sep),
+            ep = r.choice(["Episode", "Episode", "Ep", "E", "Episodio", "Épisode", "Folge", "Cap", "Capitulo"])
+            b.add(styled((ep + r.choice([" %d", " %02d", ".%02d"] if ep != "E" else ["%02d"])) % episode, sep),
                   "episode_marker")
+        elif style == "cap":
+            b.add(r.choice(["Cap.%d%02d", "Cap %d%02d", "Cap.%d%02d"]) % (season, episode), "season_episode_marker")
         elif style == "multi":
             b.add("S%02dE%02d" % (season, episode), "season_episode_marker")
             for k in range(1, r.randint(1, 2) + 1):

@@ -18,7 +18,9 @@ SOURCES = ["BluRay", "WEB-DL", "WEBRip", "HDTV", "BDRip", "WEB", "DVDRip", "BRRi
            "DSNP WEBRip", "HMAX WEB-DL", "ATVP WEB-DL", "iT WEB-DL", "HULU WEBRip",
            "UHD.BluRay", "BluRay Remux", "WEB-DL Remux", "TVRip", "SATRip", "DVB", "LDRip", "SCR",
            "TeleSync", "TeleSynch", "HDTC", "HD-TS", "HDTS", "WEBSCR", "PreDVDRip", "DVDSCR", "BDScr",
-           "UltraHD BluRay", "UltraHD", "HDDVD", "HD DVD",
+           "UltraHD BluRay", "UltraHD", "HDDVD", "HD DVD", "MBluRay", "NF-HD", "NFHD", "UHDBDRip",
+           "UHDRemux", "UHD Remux", "HTDV", "HQCAM", "HQ-CAM", "PreDVD", "BDLight", "HD-CAM", "HD-TC",
+           "DLMux", "WEB DLMux", "BDMux", "DVDMux", "WEBMux", "BluRay Rip", "WEB-HD", "HD-Rip",
            "Bluray", "BDrip", "DVD-R", "Blu-Ray"]
 STREAMING = ["AMZN", "NF", "DSNP", "HMAX", "ATVP", "HULU", "PCOK", "PMTP", "iT", "CRAV", "STAN",
              "MAX", "CR", "Crunchyroll", "Baha", "ViuTV", "B-Global", "ABEMA", "Netflix", "HBO",
@@ -32,7 +34,8 @@ HDRS = ["HDR", "HDR10", "DV", "HDR10+", "Dolby Vision", "DoVi", "HLG", "HDR10Plu
         "SDR", "DoVi HDR10", "HDR DV", "HDR10 DV"]
 AUDIO_CODECS = ["AAC", "DTS", "AC3", "DD", "DDP", "TrueHD", "DTS-HD MA", "FLAC", "EAC3",
                 "DD+", "Opus", "MP3", "DTS-HD", "AC-3", "E-AC-3", "LPCM", "DTS-X", "DTS:X",
-                "PCM", "AAC-LC", "HE-AAC", "DTS-ES", "DTS-HD.MA", "DTS-HDMA", "Dolby Digital",
+                "PCM", "AAC-LC", "HE-AAC", "DTS-ES", "DTS-HD.MA", "DTS-HDMA", "Dolby Digital", "DTS-X MA", "DTS-HR MA",
+                "DTS-HRA", "DTS-HR", "DTS-MA",
                 "ALAC", "Vorbis", "WMA", "MP2", "APE",
                 "Dolby TrueHD", "DTSHD", "Dolby Digital Plus", "OGG"]
 AUDIO_FEATURES = ["Atmos", "Dolby Atmos"]
@@ -48,10 +51,12 @@ AUDIO_LANGUAGES = ["ENG", "English", "FRENCH", "MULTi", "German", "GERMAN", "ITA
                    "Thai", "Vietnamese", "Indonesian", "Hebrew", "Persian", "Ukrainian",
                    "Multi-Audio", "MULTI AUDIO", "Multi Audio", "2Audio", "Eng Dub",
                    "English Dub", "JPN", "ENG-JPN", "Ita Eng", "Hin-Eng", "Tam+Tel+Hin", "Fre", "Spa", "Fra",
-                   "Deu", "Jpn", "Chi", "Hin", "Tam", "Tel", "Pol", "Dut", "Swe", "Nor", "Dan", "Fin",
+                   "Deu", "Jpn", "Chi", "Hin", "Tam", "Tel", "Pol", "Dut", "Swe", "Nor", "Dan",
                    "Hun", "Cze", "Tur", "Ara", "Heb", "Kor", "Por", "Spanish Latino", "Hebrew Dubbed",
+                   "Dublado", "Ingles", "Inglés", "Español", "Espanol", "Portugues", "Português",
+                   "Malayalam", "Kannada", "Bengali", "Marathi", "Punjabi", "Audio Latino",
                    "国语", "粤语", "日语", "国英双语", "国粤双语", "MVO", "DVO", "AVO", "Rus Eng",
-                   "Ukr Eng", "VOSTFR"]
+                   "Ukr Eng"]
 SUBTITLE_LANGUAGES = ["ESub", "ESubs", "Subs", "VOSTFR", "Multi-Subs", "MultiSub", "SUBFRENCH",
                       "NLSubs", "Eng Subs", "English Subs", "Sub ITA", "SubITA", "Multi-Sub",
                       "Subbed", "Eng Sub", "CHS", "CHT", "BIG5", "GB", "简体", "繁體", "繁体",
@@ -59,7 +64,7 @@ SUBTITLE_LANGUAGES = ["ESub", "ESubs", "Subs", "VOSTFR", "Multi-Subs", "MultiSub
                       "简繁日内封字幕", "中日双语字幕", "简中", "繁中", "sc_tc", "CHS_JP",
                       "Soft Sub", "Softsub", "Sub Ukr", "Sub Eng", "Rus Sub", "Subs Eng",
                       "VOSTA", "VOST", "SRT", "ass", "内封", "外挂", "双语", "Legendado",
-                      "Sub Esp", "ENG Sub", "Softsubs", "Soft Subs", "Hardsubs", "Eng-Subs", "MSubs", "HebSub", "Danish Subs",
+                      "Sub Esp", "ENG Sub", "E-Subs", "E-Sub", "Softsubs", "Soft Subs", "Hardsubs", "Eng-Subs", "MSubs", "HebSub", "Danish Subs",
                       "国英双字", "中英字幕", "中英双字"]
 DUAL_AUDIO = ["Dual Audio", "Dual-Audio", "DUAL", "Dual", "DualAudio", "Dual Audio ENG-JPN",
               "Dual.Audio"]
@@ -76,7 +81,9 @@ EDITIONS = ["PROPER", "REPACK", "Extended", "EXTENDED", "Director's Cut", "Direc
             "Alternate Cut", "Fan Edit", "DIRFIX", "NFOFIX", "UNCENSORED", "Retail", "RETAIL",
             "Unabridged", "Abridged", "Deluxe Edition", "Complete Edition", "Festival",
             "Bootleg", "Re-Recorded", "Explicit", "Reissue", "Deluxe", "Full-SBS", "Half-OU",
-            "AI Upscale", "Upscaled", "Repack", "Proper", "PROPER v2", "Dubbed Version"]
+            "AI Upscale", "Upscaled", "Repack", "Proper", "PROPER v2", "Dubbed Version", "Commentary",
+            "Audio Commentary",
+            "SideBySide", "Half SideBySide", "halfOU", "HOU", "H-SBS", "Half-SBS 3D", "3D-Video"]
 CONTAINERS = ["mkv", "mp4", "avi", "m4v", "ts", "wmv", "mov", "m2ts", "webm", "flv", "mpg",
               "iso", "vob"]
 AUDIO_CONTAINERS = ["flac", "mp3", "m4a", "m4b", "ogg", "opus", "wav", "ape", "aac"]
@@ -98,7 +105,8 @@ PLATFORMS = ["Win64", "x64", "x86", "Win32", "Windows", "macOS", "MacOS", "Mac",
 PACK_MARKERS = ["Complete", "COMPLETE", "Complete Series", "Batch", "Complete Collection",
                 "Collection", "全集", "Complete Season", "Pack", "Season Pack", "Full Season",
                 "Discography", "Anthology", "Box Set", "Boxset", "Trilogy", "Duology",
-                "Complete Pack", "Integrale", "INTEGRALE", "Todas las Temporadas", "完结", "合集"]
+                "Complete Pack", "Integrale", "INTEGRALE", "Todas las Temporadas", "完结", "合集",
+                "Completa", "Completo", "Complète", "Intégrale"]
 SPECIALS = ["OVA", "OAD", "ONA", "SP", "Special", "Specials", "特别篇", "SPECIAL", "OVA2",
             "Extra", "Extras", "NCOP", "NCED", "Recap", "Bonus", "Featurette", "Pilot",
             "番外篇", "Movie", "劇場版", "剧场版", "The Movie", "Film"]
@@ -198,3 +206,11 @@ LANGUAGE_CODES = {
     "norwegian": "nor", "finnish": "fin", "hungarian": "hun", "greek": "ell", "arabic": "ara",
     "thai": "tha", "vietnamese": "vie", "indonesian": "ind", "hebrew": "heb", "persian": "fas",
 }
+
+# Words the tagger marks as "other" (recognised, mapped to no field).
+OTHER_TAGS = ["NTSC", "PAL", "WS", "DOC", "DOCU", "HQ", "LiNE", "READNFO", "60FPS", "Lektor", "XXX",
+              "NORDiC", "dxva", "Mbps", "kbps", "END", "Fin", "FINAL", "SUBBED", "DUBBED-HQ", "Sample",
+              "Lossless", "CUE", "Vinyl", "Keygen", "Crack", "Multilingual", "Portable", "Retail",
+              "ReEnc", "CONVERT", "TV", "Web版", "完", "新番", "国漫", "招募翻译",
+              "招募翻译校对", "正式版本", "修正版", "先行版", "TV版", "BD版", "精校", "Finale",
+              "Season Finale", "Series Finale"]
