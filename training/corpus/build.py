@@ -16,11 +16,12 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import guessit_schema  # noqa: E402
+import mapper_check  # noqa: E402
 import real  # noqa: E402
 import sources  # noqa: E402
 import synth  # noqa: E402
 import titles  # noqa: E402
-from builder import cleanup  # noqa: E402
+from builder import cleanup, merge_ranges  # noqa: E402
 from schema import GLOBAL_NAMES, SPAN_TYPE_SET, check_globals  # noqa: E402
 from split import is_validation  # noqa: E402
 from tokens import word_tokens  # noqa: E402
@@ -31,6 +32,23 @@ def record(name, source, spans, mask, glob, kind=None):
     if kind:
         out["kind"] = kind
     return out
+
+
+def finalize(ex, expect=None, stats=None):
+    """Label repairs shared by every source, then the check of stated numbers (real names)."""
+    mapper_check.repair_markers(ex["name"], ex["spans"])
+    if expect:
+        wrong = mapper_check.disagreements(ex["name"], ex["spans"], expect)
+        if wrong:
+            kinds = {"season": {"season_marker", "season_episode_marker"},
+                     "episode": {"episode_marker", "season_episode_marker"}}
+            bad = set().union(*(kinds[w] for w in wrong))
+            ex["mask"].extend([s, e] for s, e, t in ex["spans"] if t in bad)
+            ex["spans"] = [sp for sp in ex["spans"] if sp[2] not in bad]
+            ex["mask"] = merge_ranges(ex["mask"])
+            if stats is not None:
+                stats["real: markers masked (stated numbers not reproduced)"] += 1
+    return ex
 
 
 def validate(ex):
@@ -174,7 +192,7 @@ def main():
             stats["real dropped"] += 1
             continue
         spans, mask, glob = res
-        ex = record(name, src, spans, mask, glob)
+        ex = finalize(record(name, src, spans, mask, glob), exp, stats)
         validate(ex)
         if is_valid:
             valid.append(ex)
@@ -184,11 +202,13 @@ def main():
             p = perturb(ex, rnd, pools)
             if p is not None and not is_validation(p["name"]):
                 p["source"] = src + "+perturbed"
+                finalize(p)
                 validate(p)
                 train.append(p)
 
     # synthetic names
     for ex in synth.generate(pools, args.synthetic, args.seed):
+        finalize(ex)
         validate(ex)
         (valid if is_validation(ex["name"]) else train).append(ex)
 

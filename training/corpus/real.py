@@ -190,6 +190,9 @@ class Aligner:
             if any(_overlaps((s, e), o) for o in occupied):
                 continue
             if kind in ("MAIN", "ALT", "episode_title", "franchise_prefix"):
+                if re.fullmatch(r"[\d .\-]+", name[s:e]):
+                    mask.append([s, e])
+                    continue
                 if title is not None and kind == "MAIN":
                     kind = "ALT" if s > (title_span[1] if title_span else 0) else None
                     if kind is None:
@@ -251,7 +254,7 @@ class Aligner:
         for s, e, kind, prop in gspans:
             if prop not in ("title", "episode_title") or any(_overlaps((s, e), t) for t in taken):
                 continue
-            if _NON_LATIN.search(name[s:e]) or re.search(r"[/|]", name[s:e]):
+            if _NON_LATIN.search(name[s:e]) or re.search(r"[/|]", name[s:e]) or name[s:e].isdigit():
                 continue
             strong = [c for c in tagger.candidates(name) if c[2] in self.STRONG and _overlaps((s, e), c)]
             if not strong:

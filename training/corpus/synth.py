@@ -82,10 +82,18 @@ class Gen:
             parts.append((pick(r, V.AUDIO_LANGUAGES), "audio_language"))
         if chance(r, 0.85):
             parts.append((pick(r, V.RESOLUTIONS), "resolution"))
-        if chance(r, 0.08):
-            parts.append((r.choice(V.STREAMING), "other"))
+        streaming = r.choice(V.STREAMING) if chance(r, 0.08) else None
         if chance(r, 0.85):
-            parts.append((pick(r, V.SOURCES), "source_type"))
+            src = pick(r, V.SOURCES)
+            if streaming and src.upper().startswith("WEB"):
+                # a streaming service right before its web source belongs to the source
+                parts.append((streaming + " " + src, "source_type"))
+            else:
+                if streaming:
+                    parts.append((streaming, "other"))
+                parts.append((src, "source_type"))
+        elif streaming:
+            parts.append((streaming, "other"))
         if chance(r, 0.15 * rich):
             parts.append((pick(r, V.HDRS), "hdr"))
         if chance(r, 0.5 * rich + 0.1):
@@ -464,7 +472,8 @@ class Gen:
                 b.raw(" (").add(self.year(), "year").raw(")")
         tech = []
         if chance(r, 0.3):
-            tech.append((r.choice(["BD", "BDRip", "WEB", "WEB-DL", "WEBRip", "TV", "DVD", "Blu-ray", "BluRay"]), "source_type"))
+            src = r.choice(["BD", "BDRip", "WEB", "WEB-DL", "WEBRip", "TV", "DVD", "Blu-ray", "BluRay"])
+            tech.append((src, "other" if src == "TV" else "source_type"))
         if chance(r, 0.8):
             tech.append((r.choice(["1080p", "720p", "1080p", "480p", "2160p", "1920x1080", "1280x720"]), None))
         if chance(r, 0.4):
@@ -476,7 +485,7 @@ class Gen:
         if chance(r, 0.1):
             tech.append((r.choice(["Dual Audio", "Dual-Audio"]), "dual_audio_tag"))
         if chance(r, 0.07):
-            tech.append((r.choice(["Multi-Subs", "Multiple Subtitle", "ENG", "Eng Sub", "Multi-Sub"]), "subtitle_language"))
+            tech.append((r.choice(["Multi-Subs", "Multiple Subtitle", "Eng Sub", "Multi-Sub", "ESub"]), "subtitle_language"))
         bracket = r.choice(["[]", "()", "[]sep"])
         if tech:
             if bracket == "[]sep":
@@ -561,7 +570,8 @@ class Gen:
             b.raw(open_).add(r.choice(["%02d", "%02d", "%02d", "第%02d话", "第%02d話", "第%d集", "%02d集", "EP%02d"]) % ep,
                              "episode_marker")
             if chance(r, 0.08):
-                b.add(r.choice(["END", "完", "v2", "END"]), "other" if not b.text[-1].startswith("v") else "edition")
+                word = r.choice(["END", "完", "v2", "END"])
+                b.add(word, "edition" if word == "v2" else "other")
             b.raw(close)
         elif x < 0.9:
             a, e = 1, r.choice([12, 13, 24, 25, 26])
@@ -652,10 +662,10 @@ class Gen:
                 numbering = "season_episode"
             else:
                 n = r.randint(12, 60)
-                b.raw(sep).add(r.choice(["全%d集" % n, "1-%d集" % n, "第1-%d集" % n]), "episode_marker" if not chance(r, 0.3) else "pack_marker")
-                if b.spans[-1][2] == "pack_marker" and not b.text[-1].startswith("全"):
-                    b.spans[-1][2] = "episode_marker"
-                numbering, pack = "season_episode", "complete" if b.text[-1].startswith("全") else "episode_batch"
+                text = r.choice(["全%d集" % n, "1-%d集" % n, "第1-%d集" % n])
+                whole = text.startswith("全")
+                b.raw(sep).add(text, "pack_marker" if whole else "episode_marker")
+                numbering, pack = "season_episode", "complete" if whole else "episode_batch"
         if chance(r, 0.6) and not (series and numbering == "season_episode" and chance(r, 0.5)):
             b.raw(sep).add(self.year(), "year")
         if chance(r, 0.5):
@@ -794,7 +804,8 @@ class Gen:
                 b.raw(" ").add(r.choice(["320kbps", "320", "V0", "256kbps", "192kbps"]), "other")
             b.raw("]")
             if chance(r, 0.2):
-                b.raw(" ").add(r.choice(["[WEB]", "[CD]", "[Vinyl]", "[Hi-Res]"])[1:-1], "source_type" if chance(r, 0.5) else "other")
+                src = r.choice(["WEB", "CD", "Vinyl", "Hi-Res"])
+                b.raw(" [").add(src, "source_type" if src == "WEB" else "other").raw("]")
         else:
             sep = "_" if style == "underscore" else "-"
             a = styled(artist, "_")
@@ -803,7 +814,8 @@ class Gen:
             if chance(r, 0.2):
                 b.raw(sep).add(r.choice(["(Deluxe_Edition)", "REMASTERED", "(Remastered)", "EP", "Single", "(Bonus_Tracks)"]).strip("()"), "edition")
             if chance(r, 0.5):
-                b.raw(sep).add(r.choice(["WEB", "CD", "Vinyl", "CDS", "WEB-FLAC"]), "source_type" if chance(r, 0.5) else "other")
+                src = r.choice(["WEB", "CD", "Vinyl", "CDS", "WEB"])
+                b.raw(sep).add(src, "source_type" if src == "WEB" else "other")
             if chance(r, 0.3):
                 b.raw(sep).add(r.choice(["FLAC", "MP3", "24BIT-96KHZ"]), "audio_codec" if chance(r, 1) else None)
                 if b.text[-1].startswith("24"):
@@ -831,7 +843,8 @@ class Gen:
             if audio:
                 b.raw(".").add(r.choice(["Unabridged", "Abridged"]), "edition") if chance(r, 0.5) else None
                 b.raw(".").add(r.choice(["AUDIOBOOK", "Audiobook"]), "other")
-                b.raw(".").add(r.choice(["MP3", "M4B", "AAC"]), "audio_codec" if chance(r, 0.6) else "container")
+                fmt = r.choice(["MP3", "M4B", "AAC"])
+                b.raw(".").add(fmt, "container" if fmt == "M4B" else "audio_codec")
             else:
                 if chance(r, 0.5):
                     b.raw(".").add(r.choice(["RETAIL", "Retail"]), "edition")
@@ -853,7 +866,8 @@ class Gen:
                 if chance(r, 0.5):
                     b.raw(" [").add(r.choice(["Unabridged", "Abridged"]), "edition").raw("]")
                 if chance(r, 0.5):
-                    b.raw(" [").add(r.choice(["MP3", "M4B", "AAC"]), "audio_codec")
+                    fmt = r.choice(["MP3", "M4B", "AAC"])
+                    b.raw(" [").add(fmt, "container" if fmt == "M4B" else "audio_codec")
                     if chance(r, 0.5):
                         b.raw(" ").add(r.choice(["64kbps", "128kbps", "32kbps"]), "other")
                     b.raw("]")
@@ -894,7 +908,8 @@ class Gen:
         if chance(r, 0.7):
             b.raw(" (" if sep == " " else ".(").add(self.year(), "year").raw(")")
         if chance(r, 0.6):
-            b.raw(" (").add(r.choice(["Digital", "digital", "Webrip", "c2c", "Digital-HD"]), "source_type" if chance(r, 0.1) else "other").raw(")")
+            src = r.choice(["Digital", "digital", "Webrip", "c2c", "Digital-HD"])
+            b.raw(" (").add(src, "source_type" if src == "Webrip" else "other").raw(")")
         if chance(r, 0.2):
             b.raw(" (").add(r.choice(["Digital", "F", "Marvel", "DC Comics", "Viz", "Kodansha"]), "other").raw(")")
         if chance(r, 0.7):
@@ -928,8 +943,8 @@ class Gen:
         if chance(r, 0.85):
             b.raw(sep).add(self.version(), "other")
         if chance(r, 0.2):
-            b.raw(sep).add(r.choice(["Multilingual", "MULTi", "Multilanguage", "RePack", "Portable", "Final"]),
-                           "other" if not b.text[-1].startswith("RePack") else "edition")
+            word = r.choice(["Multilingual", "MULTi", "Multilanguage", "RePack", "Portable", "Final"])
+            b.raw(sep).add(word, "edition" if word == "RePack" else "audio_language" if word == "MULTi" else "other")
         if chance(r, 0.75):
             plat = r.choice(["x64", "x86", "Win64", "Win32", "macOS", "MacOS", "Linux", "x64-x86", "(x64)", "WIN64",
                              "Windows", "Mac", "Android", "U2B", "win x64"])

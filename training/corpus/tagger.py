@@ -34,6 +34,8 @@ RULES = [
     (r"(?:19|20)\d\d[ ._-]\d\d[ ._-]\d\d", "year", 5),
     (r"(?<!\d)(?:19|20)\d\d(?:[ ._]?-[ ._]?(?:19|20)\d\d)?(?![ ._]?[xX×][ ._]?\d)(?![A-Za-z])", "year", 1),
     (r"[Ss]\d{1,2}[ ._-]?[Ee]\d{1,4}(?:[ ._-]?[Ss]\d{1,2}[ ._-]?[Ee]\d{1,4})?", "season_episode_marker", 6),
+    (r"[Tt]\d{1,2}[Ee]\d{2,4}", "season_episode_marker", 6),
+    (r"\d{1,2}[ ]?[°ºª]?[ ]?(?i:Temporada|Saison|Stagione|Staffel|Sezon)", "season_marker", 6),
     (r"(?<![\d.xX])\d{1,2}[xX×]\d{1,3}(?![\dpP])", "season_episode_marker", 4),
     (r"(?i:Cap|Capitulo|Capítulo)[ ._]?\d{3,4}(?!\d)", "season_episode_marker", 6),
     (r"(?i:Cap|Capitulo|Capítulo|Episodio|Épisode|Folge|Aflevering|Odcinek|Avsnitt|Jakso|Bölüm)[ ._]?\d{1,2}(?!\d)", "episode_marker", 6),
@@ -47,12 +49,14 @@ RULES = [
     (r"第[0-9一二三四五六七八九十]+[季期部]", "season_marker", 6),
     (r"(?i:Сезон|сезон)[:.]?[ ._]?№?\d{1,2}(?:-\d{1,2})?|\d{1,2}(?:-й)?[ ._]?(?i:сезон)", "season_marker", 6),
     (r"(?i:E|EP|Ep\.|Episode)[ ._-]?\d{1,4}(?:[ ._]?-[ ._]?(?:E|EP)?\d{1,4})?", "episode_marker", 3),
-    (r"第[0-9一二三四五六七八九十百]+[话話集回]|\d{1,4}[话話集]|全\d{1,4}集", "episode_marker", 6),
+    (r"第[0-9一二三四五六七八九十百]+[话話集回]|\d{1,4}[话話集]", "episode_marker", 6),
+    (r"全\d{1,4}[集话話]", "pack_marker", 6),
     (r"(?i:Серии|Серия|серия|Эпизод|серії)[:.]?[ ._]?№?\d{1,4}(?:-\d{1,4})?|\d{1,4}(?:-я)?[ ._]?(?i:серия)", "episode_marker", 6),
     (r"(?i:Vol(?:ume)?\.?[ ._]?\d{1,3}(?:-\d{1,3})?|第\d+[巻卷])", "volume_marker", 5),
     (r"\d{3,4}[ ._]?[xX×][ ._]?\d{3,4}p?", "frame_size", 6),
     (r"(?i:\d{3,4}[pi](?:\d\d(?![A-Za-z]))?|[48]K|UHD[ ._]4K|4K[ ._]UHD|FHD|Full[ ._]HD)", "resolution", 3),
     (r"(?i:" + _alternation(V.SOURCES) + r")", "source_type", 2),
+    (r"(?:" + _alternation(V.STREAMING) + r")[ ._-](?i:WEB[ ._-]?DL|WEB[ ._-]?Rip|WEB)(?![A-Za-z])", "source_type", 3),
     (r"(?i:" + _alternation(V.CODECS) + r")", "codec", 2),
     (r"(?i:" + _alternation(V.BIT_DEPTHS) + r")", "bit_depth", 2),
     (r"(?i:" + _alternation(V.HDRS) + r")", "hdr", 2),
@@ -73,8 +77,10 @@ RULES = [
     (r"(?i:" + _alternation(V.STREAMING) + r")", "other", 0),
     (r"(?i:Series)[ ._-]?\d{1,2}(?![\dEe]|[xX]\d)", "season_marker", 5),
     (r"(?:из|of|из)[ ]\d{1,4}", "other", 3),
+    (r"(?<=[ _]-[ _])\d{1,4}(?=(?:v\d)?(?:$|[ _.\[(]))", "episode_marker", 2),
     (r"[\u4e00-\u9fff]*(?:字幕|中字|双字|内封|外挂|双语|雙語|简体|繁体|繁體|简繁|繁中|简中|简日|繁日)[\u4e00-\u9fff]*(?:GB|BIG5)?", "subtitle_language", 3),
     (r"[\u4e00-\u9fff]*内嵌", "hardsub_tag", 4),
+    (r"[国粤日英韩][国粤日英韩]*(?:双语|雙語|音轨|多音轨|语|語)", "audio_language", 4),
     (r"\d{1,2}月新番|" + _alternation(V.OTHER_TAGS), "other", 1),
     (r"(?i:" + _alternation(V.OTHER_TAGS) + r")", "other", 0),
 ]
@@ -133,7 +139,23 @@ def tag(name, taken=None):
             chosen.append([s, e, kind])
             taken.append((s, e))
     chosen.sort()
+    _episode_after_season(name, chosen)
     return chosen
+
+
+def _episode_after_season(name, spans):
+    """A bare number right after a season marker is its episode: S02 03, 2nd Season 24."""
+    for i, (s, e, kind) in enumerate(list(spans)):
+        if kind != "season_marker":
+            continue
+        m = re.match(r"[ ._]{1,2}(?:-[ ._])?(\d{1,3})(?=$|[ ._\[(])", name[e:])
+        if not m:
+            continue
+        a, b = e + m.start(1), e + m.end(1)
+        if any(x[0] < b and a < x[1] for x in spans):
+            continue
+        spans.append([a, b, "episode_marker"])
+    spans.sort()
 
 
 def release_group_at_end(name):

@@ -182,7 +182,9 @@ class TitlePools:
                 if re.fullmatch(r"[A-Za-z][A-Za-z'!?&-]{1,14}", w):
                     words.add(w)
         words.update(w.capitalize() for w in ENGLISH_WORDS)
-        self.latin = sorted(latin)
+        # the suites' title conventions keep a year or a season at the end: the corpus does not
+        latin = {re.sub(r"[\s.]+(?:\(?(?:19|20)\d\d\)?|S\d{1,2})$", "", t) for t in latin}
+        self.latin = sorted(t for t in latin if t)
         self.episode_titles = sorted(episode_titles)
         self.words = sorted(words)
         self.native = NATIVE_TITLES
@@ -203,9 +205,10 @@ class TitlePools:
         if rnd.random() < 0.08:
             out.append(rnd.choice(["2", "3", "II", "III", "IV", "Part 2", "Returns", "Begins",
                                    "Reloaded", "Resurrection", "Forever", "Origins", "Rising"]))
-        if rnd.random() < 0.05:
-            out.insert(rnd.randint(0, len(out)), rnd.choice(["1917", "2012", "1984", "2001",
-                                                             "300", "9", "21", "42", "101"]))
+        if rnd.random() < 0.05 and len(out) > 1:
+            # a number inside a title; a year-like number at its end would be read as the year
+            out.insert(rnd.randint(0, len(out) - 1), rnd.choice(["1917", "2012", "1984", "2001",
+                                                                 "300", "9", "21", "42", "101"]))
         return " ".join(out)
 
     def latin_title(self, rnd):

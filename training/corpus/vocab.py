@@ -27,7 +27,7 @@ STREAMING = ["AMZN", "NF", "DSNP", "HMAX", "ATVP", "HULU", "PCOK", "PMTP", "iT",
              "DSCP", "RED", "iP", "ANPL", "SHO"]
 CODECS = ["x264", "x265", "H.264", "HEVC", "H264", "H.265", "AVC", "XviD", "H265", "AV1",
           "DivX", "VP9", "MPEG-2", "VC-1", "h264", "x.264", "X264", "X265", "H 264", "XVID",
-          "MPEG2", "HEVC x265", "AVC1", "WMV", "VC1", "h265", "Xvid"]
+          "MPEG2", "AVC1", "WMV", "VC1", "h265", "Xvid"]
 BIT_DEPTHS = ["10bit", "10-bit", "8bit", "Hi10P", "10Bit", "12bit", "10 bit", "Hi10", "10bits",
               "8-bit", "10BIT"]
 HDRS = ["HDR", "HDR10", "DV", "HDR10+", "Dolby Vision", "DoVi", "HLG", "HDR10Plus", "DV HDR",
@@ -64,7 +64,7 @@ SUBTITLE_LANGUAGES = ["ESub", "ESubs", "Subs", "VOSTFR", "Multi-Subs", "MultiSub
                       "简繁日内封字幕", "中日双语字幕", "简中", "繁中", "sc_tc", "CHS_JP",
                       "Soft Sub", "Softsub", "Sub Ukr", "Sub Eng", "Rus Sub", "Subs Eng",
                       "VOSTA", "VOST", "SRT", "ass", "内封", "外挂", "双语", "Legendado",
-                      "Sub Esp", "ENG Sub", "E-Subs", "E-Sub", "Softsubs", "Soft Subs", "Hardsubs", "Eng-Subs", "MSubs", "HebSub", "Danish Subs",
+                      "Sub Esp", "ENG Sub", "E-Subs", "E-Sub", "Softsubs", "Soft Subs", "Eng-Subs", "MSubs", "HebSub", "Danish Subs",
                       "国英双字", "中英字幕", "中英双字"]
 DUAL_AUDIO = ["Dual Audio", "Dual-Audio", "DUAL", "Dual", "DualAudio", "Dual Audio ENG-JPN",
               "Dual.Audio"]
@@ -111,9 +111,9 @@ SPECIALS = ["OVA", "OAD", "ONA", "SP", "Special", "Specials", "特别篇", "SPEC
             "Extra", "Extras", "NCOP", "NCED", "Recap", "Bonus", "Featurette", "Pilot",
             "番外篇", "Movie", "劇場版", "剧场版", "The Movie", "Film"]
 SIZE_UNITS = ["GB", "MB", "GiB", "MiB", "Gb", "gb", "mb"]
-OTHER_NOISE = ["WS", "NTSC", "PAL", "HQ", "HBR", "60FPS", "60fps", "Rip", "SUBBED",
+OTHER_NOISE = ["WS", "NTSC", "PAL", "HQ", "HBR", "60FPS", "60fps", "Rip",
                "Dolby", "LiNE", "READNFO", "Sample", "COMPLETE.BLURAY", "x264-HQ", "AMZN",
-               "NF", "DSNP", "HMAX", "iNTERNAL", "CONVERT", "ReEnc", "Encoded", "End", "END",
+               "NF", "DSNP", "HMAX", "CONVERT", "ReEnc", "Encoded", "End", "END",
                "Fin", "FINAL", "Lektor", "Napisy", "TV", "Raws", "Raw", "RAW", "新番", "招募翻译",
                "完", "Web", "BT", "ES", "WS-PDTV", "Obfuscated", "Chaps", "HDR10-Compatible",
                "AUS", "UK", "US", "NORDiC", "SWESUB", "ReRip", "DOCU", "DOC", "Documentary",
@@ -191,7 +191,7 @@ GROUPS_ADULT = ["XXX", "WRB", "KTR", "YAPG", "P2P", "SPLIT SCENES", "iPT", "NBQ"
 
 # Words of realistic CJK noise: release notes and season labels in brackets.
 CJK_NOISE = ["新番", "10月新番", "4月新番", "1月新番", "7月新番", "招募翻译", "招募翻译校对", "正式版本",
-             "WEB版", "国漫", "完结", "修正版", "先行版", "TV版", "BD版", "合集", "精校", "字幕"]
+             "WEB版", "国漫", "修正版", "先行版", "TV版", "BD版", "精校"]
 
 # ISO codes of language words (for the validation files in corpora schema).
 LANGUAGE_CODES = {
@@ -210,7 +210,7 @@ LANGUAGE_CODES = {
 # Words the tagger marks as "other" (recognised, mapped to no field).
 OTHER_TAGS = ["NTSC", "PAL", "WS", "DOC", "DOCU", "HQ", "LiNE", "READNFO", "60FPS", "Lektor", "XXX",
               "NORDiC", "dxva", "Mbps", "kbps", "END", "Fin", "FINAL", "SUBBED", "DUBBED-HQ", "Sample",
-              "Lossless", "CUE", "Vinyl", "Keygen", "Crack", "Multilingual", "Portable", "Retail",
+              "Lossless", "CUE", "Vinyl", "Keygen", "Crack", "Multilingual", "Portable",
               "ReEnc", "CONVERT", "TV", "Web版", "完", "新番", "国漫", "招募翻译",
               "招募翻译校对", "正式版本", "修正版", "先行版", "TV版", "BD版", "精校", "Finale",
               "Season Finale", "Series Finale"]

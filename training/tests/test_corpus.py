@@ -7,6 +7,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corpus"))
 
 import build  # noqa: E402
+import mapper_check  # noqa: E402
 import real  # noqa: E402
 import synth  # noqa: E402
 import titles  # noqa: E402
@@ -121,6 +122,27 @@ class RealTest(unittest.TestCase):
             kinds = {t: p["name"][s:e] for s, e, t in p["spans"]}
             self.assertEqual(kinds.get("year"), "2019")
             self.assertIn(kinds.get("codec"), ("x264",))
+
+
+class MapperCheckTest(unittest.TestCase):
+    def test_combined_markers_are_typed_so_the_mapper_reads_them_right(self):
+        cases = [("S01E02", "season_episode_marker"), ("1x02", "season_episode_marker"),
+                 ("S1E01", "season_episode_marker"), ("S1E2", "episode_marker"),
+                 ("S01E1", "episode_marker"), ("S10E5", "episode_marker"), ("1x2", "episode_marker")]
+        for text, want in cases:
+            spans = [[0, len(text), "season_episode_marker"]]
+            mapper_check.repair_markers(text, spans)
+            self.assertEqual(spans[0][2], want, text)
+
+    def test_numbering_read_back(self):
+        name = "Show.S01E01E02.720p"
+        spans = [[5, 11, "season_episode_marker"], [11, 14, "episode_marker"]]
+        self.assertEqual(mapper_check.numbering(name, spans), (1, {1, 2}))
+        name = "Show S01E01-E03"
+        self.assertEqual(mapper_check.numbering(name, [[5, 8, "season_marker"], [8, 15, "episode_marker"]]),
+                         (1, {1, 2, 3}))
+        # the same text as one combined marker is misread: that is why it is split
+        self.assertNotEqual(mapper_check.numbering(name, [[5, 15, "season_episode_marker"]])[0], 1)
 
 
 class SplitTest(unittest.TestCase):
