@@ -96,6 +96,9 @@ class Gen:
             parts.append((streaming, "other"))
         if chance(r, 0.15 * rich):
             parts.append((pick(r, V.HDRS), "hdr"))
+            if chance(r, 0.25):
+                # one span per format: the mapper reads one format from each
+                parts.append((r.choice(["DV", "HDR10", "HDR", "DoVi"]), "hdr"))
         if chance(r, 0.5 * rich + 0.1):
             parts.append((pick(r, V.AUDIO_CODECS), "audio_codec"))
             if chance(r, 0.6):

@@ -30,8 +30,7 @@ CODECS = ["x264", "x265", "H.264", "HEVC", "H264", "H.265", "AVC", "XviD", "H265
           "MPEG2", "AVC1", "WMV", "VC1", "h265", "Xvid"]
 BIT_DEPTHS = ["10bit", "10-bit", "8bit", "Hi10P", "10Bit", "12bit", "10 bit", "Hi10", "10bits",
               "8-bit", "10BIT"]
-HDRS = ["HDR", "HDR10", "DV", "HDR10+", "Dolby Vision", "DoVi", "HLG", "HDR10Plus", "DV HDR",
-        "SDR", "DoVi HDR10", "HDR DV", "HDR10 DV"]
+HDRS = ["HDR", "HDR10", "DV", "HDR10+", "Dolby Vision", "DoVi", "HLG", "HDR10Plus", "SDR"]
 AUDIO_CODECS = ["AAC", "DTS", "AC3", "DD", "DDP", "TrueHD", "DTS-HD MA", "FLAC", "EAC3",
                 "DD+", "Opus", "MP3", "DTS-HD", "AC-3", "E-AC-3", "LPCM", "DTS-X", "DTS:X",
                 "PCM", "AAC-LC", "HE-AAC", "DTS-ES", "DTS-HD.MA", "DTS-HDMA", "Dolby Digital", "DTS-X MA", "DTS-HR MA",

@@ -7,6 +7,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corpus"))
 
 import build  # noqa: E402
+import guessit_schema  # noqa: E402
 import mapper_check  # noqa: E402
 import real  # noqa: E402
 import synth  # noqa: E402
@@ -122,6 +123,21 @@ class RealTest(unittest.TestCase):
             kinds = {t: p["name"][s:e] for s, e, t in p["spans"]}
             self.assertEqual(kinds.get("year"), "2019")
             self.assertIn(kinds.get("codec"), ("x264",))
+
+
+class GuessitSchemaTest(unittest.TestCase):
+    def test_only_values_the_file_name_states_are_kept(self):
+        path = "Series/Californication/Season 2/Californication.2x05.Vaginatown.HDTV.XviD-0TV.avi"
+        base = guessit_schema.basename(path)
+        self.assertEqual(base, "Californication.2x05.Vaginatown.HDTV.XviD-0TV.avi")
+        rec = guessit_schema.to_corpora(base, {"title": "Californication", "season": 2, "episode": 5,
+                                               "episode_title": "Vaginatown", "source": "HDTV",
+                                               "video_codec": "Xvid", "release_group": "0TV",
+                                               "container": "avi", "year": 2007, "type": "episode"})
+        want = {"title": "Californication", "season": 2, "episode": 5, "episode_title": "Vaginatown",
+                "source": "HDTV", "video_codec": "XviD", "release_group": "0TV", "container": "avi",
+                "kind": "episode"}
+        self.assertEqual(rec["expect"], want)   # the year is only in a folder name: dropped
 
 
 class MapperCheckTest(unittest.TestCase):
