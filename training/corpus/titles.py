@@ -171,7 +171,8 @@ class TitlePools:
                         and not _BAD_TITLE_RE.search(t):
                     (latin if key == "title" else episode_titles).add(t.strip())
         for name, exp in sources.guessit_records():
-            if is_validation(name):
+            base = name.replace("\\", "/").rsplit("/", 1)[-1].strip()
+            if is_validation(base):      # the split of guessit's names is by file name
                 continue
             for key, pool in (("title", latin), ("episode_title", episode_titles)):
                 t = exp.get(key)
