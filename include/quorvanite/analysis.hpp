@@ -1,0 +1,66 @@
+// Everything the segmentation network said about one name.
+#ifndef QUORVANITE_ANALYSIS_HPP
+#define QUORVANITE_ANALYSIS_HPP
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "quorvanite/export.h"
+#include "quorvanite/vocabulary.hpp"
+
+namespace quorvanite {
+
+// One typed span of the analysed name; offsets are bytes, end exclusive.
+struct QUORVANITE_API SegmentedSpan {
+    SpanType type = SpanType::unknown;
+    std::string typeName;  // as the network's schema spells it
+    std::int32_t begin = 0;
+    std::int32_t end = 0;
+    float confidence = 0.0f;
+};
+
+// One whole-name verdict; an empty label means the head was not produced.
+struct QUORVANITE_API SegmentedField {
+    std::string label;
+    float confidence = 0.0f;
+};
+
+// A default-constructed Analysis is the empty analysis of a name that was
+// never run through the network.
+struct QUORVANITE_API Analysis {
+    bool segmented = false;
+    std::vector<SegmentedSpan> spans;
+
+    SegmentedField contentKindVerdict;
+    SegmentedField adultVerdict;
+    SegmentedField numberingKindVerdict;
+    SegmentedField packScopeVerdict;
+    SegmentedField specialKindVerdict;
+    SegmentedField animeVerdict;  // empty when the network has only five heads
+
+    ContentKind contentKind = ContentKind::unknown;
+    AdultKind adultKind = AdultKind::unknown;
+    bool anime = false;
+    NumberingKind numberingKind = NumberingKind::unknown;
+    PackScope packScope = PackScope::unknown;
+    SpecialKind specialKind = SpecialKind::unknown;
+
+    bool chineseJapaneseEvaluated = false;
+    bool chineseJapaneseJapanese = false;
+    float chineseJapaneseProbability = 0.0f;
+
+    std::string kernelPath;
+    bool kernelDemoted = false;
+
+    std::int32_t tokenCount = 0;
+    float encodeMicros = 0.0f;
+    float runMicros = 0.0f;
+    float convolutionMicros = 0.0f;
+    float matrixMicros = 0.0f;
+    float attentionMicros = 0.0f;
+};
+
+}  // namespace quorvanite
+
+#endif  // QUORVANITE_ANALYSIS_HPP

@@ -1,0 +1,56 @@
+// Small helpers shared by the field-value normalisers: a lenient integer reader,
+// two erasers, and spelling tables (ordered patterns with canonical labels,
+// searched for the first row that matches). Internal to the library.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quorvanite/text/regex.hpp"
+
+namespace quorvanite::convert {
+
+// An optional "-" then decimal digits, read up to the first non-digit byte.
+// 0 when there is no digit after the optional sign or the value does not fit
+// in 32 bits ("12ab" is 12, "x12" and "+1" are 0).
+std::int32_t integer(std::string_view text);
+
+// Removes, in place, every byte of `text` that occurs anywhere in `characters`.
+void eraseCharacters(std::string& text, std::string_view characters);
+
+// The text with every match of `regex` removed, matches taken left to right.
+// An empty match removes nothing; the next search then starts one character
+// further on.
+std::string eraseMatches(std::string_view text, const text::Regex& regex);
+
+// One row of a spelling table as written in the source.
+struct Spelling {
+    const char* pattern;
+    const char* label;
+};
+
+struct CompiledSpelling {
+    text::Regex regex;
+    std::string label;
+};
+
+struct SpellingMatch {
+    std::string label;        // empty when nothing matched
+    std::string text;         // capture group 1
+    std::int32_t start = -1;  // byte span of capture group 1, end exclusive
+    std::int32_t end = -1;
+};
+
+// Compiles the rows caseless, in row order. Meant for a function-local static
+// so that each table is built once, on first use, under the static guard.
+std::vector<CompiledSpelling> compileSpellings(std::span<const Spelling> rows);
+
+// The first row, in table order, whose pattern occurs anywhere in the text.
+// Group 1 gives the text and span; a row whose group 1 did not take part
+// still wins, with an empty text and span -1, -1.
+SpellingMatch firstMatch(std::string_view text, std::span<const CompiledSpelling> spellings);
+
+}  // namespace quorvanite::convert

@@ -1,0 +1,89 @@
+#include "quorvanite/text/regex.hpp"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace quorvanite::text {
+
+namespace {
+
+struct MatchDataDeleter {
+    void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+
+// PCRE2 rejects a null subject pointer even for length 0, which an empty
+// string_view may carry.
+constexpr char kEmptySubject[] = "";
+
+}  // namespace
+
+struct Regex::Impl {
+    pcre2_code* code = nullptr;
+
+    ~Impl() { pcre2_code_free(code); }
+
+    // One block per thread, made on the thread's first match and reused after, so
+    // that matching allocates nothing and needs no lock.
+    static pcre2_match_data* threadMatchData() {
+        thread_local std::unique_ptr<pcre2_match_data, MatchDataDeleter> data;
+        if (!data) {
+            data.reset(pcre2_match_data_create(Match::kMaxGroups, nullptr));
+            if (!data) throw std::bad_alloc();
+        }
+        return data.get();
+    }
+};
+
+Regex::Regex(std::string_view pattern, RegexOptions options) : impl_(std::make_unique<Impl>()) {
+    uint32_t flags = PCRE2_UTF | PCRE2_UCP;
+    if (options.caseInsensitive != 0) flags |= PCRE2_CASELESS;
+
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    impl_->code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.empty() ? kEmptySubject : pattern.data()),
+                      pattern.size(), flags, &errorCode, &errorOffset, nullptr);
+    if (impl_->code == nullptr) {
+        PCRE2_UCHAR buffer[256];
+        if (pcre2_get_error_message(errorCode, buffer, sizeof buffer) < 0) buffer[0] = 0;
+        throw std::invalid_argument(
+            "quorvanite regex: " + std::string(reinterpret_cast<const char*>(buffer)) + " at offset " +
+            std::to_string(errorOffset) + " in: " + std::string(pattern));
+    }
+    // Without JIT support (or on a JIT failure) matching runs in the interpreter.
+    pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE);
+}
+
+Regex::Regex(std::string_view pattern, bool caseInsensitive)
+    : Regex(pattern, RegexOptions{static_cast<std::uint8_t>(caseInsensitive ? 1 : 0)}) {}
+
+Regex::~Regex() = default;
+Regex::Regex(Regex&&) noexcept = default;
+Regex& Regex::operator=(Regex&&) noexcept = default;
+
+Match Regex::match(std::string_view subject, std::size_t start) const {
+    Match result;
+    result.subject = subject;
+    // A moved-from Regex has no code: it matches nothing rather than crashing.
+    if (start > subject.size() || !impl_) return result;
+
+    pcre2_match_data* data = Impl::threadMatchData();
+    const char* bytes = subject.data() != nullptr ? subject.data() : kEmptySubject;
+    const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(bytes), subject.size(), start, 0,
+                               data, nullptr);
+    if (rc < 0) return result;
+
+    result.matched = true;
+    result.count = rc == 0 ? Match::kMaxGroups : rc;
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+    for (int group = 0; group < result.count; ++group) {
+        result.offsets[static_cast<std::size_t>(group)] = {ovector[2 * group], ovector[2 * group + 1]};
+    }
+    return result;
+}
+
+}  // namespace quorvanite::text
