@@ -9,9 +9,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "model/dispatch.hpp"
 #include "model/encoder.hpp"
@@ -55,7 +54,9 @@ double peakMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 // On a machine shared with other work the wall clock counts the waits for a
 // core too; processor time does not.
@@ -67,8 +68,8 @@ double cpuSeconds(clockid_t clock) {
 
 struct Split {
     double names = 0;
-    double wall = 0;  // seconds
-    double cpu = 0;   // seconds of this thread
+    double wall = 0;                                                         // seconds
+    double cpu = 0;                                                          // seconds of this thread
     double encode = 0, run = 0, convolution = 0, matrix = 0, attention = 0;  // microseconds, summed
 };
 
@@ -117,9 +118,9 @@ struct Cost {
 Cost meanCost(const std::string& directory, const std::vector<std::string>& names) {
     const std::filesystem::path dir(directory);
     const NetworkCost network((dir / "segmenter.bin").string());
-    model::SegmenterEncoder encoder(model::EncoderModels{dir / "character_map.bin", dir / "chinese_japanese.bin",
-                                                         dir / "transliteration_japanese.bin",
-                                                         dir / "transliteration_chinese.bin"});
+    model::SegmenterEncoder encoder(
+        model::EncoderModels{dir / "character_map.bin", dir / "chinese_japanese.bin",
+                             dir / "transliteration_japanese.bin", dir / "transliteration_chinese.bin"});
     Cost cost;
     for (const std::string& name : names) {
         const auto encoded = encoder.encode(text::trimmed(name));
@@ -141,7 +142,8 @@ void runBench(const BenchOptions& options) {
     std::size_t bytes = 0;
     for (const std::string& name : names) bytes += name.size();
     std::printf("names: %zu from %s (mean %.1f bytes)\nmodel: %s\n", names.size(), options.file.c_str(),
-                static_cast<double>(bytes) / static_cast<double>(names.size()), options.modelDirectory.c_str());
+                static_cast<double>(bytes) / static_cast<double>(names.size()),
+                options.modelDirectory.c_str());
 
     Parser parser(options.modelDirectory);
     std::vector<std::pair<int, std::unique_ptr<BatchParser>>> batches;
@@ -152,9 +154,10 @@ void runBench(const BenchOptions& options) {
                 cost.attention);
     std::printf("peak memory after loading: %.1f MiB\n\n", peakMegabytes());
 
-    std::printf("names per second of wall-clock time, per second of processor time (cpu), and the cores a batch\n"
-                "kept busy; then microseconds of processor time per name on one thread, split by the analyses'\n"
-                "stage timings, and the network's int8 multiply-accumulates per second of its time\n\n");
+    std::printf(
+        "names per second of wall-clock time, per second of processor time (cpu), and the cores a batch\n"
+        "kept busy; then microseconds of processor time per name on one thread, split by the analyses'\n"
+        "stage timings, and the network's int8 multiply-accumulates per second of its time\n\n");
     std::printf("%-11s %-5s %8s %8s", "path", "acc", "1 thread", "cpu");
     for (const auto& [threads, batch] : batches) std::printf(" %8s%-2d %5s", "batch ", threads, "cores");
     std::printf(" | %6s %7s %6s %6s %6s %7s | %s\n", "encode", "network", "conv", "matrix", "attn", "mapping",
@@ -162,16 +165,17 @@ void runBench(const BenchOptions& options) {
 
     const kernels::Path original = kernels::activePath();
     const Accuracy originalAccuracy = accuracy();
-    for (kernels::Path path : {kernels::Path::scalar, kernels::Path::avx2, kernels::Path::avx2vnni,
-                               kernels::Path::avx512vnni}) {
+    for (kernels::Path path :
+         {kernels::Path::scalar, kernels::Path::avx2, kernels::Path::avx2vnni, kernels::Path::avx512vnni}) {
         if (!kernels::pathSupported(path)) continue;
         kernels::forcePath(path);
         for (Accuracy mode : {Accuracy::exact, Accuracy::fast}) {
             setAccuracy(mode);
             parser.parse(names.front());  // grow the per-thread buffers outside the measurement
             const Split split = singleThread(parser, names, options.seconds);
-            std::printf("%-11s %-5s %8.0f %8.0f", kernels::pathName(path), mode == Accuracy::fast ? "fast" : "exact",
-                        split.names / split.wall, split.names / split.cpu);
+            std::printf("%-11s %-5s %8.0f %8.0f", kernels::pathName(path),
+                        mode == Accuracy::fast ? "fast" : "exact", split.names / split.wall,
+                        split.names / split.cpu);
             for (const auto& [threads, batch] : batches) {
                 const Rate rate = batchRate(*batch, names, options.seconds / 2);
                 std::printf(" %10.0f %5.2f", rate.perSecond, rate.cores);
