@@ -95,8 +95,9 @@ Split singleThread(Parser& parser, const std::vector<std::string>& names, double
 }
 
 struct Rate {
-    double perSecond = 0;  // names per wall-clock second
-    double cores = 0;      // processor seconds per wall-clock second
+    double perSecond = 0;     // names per wall-clock second
+    double perCpuSecond = 0;  // names per second of processor time, all threads together
+    double cores = 0;         // processor seconds per wall-clock second
 };
 
 Rate batchRate(BatchParser& batch, const std::vector<std::string>& names, double seconds) {
@@ -107,7 +108,8 @@ Rate batchRate(BatchParser& batch, const std::vector<std::string>& names, double
         done += static_cast<double>(batch.parse(names).size());
     } while (secondsSince(start) < seconds);
     const double wall = secondsSince(start);
-    return {done / wall, (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / wall};
+    const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    return {done / wall, done / cpu, cpu / wall};
 }
 
 struct Cost {
@@ -155,11 +157,13 @@ void runBench(const BenchOptions& options) {
     std::printf("peak memory after loading: %.1f MiB\n\n", peakMegabytes());
 
     std::printf(
-        "names per second of wall-clock time, per second of processor time (cpu), and the cores a batch\n"
-        "kept busy; then microseconds of processor time per name on one thread, split by the analyses'\n"
-        "stage timings, and the network's int8 multiply-accumulates per second of its time\n\n");
+        "names per second of wall-clock time and per second of processor time (cpu; a batch's threads\n"
+        "together), the cores a batch kept busy; then microseconds of processor time per name on one\n"
+        "thread, split by the analyses' stage timings, and the network's int8 multiply-accumulates per\n"
+        "second of its time\n\n");
     std::printf("%-11s %-5s %8s %8s", "path", "acc", "1 thread", "cpu");
-    for (const auto& [threads, batch] : batches) std::printf(" %8s%-2d %5s", "batch ", threads, "cores");
+    for (const auto& [threads, batch] : batches)
+        std::printf(" %8s%-2d %8s %5s", "batch ", threads, "cpu", "cores");
     std::printf(" | %6s %7s %6s %6s %6s %7s | %s\n", "encode", "network", "conv", "matrix", "attn", "mapping",
                 "int8 GMAC/s");
 
@@ -178,7 +182,7 @@ void runBench(const BenchOptions& options) {
                         split.names / split.cpu);
             for (const auto& [threads, batch] : batches) {
                 const Rate rate = batchRate(*batch, names, options.seconds / 2);
-                std::printf(" %10.0f %5.2f", rate.perSecond, rate.cores);
+                std::printf(" %10.0f %8.0f %5.2f", rate.perSecond, rate.perCpuSecond, rate.cores);
             }
             // The analyses time their stages on the wall clock; scaled by this
             // thread's share of a core they estimate processor time.
