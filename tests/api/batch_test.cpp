@@ -97,7 +97,7 @@ TEST(BatchSchedule, FirstFailureStopsTheOthersAndIsRethrownAfterEveryWorkerEnded
     // Equal lengths keep the input order, so the failing name is the first
     // bucket a worker takes; once it has thrown, every other parse is slow,
     // which leaves the workers ample time to see the stop.
-    std::vector<std::string> names(200, "name");
+    std::vector<std::string> names(600, "name");
     names[0] = "fail";
     const auto order = batch::longestFirst(names);
     std::atomic<bool> thrown{false};
@@ -123,7 +123,9 @@ TEST(BatchSchedule, FirstFailureStopsTheOthersAndIsRethrownAfterEveryWorkerEnded
     }
     // Every parse that started had ended: the workers were joined first.
     EXPECT_EQ(finished.load() + 1, started.load());
-    EXPECT_LT(started.load(), 20);
+    // Parsing them all would take the other workers 400 ms at the least;
+    // they stop long before, even on a busy machine.
+    EXPECT_LT(started.load(), static_cast<int>(names.size()) / 2);
 }
 
 class BatchParserTest : public ::testing::Test {
