@@ -26,7 +26,7 @@ import build_transliteration
 import cj_features
 import sources
 
-BUCKETS = 1 << 18
+BUCKETS = 1 << 20
 WEIGHT_BITS = 8
 EPOCHS = 300
 L2 = 1e-6
@@ -139,7 +139,10 @@ def accuracy(q, cols, offsets, labels, threshold, texts=None):
 
 def main():
     samples, zh_count, ja_count, both = build_samples()
-    data = {s: cj_features.bucket_rows(texts, BUCKETS) for s, (texts, _) in samples.items()}
+    data = {}
+    for split, (texts, _) in samples.items():
+        rows, hashes = cj_features.feature_hashes(texts)
+        data[split] = cj_features.bucket_rows(rows, hashes, len(texts), BUCKETS)
     cols, offsets = data["train"]
     w = train(cols, offsets, samples["train"][1])
     q, scale = quantise(w)
