@@ -26,7 +26,7 @@ import build_transliteration
 import cj_features
 import sources
 
-BUCKETS = 1 << 20
+BUCKETS = 1 << 18
 WEIGHT_BITS = 8
 EPOCHS = 300
 L2 = 1e-6
