@@ -80,7 +80,7 @@ TEST(DefaultModelTest, TellsHanOnlyJapaneseFromChinese) {
         bool japanese;
     } cases[] = {
         {"東京喰種", true},       {"鬼滅之刃", false},     {"中华人民共和国", false},
-        {"機動戦士", true},       {"天气之子", false},     {"千と千尋", true},  // kana decides the last
+        {"呪術廻戦", true},       {"天气之子", false},     {"千と千尋", true},  // kana decides the last
         {"流浪地球", false},      {"君の名は", true},
     };
     for (const auto& c : cases) {
