@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVANITE_BUILD_TESTS=OFF
 cmake --build build -j"$(nproc)"
-build/tools/quorvanite parse --model models/default \
+build/tools/quorvanite/quorvanite parse --model models/default \
   "The.Show.S01E02.1080p.WEB-DL.DDP5.1.H.264-GRP" \
   "[Group] 進撃の巨人 第2期 - 05 [1080p].mkv" \
   "The.Matrix.1999.2160p.UHD.BluRay.x265.10bit.HDR.DTS-HD.MA.5.1-GRP"
