@@ -1,0 +1,63 @@
+// Turns one release name into the segmentation network's input: token bags
+// with character, script and case identifiers, and the word tokens the bags
+// pool into.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "model/encoded_name.hpp"
+#include "model/preprocessing/character_preprocessor.hpp"
+#include "quorvanite/export.h"
+
+namespace quorvanite::model {
+
+struct EncoderModels {
+    std::filesystem::path characterMap;
+    std::filesystem::path chineseJapanese;
+    std::filesystem::path transliterationJapanese;
+    std::filesystem::path transliterationChinese;
+};
+
+class QUORVANITE_API SegmenterEncoder {
+  public:
+    explicit SegmenterEncoder(const EncoderModels& models);
+
+    SegmenterEncoder(SegmenterEncoder&&) noexcept = default;
+    SegmenterEncoder& operator=(SegmenterEncoder&&) noexcept = default;
+    SegmenterEncoder(const SegmenterEncoder&) = delete;
+    SegmenterEncoder& operator=(const SegmenterEncoder&) = delete;
+
+    // Empty when the name is refused (over 16384 bytes, or a zero byte).
+    std::optional<EncodedName> encode(std::string_view name);
+    // The same, also handing out the expanded bags the identifiers were read
+    // from (for tools that show the network's input).
+    std::optional<EncodedName> encode(std::string_view name, preprocessing::ExpandedBags* expanded);
+
+    preprocessing::CharacterPreprocessor& preprocessor() { return preprocessor_; }
+
+  private:
+    preprocessing::CharacterPreprocessor preprocessor_;
+    std::vector<std::uint32_t> codePoints_;
+    std::vector<preprocessing::Route> routes_;
+    std::vector<preprocessing::TokenBag> bags_;
+};
+
+// Identifiers of one expanded bag for the network's embedding tables.
+struct BagIdentifiers {
+    std::int32_t character = 0;
+    std::int32_t script = 0;
+    std::int32_t caseId = 0;
+};
+
+// `firstPiece` is true for the first (or only) expanded bag of a code point.
+QUORVANITE_API BagIdentifiers bagIdentifiers(const preprocessing::TokenBag& bag, bool firstPiece);
+
+// Word tokens over code points: runs of decimal digits, and runs of letters
+// with their joiners; every other code point belongs to no token.
+QUORVANITE_API void cutWordTokens(std::span<const std::uint32_t> codePoints, std::vector<TokenRange>& tokens);
+
+}  // namespace quorvanite::model

@@ -1,0 +1,57 @@
+// Reading the preprocessing model files: the whole file into memory, then
+// little-endian fields from a cursor that behaves like a binary stream (a
+// short read consumes the rest and every later read fails too).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+namespace quorvanite::model::preprocessing {
+
+enum class FileReadStatus : std::uint8_t { ok, cannotOpen, readError };
+
+// Reads every byte of the file into `out`. On a read error `out` keeps the
+// bytes read before it.
+FileReadStatus readWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out);
+
+class ByteCursor {
+  public:
+    explicit ByteCursor(std::span<const std::uint8_t> data) : data_(data) {}
+
+    bool read(std::uint8_t& value) { return readLittleEndian(value); }
+    bool read(std::uint16_t& value) { return readLittleEndian(value); }
+    bool read(std::uint32_t& value) { return readLittleEndian(value); }
+    bool read(std::uint64_t& value) { return readLittleEndian(value); }
+
+    // Gives the next `count` bytes in place. A short read gives an empty span
+    // and fails the cursor; check failed() when `count` may be 0.
+    std::span<const std::uint8_t> take(std::size_t count);
+
+    // Whether `count` records of `recordSize` bytes are all still present;
+    // lets loaders refuse absurd counts before reserving memory for them.
+    bool holds(std::uint64_t count, std::uint64_t recordSize) const;
+
+    bool failed() const { return failed_; }
+    std::size_t position() const { return position_; }
+
+  private:
+    template <typename T>
+    bool readLittleEndian(T& value) {
+        const auto bytes = take(sizeof(T));
+        if (bytes.empty()) return false;
+        T result = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            result |= static_cast<T>(static_cast<T>(bytes[i]) << (8 * i));
+        value = result;
+        return true;
+    }
+
+    std::span<const std::uint8_t> data_;
+    std::size_t position_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace quorvanite::model::preprocessing

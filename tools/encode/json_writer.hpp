@@ -1,0 +1,16 @@
+// Appends one encoded name as a single-line JSON object to an output buffer.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "model/encoded_name.hpp"
+#include "model/preprocessing/token_bags.hpp"
+
+namespace quorvanite::tools {
+
+void appendEncodedJson(std::string& out, const model::EncodedName& encoded,
+                       const model::preprocessing::ExpandedBags* bags);
+void appendRefusedJson(std::string& out);
+
+}  // namespace quorvanite::tools
