@@ -1,0 +1,425 @@
+// Packing, quantisation, rescale and the reference kernel, plus the adapters
+// that hand packed matrices to the instruction-set files.
+#include "model/kernels.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "model/dispatch.hpp"
+
+namespace quorvanite::model::kernels {
+namespace {
+
+std::int64_t roundUp(std::int64_t value, std::int64_t quantum) { return (value + quantum - 1) / quantum * quantum; }
+
+bool pairConstraintFromEnvironment() {
+    const char* value = std::getenv("QUORVANITE_PAIR_CONSTRAINT");
+    return value != nullptr && value[0] == '1';
+}
+
+std::atomic<bool> pairConstraintValue{pairConstraintFromEnvironment()};
+
+std::mutex packingMutex;
+PackingStats packingTotals;
+
+std::int32_t environmentQuantum(std::int32_t base) {
+    const char* text = std::getenv("QUORVANITE_STRIDE_QUANTUM");
+    if (text == nullptr) return base;
+    const long long requested = std::strtoll(text, nullptr, 10);
+    if (requested > base && requested % base == 0 && requested <= (1 << 20)) {
+        return static_cast<std::int32_t>(requested);
+    }
+    return base;
+}
+
+struct PairCounts {
+    std::int64_t examined = 0;
+    std::int64_t adjusted = 0;
+    std::int64_t excess = 0;
+};
+
+// Caps a same-sign pair's magnitudes at a sum of 128, so that the fast
+// kernel's 16-bit pair sums cannot saturate even at zero point 128.
+void constrainPair(std::int8_t& high, std::int8_t& low, PairCounts& counts) {
+    if (high == 0 || low == 0 || ((high > 0) != (low > 0))) return;
+    ++counts.examined;
+    int highMagnitude = high < 0 ? -int{high} : int{high};
+    int lowMagnitude = low < 0 ? -int{low} : int{low};
+    const int sum = highMagnitude + lowMagnitude;
+    if (sum <= 128) return;
+    ++counts.adjusted;
+    counts.excess += sum - 128;
+    const int floorShare = sum / 2 - 64;
+    const int ceilShare = (sum - 128) - floorShare;
+    int highCut = floorShare;
+    int lowCut = ceilShare;
+    if (highMagnitude < lowMagnitude) {
+        highCut = ceilShare;
+        lowCut = floorShare;
+    }
+    if (highCut > highMagnitude) {
+        lowCut += highCut - highMagnitude;
+        highCut = highMagnitude;
+    }
+    if (lowCut > lowMagnitude) {
+        highCut += lowCut - lowMagnitude;
+        lowCut = lowMagnitude;
+    }
+    highMagnitude -= highCut;
+    lowMagnitude -= lowCut;
+    high = static_cast<std::int8_t>(high > 0 ? highMagnitude : -highMagnitude);
+    low = static_cast<std::int8_t>(low > 0 ? lowMagnitude : -lowMagnitude);
+}
+
+// Largest magnitude of the values; NaNs are skipped.
+float largestMagnitude(const float* values, std::int32_t count) {
+    float largest = 0.0f;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const float magnitude = values[i] < 0.0f ? -values[i] : values[i];
+        if (magnitude > largest) largest = magnitude;
+    }
+    return largest;
+}
+
+// Clamps to -limit..limit (NaN to 0) and rounds to nearest, ties to even.
+// Adding and removing 1.5 * 2^23 leaves a float with no fraction bits, and
+// the hardware's default rounding is to nearest even.
+float roundClamped(float value, float limit) {
+    float clamped = 0.0f;
+    if (value >= -limit) {
+        clamped = value <= limit ? value : limit;
+    } else if (value < -limit) {
+        clamped = -limit;
+    }
+    constexpr float shifter = 12582912.0f;
+    return (clamped + shifter) - shifter;
+}
+
+template <typename Out>
+float quantiseWithLimit(const float* values, std::int32_t count, Out* out, std::int32_t padded, float limit) {
+    const float scale = std::max(largestMagnitude(values, count), 1e-12f) / limit;
+    const float inverse = 1.0f / scale;
+    for (std::int32_t i = 0; i < count; ++i) {
+        out[i] = static_cast<Out>(roundClamped(values[i] * inverse, limit));
+    }
+    for (std::int32_t i = std::max(count, 0); i < padded; ++i) out[i] = 0;
+    return scale;
+}
+
+// Per-thread probe record; written by its own thread only, read and cleared
+// by others under probeMutex, hence relaxed atomics.
+struct ProbeRecord {
+    std::atomic<std::uint64_t> rows{0};
+    std::atomic<std::uint64_t> pairs{0};
+    std::atomic<std::uint64_t> saturatedPairs{0};
+    std::atomic<std::uint64_t> mismatchedRows{0};
+    std::atomic<std::uint64_t> totalDifference{0};
+    std::atomic<std::int32_t> maxDifference{0};
+};
+
+std::atomic<bool> probeEnabled{false};
+std::atomic<bool> probeSubstitute{false};
+std::mutex probeMutex;
+
+// Records outlive their threads so that their counts stay in the totals; the
+// registry is never destroyed, so the records stay reachable until exit.
+std::vector<ProbeRecord*>& probeRegistry() {
+    static auto* registry = new std::vector<ProbeRecord*>();
+    return *registry;
+}
+
+thread_local ProbeRecord* threadProbe = nullptr;
+
+ProbeRecord& probeRecord() {
+    if (threadProbe == nullptr) {
+        auto* record = new ProbeRecord();
+        std::lock_guard<std::mutex> lock(probeMutex);
+        probeRegistry().push_back(record);
+        threadProbe = record;
+    }
+    return *threadProbe;
+}
+
+std::int32_t exactRow(const std::int8_t* weights, const std::int8_t* activations, std::int32_t cols) {
+    std::int32_t sum = 0;
+    for (std::int32_t c = 0; c < cols; ++c) sum += std::int32_t{weights[c]} * std::int32_t{activations[c]};
+    return sum;
+}
+
+// The fast AVX2 kernel's arithmetic at zero point 128, one row.
+std::int32_t emulatedRow(const std::int8_t* weights, const std::int8_t* activations, std::int32_t cols,
+                         std::int32_t rowSum, std::uint64_t& saturated) {
+    std::int32_t sum = 0;
+    std::int32_t c = 0;
+    for (; c + 1 < cols; c += 2) {
+        std::int32_t pair = std::int32_t{weights[c]} * (std::int32_t{activations[c]} + 128) +
+                            std::int32_t{weights[c + 1]} * (std::int32_t{activations[c + 1]} + 128);
+        if (pair > 32767 || pair < -32768) {
+            ++saturated;
+            pair = pair > 0 ? 32767 : -32768;
+        }
+        sum += pair;
+    }
+    if (c < cols) sum += std::int32_t{weights[c]} * (std::int32_t{activations[c]} + 128);
+    return sum - 128 * rowSum;
+}
+
+void probedProduct(const detail::MatrixView& matrix, const std::int8_t* activations, std::int32_t* accumulators,
+                   bool substitute) {
+    ProbeRecord& record = probeRecord();
+    for (std::int32_t r = 0; r < matrix.rows; ++r) {
+        const std::int8_t* weights = matrix.data + static_cast<std::size_t>(r) * matrix.stride;
+        const std::int32_t exact = exactRow(weights, activations, matrix.cols);
+        std::uint64_t saturated = 0;
+        const std::int32_t emulated = emulatedRow(weights, activations, matrix.cols, matrix.rowSums[r], saturated);
+        record.rows.fetch_add(1, std::memory_order_relaxed);
+        record.pairs.fetch_add(static_cast<std::uint64_t>(matrix.cols + 1) / 2, std::memory_order_relaxed);
+        record.saturatedPairs.fetch_add(saturated, std::memory_order_relaxed);
+        if (emulated != exact) {
+            const std::int64_t difference = std::int64_t{emulated} - std::int64_t{exact};
+            const std::int64_t magnitude = difference < 0 ? -difference : difference;
+            record.mismatchedRows.fetch_add(1, std::memory_order_relaxed);
+            record.totalDifference.fetch_add(static_cast<std::uint64_t>(magnitude), std::memory_order_relaxed);
+            const auto clipped = static_cast<std::int32_t>(std::min<std::int64_t>(magnitude, INT32_MAX));
+            if (clipped > record.maxDifference.load(std::memory_order_relaxed)) {
+                record.maxDifference.store(clipped, std::memory_order_relaxed);
+            }
+        }
+        accumulators[r] = substitute ? emulated : exact;
+    }
+}
+
+detail::MatrixView viewOf(const PackedMatrix& matrix) {
+    return {matrix.data.data(), matrix.rowSums.data(), matrix.rows, matrix.cols, matrix.stride};
+}
+
+void matvecAvx2(const PackedMatrix& matrix, const void* activations, std::int32_t* accumulators) {
+    detail::avx2Kernels.matvec(viewOf(matrix), activations, accumulators);
+}
+
+void matmulAvx2(const PackedMatrix& matrix, const void* activations, std::int32_t count, std::int32_t inputStride,
+                std::int32_t* accumulators) {
+    detail::avx2Kernels.matmul(viewOf(matrix), activations, count, inputStride, accumulators);
+}
+
+template <int Index>
+void matvecAvx2Fast(const PackedMatrix& matrix, const void* activations, std::int32_t* accumulators) {
+    detail::avx2FastKernels[Index].matvec(viewOf(matrix), activations, accumulators);
+}
+
+template <int Index>
+void matmulAvx2Fast(const PackedMatrix& matrix, const void* activations, std::int32_t count,
+                    std::int32_t inputStride, std::int32_t* accumulators) {
+    detail::avx2FastKernels[Index].matmul(viewOf(matrix), activations, count, inputStride, accumulators);
+}
+
+void matvecAvxVnni(const PackedMatrix& matrix, const void* activations, std::int32_t* accumulators) {
+    detail::avxVnniKernels.matvec(viewOf(matrix), activations, accumulators);
+}
+
+void matmulAvxVnni(const PackedMatrix& matrix, const void* activations, std::int32_t count,
+                   std::int32_t inputStride, std::int32_t* accumulators) {
+    detail::avxVnniKernels.matmul(viewOf(matrix), activations, count, inputStride, accumulators);
+}
+
+void matvecAvx512(const PackedMatrix& matrix, const void* activations, std::int32_t* accumulators) {
+    detail::avx512Kernels.matvec(viewOf(matrix), activations, accumulators);
+}
+
+void matmulAvx512(const PackedMatrix& matrix, const void* activations, std::int32_t count,
+                  std::int32_t inputStride, std::int32_t* accumulators) {
+    detail::avx512Kernels.matmul(viewOf(matrix), activations, count, inputStride, accumulators);
+}
+
+int fastIndex(std::int32_t zeroPoint) {
+    switch (zeroPoint) {
+        case 64: return 0;
+        case 80: return 1;
+        case 96: return 2;
+        case 112: return 3;
+        case 128: return 4;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+void PackedMatrix::pack(const std::int8_t* weights, const float* rowScales, std::int32_t rowCount,
+                        std::int32_t colCount) {
+    rows = std::max(rowCount, 0);
+    cols = std::max(colCount, 0);
+    stride = static_cast<std::int32_t>(roundUp(cols, strideQuantum()));
+    {
+        std::lock_guard<std::mutex> lock(packingMutex);
+        packingTotals.matrices += 1;
+        packingTotals.logicalElements += std::int64_t{rows} * cols;
+        packingTotals.packedElements += std::int64_t{rows} * stride;
+        packingTotals.elementsAt32 += std::int64_t{rows} * roundUp(cols, 32);
+        packingTotals.elementsAt16 += std::int64_t{rows} * roundUp(cols, 16);
+        if (packingTotals.worstStride == 0 ||
+            static_cast<double>(packingTotals.worstCols) / packingTotals.worstStride >
+                static_cast<double>(cols) / stride) {
+            packingTotals.worstCols = cols;
+            packingTotals.worstStride = stride;
+        }
+    }
+    const std::size_t rowsSize = static_cast<std::size_t>(rows);
+    data.assign(rowsSize * static_cast<std::size_t>(stride), 0);
+    scales.assign(rowScales, rowScales + rowsSize);
+    rowSums.assign(rowsSize, 0);
+
+    const bool constrain = pairConstraint();
+    PairCounts counts;
+    for (std::size_t r = 0; r < rowsSize; ++r) {
+        std::int8_t* row = data.data() + r * static_cast<std::size_t>(stride);
+        if (cols > 0) std::memcpy(row, weights + r * static_cast<std::size_t>(cols), static_cast<std::size_t>(cols));
+        if (constrain) {
+            for (std::int32_t c = 0; c + 1 < stride; c += 2) constrainPair(row[c], row[c + 1], counts);
+        }
+        std::int32_t sum = 0;
+        for (std::int32_t c = 0; c < cols; ++c) sum += row[c];
+        rowSums[r] = sum;
+    }
+    if (constrain) {
+        std::lock_guard<std::mutex> lock(packingMutex);
+        packingTotals.pairsExamined += counts.examined;
+        packingTotals.pairsAdjusted += counts.adjusted;
+        packingTotals.excessRemoved += counts.excess;
+    }
+}
+
+float quantise(const float* values, std::int32_t count, std::int8_t* out, std::int32_t padded) {
+    return quantiseWithLimit(values, count, out, padded, static_cast<float>(activationLimit()));
+}
+
+float quantise16(const float* values, std::int32_t count, std::int16_t* out, std::int32_t padded) {
+    return quantiseWithLimit(values, count, out, padded, 127.0f);
+}
+
+void finish(const PackedMatrix& matrix, const std::int32_t* accumulators, float scale, const float* bias,
+            float* out) {
+    for (std::int32_t r = 0; r < matrix.rows; ++r) {
+        const float scaled = static_cast<float>(accumulators[r]) * scale;
+        const float rescaled = scaled * matrix.scales[static_cast<std::size_t>(r)];
+        out[r] = rescaled + (bias != nullptr ? bias[r] : 0.0f);
+    }
+}
+
+void matvecScalar(const PackedMatrix& matrix, const void* activations, std::int32_t* accumulators) {
+    const bool probe = probeEnabled.load(std::memory_order_relaxed);
+    const bool substitute = probeSubstitute.load(std::memory_order_relaxed);
+    const auto* input = static_cast<const std::int8_t*>(activations);
+    if (probe) {
+        probedProduct(viewOf(matrix), input, accumulators, substitute);
+        return;
+    }
+    detail::referenceMatvec(viewOf(matrix), activations, accumulators);
+}
+
+MatvecKernel scalarMatvec() { return &matvecScalar; }
+MatvecKernel avx2Matvec() { return detail::avx2Kernels.matvec != nullptr ? &matvecAvx2 : nullptr; }
+MatmulKernel avx2Matmul() { return detail::avx2Kernels.matmul != nullptr ? &matmulAvx2 : nullptr; }
+
+MatvecKernel avx2FastMatvec(std::int32_t zeroPoint) {
+    static constexpr MatvecKernel adapters[] = {&matvecAvx2Fast<0>, &matvecAvx2Fast<1>, &matvecAvx2Fast<2>,
+                                                &matvecAvx2Fast<3>, &matvecAvx2Fast<4>};
+    const int index = fastIndex(zeroPoint);
+    if (index < 0 || detail::avx2FastKernels[index].matvec == nullptr) return nullptr;
+    return adapters[index];
+}
+
+MatmulKernel avx2FastMatmul(std::int32_t zeroPoint) {
+    static constexpr MatmulKernel adapters[] = {&matmulAvx2Fast<0>, &matmulAvx2Fast<1>, &matmulAvx2Fast<2>,
+                                                &matmulAvx2Fast<3>, &matmulAvx2Fast<4>};
+    const int index = fastIndex(zeroPoint);
+    if (index < 0 || detail::avx2FastKernels[index].matmul == nullptr) return nullptr;
+    return adapters[index];
+}
+
+MatvecKernel avx2VnniMatvec() { return detail::avxVnniKernels.matvec != nullptr ? &matvecAvxVnni : nullptr; }
+MatmulKernel avx2VnniMatmul() { return detail::avxVnniKernels.matmul != nullptr ? &matmulAvxVnni : nullptr; }
+MatvecKernel avx512VnniMatvec() { return detail::avx512Kernels.matvec != nullptr ? &matvecAvx512 : nullptr; }
+MatmulKernel avx512VnniMatmul() { return detail::avx512Kernels.matmul != nullptr ? &matmulAvx512 : nullptr; }
+
+std::int32_t strideQuantum(Path path) {
+    switch (path) {
+        case Path::avx2:
+        case Path::avx2vnni: return 32;
+        case Path::avx512vnni: return 64;
+        case Path::scalar: break;
+    }
+    return 16;
+}
+
+std::int32_t strideQuantum() {
+    // Fixed once so that every matrix of the process can run on every path.
+    static const std::int32_t quantum = environmentQuantum(strideQuantum(detectPath()));
+    return quantum;
+}
+
+bool pairConstraint() { return pairConstraintValue.load(std::memory_order_relaxed); }
+void setPairConstraint(bool on) { pairConstraintValue.store(on, std::memory_order_relaxed); }
+
+PackingStats packingStats() {
+    std::lock_guard<std::mutex> lock(packingMutex);
+    return packingTotals;
+}
+
+void resetPackingStats() {
+    std::lock_guard<std::mutex> lock(packingMutex);
+    packingTotals = PackingStats{};
+}
+
+void setUnsignedProbe(bool enabled, bool substitute) {
+    probeEnabled.store(enabled, std::memory_order_relaxed);
+    probeSubstitute.store(substitute, std::memory_order_relaxed);
+}
+
+ProbeCounters unsignedProbe() {
+    ProbeCounters totals;
+    std::lock_guard<std::mutex> lock(probeMutex);
+    for (const ProbeRecord* record : probeRegistry()) {
+        totals.rows += record->rows.load(std::memory_order_relaxed);
+        totals.pairs += record->pairs.load(std::memory_order_relaxed);
+        totals.saturatedPairs += record->saturatedPairs.load(std::memory_order_relaxed);
+        totals.mismatchedRows += record->mismatchedRows.load(std::memory_order_relaxed);
+        totals.totalDifference += record->totalDifference.load(std::memory_order_relaxed);
+        totals.maxDifference = std::max(totals.maxDifference, record->maxDifference.load(std::memory_order_relaxed));
+    }
+    return totals;
+}
+
+void resetUnsignedProbe() {
+    std::lock_guard<std::mutex> lock(probeMutex);
+    for (ProbeRecord* record : probeRegistry()) {
+        record->rows.store(0, std::memory_order_relaxed);
+        record->pairs.store(0, std::memory_order_relaxed);
+        record->saturatedPairs.store(0, std::memory_order_relaxed);
+        record->mismatchedRows.store(0, std::memory_order_relaxed);
+        record->totalDifference.store(0, std::memory_order_relaxed);
+        record->maxDifference.store(0, std::memory_order_relaxed);
+    }
+}
+
+namespace detail {
+
+void referenceMatvec(const MatrixView& matrix, const void* activations, std::int32_t* accumulators) {
+    const auto* input = static_cast<const std::int8_t*>(activations);
+    for (std::int32_t r = 0; r < matrix.rows; ++r) {
+        accumulators[r] = exactRow(matrix.data + static_cast<std::size_t>(r) * matrix.stride, input, matrix.cols);
+    }
+}
+
+std::uint8_t* biasedStorage(BiasedFamily family, std::size_t bytes) {
+    thread_local std::vector<std::uint8_t> storage[3];
+    std::vector<std::uint8_t>& buffer = storage[static_cast<int>(family)];
+    const std::size_t wanted = (bytes + 31) / 32 * 32;
+    if (buffer.size() < wanted) buffer.resize(wanted);
+    return buffer.data();
+}
+
+}  // namespace detail
+}  // namespace quorvanite::model::kernels

@@ -1,0 +1,150 @@
+// Int8 matrix products of the segmentation network: the packed weight layout,
+// the activation quantisers, the final rescale, the reference kernel and the
+// vectorised kernel families. Which kernel runs is chosen in dispatch.hpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "quorvanite/export.h"
+
+namespace quorvanite::model::kernels {
+
+enum class Path : std::uint8_t;  // defined in dispatch.hpp
+
+// One int8 weight matrix in kernel layout. Rows are padded with zeros to
+// `stride` so that every kernel reads whole blocks and never masks.
+struct QUORVANITE_API PackedMatrix {
+    std::int32_t rows = 0;
+    std::int32_t cols = 0;
+    std::int32_t stride = 0;
+    std::vector<std::int8_t> data;       // rows x stride
+    std::vector<float> scales;           // one per row
+    std::vector<std::int32_t> rowSums;   // sum of each row's packed weights
+
+    // weights: rows x cols row-major; rowScales: rows floats. May be called
+    // again on the same object; it resizes and overwrites.
+    void pack(const std::int8_t* weights, const float* rowScales, std::int32_t rows, std::int32_t cols);
+};
+
+// Activations are `stride` elements: int8 (kind 0) or int16 holding -127..127
+// (kind 1). A batched call reads `count` vectors `inputStride` elements apart
+// and writes count x rows accumulators, vector after vector.
+using MatvecKernel = void (*)(const PackedMatrix& matrix, const void* activations,
+                              std::int32_t* accumulators);
+using MatmulKernel = void (*)(const PackedMatrix& matrix, const void* activations, std::int32_t count,
+                              std::int32_t inputStride, std::int32_t* accumulators);
+
+// Quantise `count` floats with one scale, zero-fill up to `padded`; returns
+// the scale. quantise uses activationLimit(); quantise16 always 127.
+QUORVANITE_API float quantise(const float* values, std::int32_t count, std::int8_t* out, std::int32_t padded);
+QUORVANITE_API float quantise16(const float* values, std::int32_t count, std::int16_t* out, std::int32_t padded);
+
+// out[r] = float(acc[r]) * scale * scales[r] + bias[r]; bias may be null.
+QUORVANITE_API void finish(const PackedMatrix& matrix, const std::int32_t* accumulators, float scale,
+                           const float* bias, float* out);
+
+// The reference kernel (exact, activation kind 0, optional unsigned probe).
+QUORVANITE_API void matvecScalar(const PackedMatrix& matrix, const void* activations,
+                                 std::int32_t* accumulators);
+
+// Kernel getters; null when the build lacks the family (or, for the fast
+// family, when the zero point is not 64, 80, 96, 112 or 128).
+QUORVANITE_API MatvecKernel scalarMatvec();
+QUORVANITE_API MatvecKernel avx2Matvec();
+QUORVANITE_API MatmulKernel avx2Matmul();
+QUORVANITE_API MatvecKernel avx2FastMatvec(std::int32_t zeroPoint);
+QUORVANITE_API MatmulKernel avx2FastMatmul(std::int32_t zeroPoint);
+QUORVANITE_API MatvecKernel avx2VnniMatvec();
+QUORVANITE_API MatmulKernel avx2VnniMatmul();
+QUORVANITE_API MatvecKernel avx512VnniMatvec();
+QUORVANITE_API MatmulKernel avx512VnniMatmul();
+
+// Batched product made of one active matrix-vector call per vector.
+QUORVANITE_API void loopedMatmul(const PackedMatrix& matrix, const void* activations, std::int32_t count,
+                                 std::int32_t inputStride, std::int32_t* accumulators);
+
+// Block width of a path, and the process-wide packing quantum (fixed at first
+// use from the best path the processor allows and QUORVANITE_STRIDE_QUANTUM).
+QUORVANITE_API std::int32_t strideQuantum(Path path);
+QUORVANITE_API std::int32_t strideQuantum();
+
+// Pair constraint: keeps the fast kernel's 16-bit pair sums from saturating.
+// Initially on exactly when QUORVANITE_PAIR_CONSTRAINT starts with "1".
+QUORVANITE_API bool pairConstraint();
+QUORVANITE_API void setPairConstraint(bool on);
+
+struct PackingStats {
+    std::int64_t matrices = 0;
+    std::int64_t logicalElements = 0;
+    std::int64_t packedElements = 0;
+    std::int64_t elementsAt32 = 0;
+    std::int64_t elementsAt16 = 0;
+    std::int32_t worstCols = 0;
+    std::int32_t worstStride = 0;
+    std::int64_t pairsExamined = 0;
+    std::int64_t pairsAdjusted = 0;
+    std::int64_t excessRemoved = 0;
+};
+
+QUORVANITE_API PackingStats packingStats();
+QUORVANITE_API void resetPackingStats();
+
+// Totals of the reference kernel's emulation of the fast kernel at zero point
+// 128, summed over every thread that ran it.
+struct ProbeCounters {
+    std::uint64_t rows = 0;
+    std::uint64_t pairs = 0;
+    std::uint64_t saturatedPairs = 0;
+    std::uint64_t mismatchedRows = 0;
+    std::uint64_t totalDifference = 0;
+    std::int32_t maxDifference = 0;
+};
+
+QUORVANITE_API void setUnsignedProbe(bool enabled, bool substitute);
+QUORVANITE_API ProbeCounters unsignedProbe();
+QUORVANITE_API void resetUnsignedProbe();
+
+namespace detail {
+
+// What the instruction-set files see of a packed matrix. They get raw
+// pointers only, so they never instantiate a shared inline function (a
+// vector accessor, say) with their instruction set enabled, which the linker
+// could then pick for the rest of the library.
+struct MatrixView {
+    const std::int8_t* data;
+    const std::int32_t* rowSums;
+    std::int32_t rows;
+    std::int32_t cols;
+    std::int32_t stride;
+};
+
+using RawMatvec = void (*)(const MatrixView& matrix, const void* activations, std::int32_t* accumulators);
+using RawMatmul = void (*)(const MatrixView& matrix, const void* activations, std::int32_t count,
+                           std::int32_t inputStride, std::int32_t* accumulators);
+
+struct FamilyKernels {
+    RawMatvec matvec;
+    RawMatmul matmul;
+};
+
+// Defined by the instruction-set files (null members when compiled without
+// their instruction set).
+extern const FamilyKernels avx2Kernels;
+extern const FamilyKernels avx2FastKernels[5];  // zero points 64, 80, 96, 112, 128
+extern const FamilyKernels avxVnniKernels;
+extern const FamilyKernels avx512Kernels;
+
+// Exact reference product, used by the biased families when a row is too wide
+// for their stack buffer.
+void referenceMatvec(const MatrixView& matrix, const void* activations, std::int32_t* accumulators);
+
+enum class BiasedFamily : int { avx2Fast = 0, avxVnni = 1, avx512 = 2 };
+
+// Thread-local byte buffer of a biased family, grown to at least `bytes`
+// (rounded up to 32) and never shrunk.
+std::uint8_t* biasedStorage(BiasedFamily family, std::size_t bytes);
+
+}  // namespace detail
+}  // namespace quorvanite::model::kernels
