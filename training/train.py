@@ -16,9 +16,13 @@ import os
 import sys
 import time
 
-import numpy as np
-import torch
-import torch.nn.functional as F
+# On a shared machine OpenMP threads that spin while waiting for a descheduled
+# partner slow training down by an order of magnitude.
+os.environ.setdefault("OMP_WAIT_POLICY", "PASSIVE")
+
+import numpy as np  # noqa: E402
+import torch  # noqa: E402
+import torch.nn.functional as F  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dataset import EncodedSet, MASKED  # noqa: E402
@@ -97,7 +101,7 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--config", default="{}", help="JSON overrides of the model shape")
     parser.add_argument("--minutes", type=float, default=60.0)
-    parser.add_argument("--threads", type=int, default=2)
+    parser.add_argument("--threads", type=int, default=1)
     parser.add_argument("--lr", type=float, default=2e-3)
     parser.add_argument("--weight-decay", type=float, default=0.01)
     parser.add_argument("--bags-per-batch", type=int, default=6000)
