@@ -161,6 +161,7 @@ bool applyFloatMode(FloatMode mode) {
     if (mode == FloatMode::tanhgelu) wanted = floats::avx2FastGeluTable();
     // The vectorised tables need FMA besides the AVX2 that a non-scalar
     // kernel path guarantees.
+    __builtin_cpu_init();  // this may run before the processor model is initialised
     if (wanted != nullptr && __builtin_cpu_supports("fma") && kernels::activePath() != kernels::Path::scalar) {
         activeTable.store(wanted, std::memory_order_release);
         return true;

@@ -67,5 +67,15 @@ TEST(FloatMode, ExplicitModes) {
     EXPECT_EQ(&activeFloats(), &baselineFloats());
 }
 
+TEST(FloatMode, ScalarKernelPathKeepsTheBaseline) {
+    const kernels::Path original = kernels::activePath();
+    kernels::forcePath(kernels::Path::scalar);
+    EXPECT_FALSE(useFastFloats(FloatMode::avx2));
+    EXPECT_FALSE(useFastFloats(FloatMode::tanhgelu));
+    EXPECT_FALSE(fastFloatsInUse());
+    kernels::forcePath(original);
+    useFastFloats(FloatMode::baseline);
+}
+
 }  // namespace
 }  // namespace quorvanite::model
