@@ -123,6 +123,8 @@ def main():
     parser.add_argument("--model", required=True, help="directory of the preprocessing files")
     parser.add_argument("--build", default="build")
     parser.add_argument("--limit", type=int, default=2000)
+    parser.add_argument("--bench", action="store_true",
+                        help="also measure names per second through the library (int8, one thread)")
     args = parser.parse_args()
 
     torch.set_num_threads(1)
@@ -139,6 +141,11 @@ def main():
             for key, (right, total) in counts.items()) + "  largest type-probability gap %.2e" % largest)
         for mine, theirs in examples[:3]:
             print("   torch %s\n   lib   %s" % (mine, theirs))
+    if args.bench:
+        text = "".join(name + "\n" for name in names).encode("utf-8")
+        result = subprocess.run([probe, "--model", args.model, "--weights", args.weights, "--bench"],
+                                input=text, capture_output=True, check=True)
+        print("speed (int8, one thread, encode + network): %s" % result.stdout.decode().strip())
 
 
 if __name__ == "__main__":

@@ -3,9 +3,16 @@
 // line with the network's input and its raw outputs, so that the training
 // scripts can compare the library with the PyTorch model on identical input.
 //
-//   segmenter-probe --model DIR --weights FILE [--float32] < names.txt
+//   segmenter-probe --model DIR --weights FILE [--float32] [--bench] < names.txt
 //
+// With --bench it prints instead how many names per second one thread
+// encodes and runs through the network (the names are cycled for at least
+// two seconds after one warm-up pass), by the wall clock and by the thread's
+// own CPU time (the fairer number on a busy machine).
 // Built by training/parity.py against the static library.
+#include <time.h>
+
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -89,12 +96,15 @@ std::string describe(const EncodedName& e, const Prediction& p, const std::vecto
 int main(int argc, char** argv) {
     std::filesystem::path modelDirectory, weightsPath;
     Precision precision = Precision::int8;
+    bool bench = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--model" && i + 1 < argc) {
             modelDirectory = argv[++i];
         } else if (argument == "--weights" && i + 1 < argc) {
             weightsPath = argv[++i];
+        } else if (argument == "--bench") {
+            bench = true;
         } else if (argument == "--float32") {
             precision = Precision::float32;
         } else {
@@ -109,6 +119,51 @@ int main(int argc, char** argv) {
                                                dir / "transliteration_chinese.bin"});
         const Segmenter segmenter(Weights::load(weightsPath.string()), precision);
         std::string line;
+        if (bench) {
+            std::vector<std::string> names;
+            while (std::getline(std::cin, line)) names.push_back(line);
+            if (names.empty()) return 0;
+            std::size_t tokens = 0;
+            for (const auto& name : names) {
+                if (auto encoded = encoder.encode(name)) tokens += segmenter.run(*encoded).boundaries.size();
+            }
+            const auto cpuNow = [] {
+                timespec now{};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+                return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+            };
+            resetProfileCounters();
+            const double cpuStart = cpuNow();
+            const auto start = std::chrono::steady_clock::now();
+            std::size_t done = 0;
+            double seconds = 0.0;
+            while (seconds < 2.0) {
+                for (const auto& name : names) {
+                    if (auto encoded = encoder.encode(name)) segmenter.run(*encoded);
+                }
+                done += names.size();
+                seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            }
+            const double cpuSeconds = cpuNow() - cpuStart;
+            const ProfileCounters profile = profileCounters();
+            // Encoding alone, to tell the preprocessing's share from the network's.
+            const double encodeStart = cpuNow();
+            std::size_t encodedCount = 0;
+            while (cpuNow() - encodeStart < 1.0) {
+                for (const auto& name : names) encoder.encode(name);
+                encodedCount += names.size();
+            }
+            const double encodeSeconds = cpuNow() - encodeStart;
+            std::printf("{\"names\":%zu,\"tokens_per_name\":%.2f,\"names_per_second\":%.1f,"
+                        "\"names_per_cpu_second\":%.1f,\"encodes_per_cpu_second\":%.1f,"
+                        "\"wall_share\":{\"convolution\":%.3f,\"matrix\":%.3f,\"attention\":%.3f}}\n",
+                        names.size(), static_cast<double>(tokens) / static_cast<double>(names.size()),
+                        static_cast<double>(done) / seconds, static_cast<double>(done) / cpuSeconds,
+                        static_cast<double>(encodedCount) / encodeSeconds,
+                        profile.convolutionSeconds / profile.runSeconds, profile.matrixSeconds / profile.runSeconds,
+                        profile.attentionSeconds / profile.runSeconds);
+            return 0;
+        }
         while (std::getline(std::cin, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             const auto encoded = encoder.encode(line);
