@@ -45,30 +45,42 @@ std::uint64_t readXcr0() {
 bool processorMeets(Path path) {
     const detail::CpuFeatures features = detail::decodeFeatures(detail::readCpuid());
     switch (path) {
-        case Path::scalar: return true;
-        case Path::avx2: return features.avx2;
-        case Path::avx2vnni: return features.avxVnni;
-        case Path::avx512vnni: return features.avx512Vnni;
+        case Path::scalar:
+            return true;
+        case Path::avx2:
+            return features.avx2;
+        case Path::avx2vnni:
+            return features.avxVnni;
+        case Path::avx512vnni:
+            return features.avx512Vnni;
     }
     return false;
 }
 
 MatvecKernel exactMatvecOf(Path path) {
     switch (path) {
-        case Path::scalar: return scalarMatvec();
-        case Path::avx2: return avx2Matvec();
-        case Path::avx2vnni: return avx2VnniMatvec();
-        case Path::avx512vnni: return avx512VnniMatvec();
+        case Path::scalar:
+            return scalarMatvec();
+        case Path::avx2:
+            return avx2Matvec();
+        case Path::avx2vnni:
+            return avx2VnniMatvec();
+        case Path::avx512vnni:
+            return avx512VnniMatvec();
     }
     return nullptr;
 }
 
 MatmulKernel exactMatmulOf(Path path) {
     switch (path) {
-        case Path::scalar: return nullptr;
-        case Path::avx2: return avx2Matmul();
-        case Path::avx2vnni: return avx2VnniMatmul();
-        case Path::avx512vnni: return avx512VnniMatmul();
+        case Path::scalar:
+            return nullptr;
+        case Path::avx2:
+            return avx2Matmul();
+        case Path::avx2vnni:
+            return avx2VnniMatmul();
+        case Path::avx512vnni:
+            return avx512VnniMatmul();
     }
     return nullptr;
 }
@@ -97,7 +109,9 @@ void applyDispatchTable() {
 
 // --- bad-path file -------------------------------------------------------
 
-std::string tryingLine(Path path) { return std::string("trying ") + pathName(path); }
+std::string tryingLine(Path path) {
+    return std::string("trying ") + pathName(path);
+}
 
 bool readLines(const std::string& file, std::vector<std::string>& lines) {
     std::ifstream in(file, std::ios::binary);
@@ -258,10 +272,14 @@ CpuFeatures decodeFeatures(const CpuidSnapshot& cpu) {
 
 const char* pathName(Path path) {
     switch (path) {
-        case Path::scalar: return "scalar";
-        case Path::avx2: return "avx2";
-        case Path::avx2vnni: return "avx2vnni";
-        case Path::avx512vnni: return "avx512vnni";
+        case Path::scalar:
+            return "scalar";
+        case Path::avx2:
+            return "avx2";
+        case Path::avx2vnni:
+            return "avx2vnni";
+        case Path::avx512vnni:
+            return "avx512vnni";
     }
     return "unknown";
 }
@@ -279,6 +297,7 @@ Path detectPath() {
 }
 
 bool selfCheck(Path path) {
+    if (path == Path::scalar) return true;  // the reference itself
     if (!pathSupported(path)) return false;
     const MatvecKernel exactMatvec = exactMatvecOf(path);
     const MatmulKernel exactBatched = exactMatmulOf(path);
@@ -305,13 +324,16 @@ bool selfCheck(Path path) {
 
     // The reference is computed without the diagnostic probe, whose
     // substitution would otherwise make every exact path fail.
-    const detail::MatrixView view{matrix.data.data(), matrix.rowSums.data(), matrix.rows, matrix.cols, matrix.stride};
+    const detail::MatrixView view{matrix.data.data(), matrix.rowSums.data(), matrix.rows, matrix.cols,
+                                  matrix.stride};
     std::vector<std::int32_t> expected(rows * windows);
-    for (int w = 0; w < windows; ++w) detail::referenceMatvec(view, narrow.data() + w * windowStep, &expected[w * rows]);
+    for (int w = 0; w < windows; ++w)
+        detail::referenceMatvec(view, narrow.data() + w * windowStep, &expected[w * rows]);
 
     const bool wideInput = activationKind(path) == 1;
     const auto window = [&](int start) -> const void* {
-        return wideInput ? static_cast<const void*>(wide.data() + start) : static_cast<const void*>(narrow.data() + start);
+        return wideInput ? static_cast<const void*>(wide.data() + start)
+                         : static_cast<const void*>(narrow.data() + start);
     };
     std::vector<std::int32_t> actual(rows * windows, 0);
     for (int w = 0; w < windows; ++w) exactMatvec(matrix, window(w * windowStep), &actual[w * rows]);
@@ -350,8 +372,12 @@ void setFastZeroPoint(std::int32_t zeroPoint) {
     applyDispatchTable();
 }
 
-Accuracy accuracy() { return accuracyValue.load(std::memory_order_relaxed); }
-std::int32_t fastZeroPoint() { return fastZeroPointValue.load(std::memory_order_relaxed); }
+Accuracy accuracy() {
+    return accuracyValue.load(std::memory_order_relaxed);
+}
+std::int32_t fastZeroPoint() {
+    return fastZeroPointValue.load(std::memory_order_relaxed);
+}
 
 std::int32_t activationLimit() {
     return fastKernelsActive() ? fastZeroPointValue.load(std::memory_order_relaxed) - 1 : 127;
@@ -371,7 +397,9 @@ void rememberBadPaths(const char* filePath) {
     badPathFile = filePath != nullptr ? filePath : "";
 }
 
-int activationKind(Path path) { return path == Path::avx2 ? 1 : 0; }
+int activationKind(Path path) {
+    return path == Path::avx2 ? 1 : 0;
+}
 
 int activationKind() {
     ensureResolved();
@@ -404,13 +432,14 @@ void matmul(const PackedMatrix& matrix, const void* activations, std::int32_t co
     activeMatmul.load(std::memory_order_acquire)(matrix, activations, count, inputStride, accumulators);
 }
 
-void loopedMatmul(const PackedMatrix& matrix, const void* activations, std::int32_t count, std::int32_t inputStride,
-                  std::int32_t* accumulators) {
+void loopedMatmul(const PackedMatrix& matrix, const void* activations, std::int32_t count,
+                  std::int32_t inputStride, std::int32_t* accumulators) {
     const std::size_t elementSize = activationKind(activePath()) == 1 ? 2 : 1;
     const MatvecKernel function = activeFunction.load(std::memory_order_acquire);
     const auto* input = static_cast<const std::uint8_t*>(activations);
     for (std::int32_t v = 0; v < count; ++v) {
-        function(matrix, input + static_cast<std::size_t>(v) * static_cast<std::size_t>(inputStride) * elementSize,
+        function(matrix,
+                 input + static_cast<std::size_t>(v) * static_cast<std::size_t>(inputStride) * elementSize,
                  accumulators + static_cast<std::ptrdiff_t>(v) * matrix.rows);
     }
 }

@@ -2,6 +2,8 @@
 // that hand packed matrices to the instruction-set files.
 #include "model/kernels.hpp"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -13,7 +15,9 @@
 namespace quorvanite::model::kernels {
 namespace {
 
-std::int64_t roundUp(std::int64_t value, std::int64_t quantum) { return (value + quantum - 1) / quantum * quantum; }
+std::int64_t roundUp(std::int64_t value, std::int64_t quantum) {
+    return (value + quantum - 1) / quantum * quantum;
+}
 
 bool pairConstraintFromEnvironment() {
     const char* value = std::getenv("QUORVANITE_PAIR_CONSTRAINT");
@@ -74,10 +78,19 @@ void constrainPair(std::int8_t& high, std::int8_t& low, PairCounts& counts) {
     low = static_cast<std::int8_t>(low > 0 ? lowMagnitude : -lowMagnitude);
 }
 
-// Largest magnitude of the values; NaNs are skipped.
+// The quantisers use SSE2, which every x86-64 processor has.
+
+// Largest magnitude of the values; NaNs are skipped (maxps returns its second
+// operand when the first is NaN).
 float largestMagnitude(const float* values, std::int32_t count) {
-    float largest = 0.0f;
-    for (std::int32_t i = 0; i < count; ++i) {
+    const __m128 signless = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 lanes = _mm_setzero_ps();
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4) lanes = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(values + i), signless), lanes);
+    alignas(16) float partial[4];
+    _mm_store_ps(partial, lanes);
+    float largest = std::max(std::max(partial[0], partial[1]), std::max(partial[2], partial[3]));
+    for (; i < count; ++i) {
         const float magnitude = values[i] < 0.0f ? -values[i] : values[i];
         if (magnitude > largest) largest = magnitude;
     }
@@ -85,8 +98,8 @@ float largestMagnitude(const float* values, std::int32_t count) {
 }
 
 // Clamps to -limit..limit (NaN to 0) and rounds to nearest, ties to even.
-// Adding and removing 1.5 * 2^23 leaves a float with no fraction bits, and
-// the hardware's default rounding is to nearest even.
+// Adding and removing 1.5 * 2^23 leaves a float with no fraction bits; like
+// cvtps2dq below it rounds in the processor's default mode, nearest-even.
 float roundClamped(float value, float limit) {
     float clamped = 0.0f;
     if (value >= -limit) {
@@ -98,14 +111,34 @@ float roundClamped(float value, float limit) {
     return (clamped + shifter) - shifter;
 }
 
+// Four scaled, clamped and rounded values as 32-bit integers.
+inline __m128i roundClamped4(const float* values, __m128 inverse, __m128 limit) {
+    __m128 scaled = _mm_mul_ps(_mm_loadu_ps(values), inverse);
+    scaled = _mm_and_ps(scaled, _mm_cmpord_ps(scaled, scaled));
+    scaled = _mm_min_ps(_mm_max_ps(scaled, _mm_sub_ps(_mm_setzero_ps(), limit)), limit);
+    return _mm_cvtps_epi32(scaled);
+}
+
+inline void store4(std::int8_t* out, __m128i values) {
+    const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(values, values), values);
+    const std::int32_t word = _mm_cvtsi128_si32(bytes);
+    std::memcpy(out, &word, sizeof word);
+}
+
+inline void store4(std::int16_t* out, __m128i values) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(values, values));
+}
+
 template <typename Out>
 float quantiseWithLimit(const float* values, std::int32_t count, Out* out, std::int32_t padded, float limit) {
     const float scale = std::max(largestMagnitude(values, count), 1e-12f) / limit;
     const float inverse = 1.0f / scale;
-    for (std::int32_t i = 0; i < count; ++i) {
-        out[i] = static_cast<Out>(roundClamped(values[i] * inverse, limit));
-    }
-    for (std::int32_t i = std::max(count, 0); i < padded; ++i) out[i] = 0;
+    const __m128 inverse4 = _mm_set1_ps(inverse);
+    const __m128 limit4 = _mm_set1_ps(limit);
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4) store4(out + i, roundClamped4(values + i, inverse4, limit4));
+    for (; i < count; ++i) out[i] = static_cast<Out>(roundClamped(values[i] * inverse, limit));
+    for (i = std::max(count, 0); i < padded; ++i) out[i] = 0;
     return scale;
 }
 
@@ -167,14 +200,15 @@ std::int32_t emulatedRow(const std::int8_t* weights, const std::int8_t* activati
     return sum - 128 * rowSum;
 }
 
-void probedProduct(const detail::MatrixView& matrix, const std::int8_t* activations, std::int32_t* accumulators,
-                   bool substitute) {
+void probedProduct(const detail::MatrixView& matrix, const std::int8_t* activations,
+                   std::int32_t* accumulators, bool substitute) {
     ProbeRecord& record = probeRecord();
     for (std::int32_t r = 0; r < matrix.rows; ++r) {
         const std::int8_t* weights = matrix.data + static_cast<std::size_t>(r) * matrix.stride;
         const std::int32_t exact = exactRow(weights, activations, matrix.cols);
         std::uint64_t saturated = 0;
-        const std::int32_t emulated = emulatedRow(weights, activations, matrix.cols, matrix.rowSums[r], saturated);
+        const std::int32_t emulated =
+            emulatedRow(weights, activations, matrix.cols, matrix.rowSums[r], saturated);
         record.rows.fetch_add(1, std::memory_order_relaxed);
         record.pairs.fetch_add(static_cast<std::uint64_t>(matrix.cols + 1) / 2, std::memory_order_relaxed);
         record.saturatedPairs.fetch_add(saturated, std::memory_order_relaxed);
@@ -182,7 +216,8 @@ void probedProduct(const detail::MatrixView& matrix, const std::int8_t* activati
             const std::int64_t difference = std::int64_t{emulated} - std::int64_t{exact};
             const std::int64_t magnitude = difference < 0 ? -difference : difference;
             record.mismatchedRows.fetch_add(1, std::memory_order_relaxed);
-            record.totalDifference.fetch_add(static_cast<std::uint64_t>(magnitude), std::memory_order_relaxed);
+            record.totalDifference.fetch_add(static_cast<std::uint64_t>(magnitude),
+                                             std::memory_order_relaxed);
             const auto clipped = static_cast<std::int32_t>(std::min<std::int64_t>(magnitude, INT32_MAX));
             if (clipped > record.maxDifference.load(std::memory_order_relaxed)) {
                 record.maxDifference.store(clipped, std::memory_order_relaxed);
@@ -200,8 +235,8 @@ void matvecAvx2(const PackedMatrix& matrix, const void* activations, std::int32_
     detail::avx2Kernels.matvec(viewOf(matrix), activations, accumulators);
 }
 
-void matmulAvx2(const PackedMatrix& matrix, const void* activations, std::int32_t count, std::int32_t inputStride,
-                std::int32_t* accumulators) {
+void matmulAvx2(const PackedMatrix& matrix, const void* activations, std::int32_t count,
+                std::int32_t inputStride, std::int32_t* accumulators) {
     detail::avx2Kernels.matmul(viewOf(matrix), activations, count, inputStride, accumulators);
 }
 
@@ -236,12 +271,18 @@ void matmulAvx512(const PackedMatrix& matrix, const void* activations, std::int3
 
 int fastIndex(std::int32_t zeroPoint) {
     switch (zeroPoint) {
-        case 64: return 0;
-        case 80: return 1;
-        case 96: return 2;
-        case 112: return 3;
-        case 128: return 4;
-        default: return -1;
+        case 64:
+            return 0;
+        case 80:
+            return 1;
+        case 96:
+            return 2;
+        case 112:
+            return 3;
+        case 128:
+            return 4;
+        default:
+            return -1;
     }
 }
 
@@ -275,7 +316,8 @@ void PackedMatrix::pack(const std::int8_t* weights, const float* rowScales, std:
     PairCounts counts;
     for (std::size_t r = 0; r < rowsSize; ++r) {
         std::int8_t* row = data.data() + r * static_cast<std::size_t>(stride);
-        if (cols > 0) std::memcpy(row, weights + r * static_cast<std::size_t>(cols), static_cast<std::size_t>(cols));
+        if (cols > 0)
+            std::memcpy(row, weights + r * static_cast<std::size_t>(cols), static_cast<std::size_t>(cols));
         if (constrain) {
             for (std::int32_t c = 0; c + 1 < stride; c += 2) constrainPair(row[c], row[c + 1], counts);
         }
@@ -319,9 +361,15 @@ void matvecScalar(const PackedMatrix& matrix, const void* activations, std::int3
     detail::referenceMatvec(viewOf(matrix), activations, accumulators);
 }
 
-MatvecKernel scalarMatvec() { return &matvecScalar; }
-MatvecKernel avx2Matvec() { return detail::avx2Kernels.matvec != nullptr ? &matvecAvx2 : nullptr; }
-MatmulKernel avx2Matmul() { return detail::avx2Kernels.matmul != nullptr ? &matmulAvx2 : nullptr; }
+MatvecKernel scalarMatvec() {
+    return &matvecScalar;
+}
+MatvecKernel avx2Matvec() {
+    return detail::avx2Kernels.matvec != nullptr ? &matvecAvx2 : nullptr;
+}
+MatmulKernel avx2Matmul() {
+    return detail::avx2Kernels.matmul != nullptr ? &matmulAvx2 : nullptr;
+}
 
 MatvecKernel avx2FastMatvec(std::int32_t zeroPoint) {
     static constexpr MatvecKernel adapters[] = {&matvecAvx2Fast<0>, &matvecAvx2Fast<1>, &matvecAvx2Fast<2>,
@@ -339,17 +387,28 @@ MatmulKernel avx2FastMatmul(std::int32_t zeroPoint) {
     return adapters[index];
 }
 
-MatvecKernel avx2VnniMatvec() { return detail::avxVnniKernels.matvec != nullptr ? &matvecAvxVnni : nullptr; }
-MatmulKernel avx2VnniMatmul() { return detail::avxVnniKernels.matmul != nullptr ? &matmulAvxVnni : nullptr; }
-MatvecKernel avx512VnniMatvec() { return detail::avx512Kernels.matvec != nullptr ? &matvecAvx512 : nullptr; }
-MatmulKernel avx512VnniMatmul() { return detail::avx512Kernels.matmul != nullptr ? &matmulAvx512 : nullptr; }
+MatvecKernel avx2VnniMatvec() {
+    return detail::avxVnniKernels.matvec != nullptr ? &matvecAvxVnni : nullptr;
+}
+MatmulKernel avx2VnniMatmul() {
+    return detail::avxVnniKernels.matmul != nullptr ? &matmulAvxVnni : nullptr;
+}
+MatvecKernel avx512VnniMatvec() {
+    return detail::avx512Kernels.matvec != nullptr ? &matvecAvx512 : nullptr;
+}
+MatmulKernel avx512VnniMatmul() {
+    return detail::avx512Kernels.matmul != nullptr ? &matmulAvx512 : nullptr;
+}
 
 std::int32_t strideQuantum(Path path) {
     switch (path) {
         case Path::avx2:
-        case Path::avx2vnni: return 32;
-        case Path::avx512vnni: return 64;
-        case Path::scalar: break;
+        case Path::avx2vnni:
+            return 32;
+        case Path::avx512vnni:
+            return 64;
+        case Path::scalar:
+            break;
     }
     return 16;
 }
@@ -360,8 +419,12 @@ std::int32_t strideQuantum() {
     return quantum;
 }
 
-bool pairConstraint() { return pairConstraintValue.load(std::memory_order_relaxed); }
-void setPairConstraint(bool on) { pairConstraintValue.store(on, std::memory_order_relaxed); }
+bool pairConstraint() {
+    return pairConstraintValue.load(std::memory_order_relaxed);
+}
+void setPairConstraint(bool on) {
+    pairConstraintValue.store(on, std::memory_order_relaxed);
+}
 
 PackingStats packingStats() {
     std::lock_guard<std::mutex> lock(packingMutex);
@@ -387,7 +450,8 @@ ProbeCounters unsignedProbe() {
         totals.saturatedPairs += record->saturatedPairs.load(std::memory_order_relaxed);
         totals.mismatchedRows += record->mismatchedRows.load(std::memory_order_relaxed);
         totals.totalDifference += record->totalDifference.load(std::memory_order_relaxed);
-        totals.maxDifference = std::max(totals.maxDifference, record->maxDifference.load(std::memory_order_relaxed));
+        totals.maxDifference =
+            std::max(totals.maxDifference, record->maxDifference.load(std::memory_order_relaxed));
     }
     return totals;
 }
@@ -409,7 +473,8 @@ namespace detail {
 void referenceMatvec(const MatrixView& matrix, const void* activations, std::int32_t* accumulators) {
     const auto* input = static_cast<const std::int8_t*>(activations);
     for (std::int32_t r = 0; r < matrix.rows; ++r) {
-        accumulators[r] = exactRow(matrix.data + static_cast<std::size_t>(r) * matrix.stride, input, matrix.cols);
+        accumulators[r] =
+            exactRow(matrix.data + static_cast<std::size_t>(r) * matrix.stride, input, matrix.cols);
     }
 }
 

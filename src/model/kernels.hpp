@@ -19,9 +19,9 @@ struct QUORVANITE_API PackedMatrix {
     std::int32_t rows = 0;
     std::int32_t cols = 0;
     std::int32_t stride = 0;
-    std::vector<std::int8_t> data;       // rows x stride
-    std::vector<float> scales;           // one per row
-    std::vector<std::int32_t> rowSums;   // sum of each row's packed weights
+    std::vector<std::int8_t> data;      // rows x stride
+    std::vector<float> scales;          // one per row
+    std::vector<std::int32_t> rowSums;  // sum of each row's packed weights
 
     // weights: rows x cols row-major; rowScales: rows floats. May be called
     // again on the same object; it resizes and overwrites.
@@ -39,7 +39,8 @@ using MatmulKernel = void (*)(const PackedMatrix& matrix, const void* activation
 // Quantise `count` floats with one scale, zero-fill up to `padded`; returns
 // the scale. quantise uses activationLimit(); quantise16 always 127.
 QUORVANITE_API float quantise(const float* values, std::int32_t count, std::int8_t* out, std::int32_t padded);
-QUORVANITE_API float quantise16(const float* values, std::int32_t count, std::int16_t* out, std::int32_t padded);
+QUORVANITE_API float quantise16(const float* values, std::int32_t count, std::int16_t* out,
+                                std::int32_t padded);
 
 // out[r] = float(acc[r]) * scale * scales[r] + bias[r]; bias may be null.
 QUORVANITE_API void finish(const PackedMatrix& matrix, const std::int32_t* accumulators, float scale,

@@ -30,20 +30,24 @@ inline void productBlock(const MatrixView& matrix, const std::int16_t* activatio
         for (int v = 0; v < Vectors; ++v) sums[r][v] = _mm256_setzero_si256();
     }
     const std::int8_t* weights[Rows];
-    for (int r = 0; r < Rows; ++r) weights[r] = matrix.data + static_cast<std::ptrdiff_t>(row + r) * matrix.stride;
+    for (int r = 0; r < Rows; ++r)
+        weights[r] = matrix.data + static_cast<std::ptrdiff_t>(row + r) * matrix.stride;
     const std::int16_t* inputs[Vectors];
-    for (int v = 0; v < Vectors; ++v) inputs[v] = activations + static_cast<std::ptrdiff_t>(vector + v) * inputStride;
+    for (int v = 0; v < Vectors; ++v)
+        inputs[v] = activations + static_cast<std::ptrdiff_t>(vector + v) * inputStride;
 
     for (std::int32_t c = 0; c < matrix.stride; c += block) {
         __m256i low[Rows];
         __m256i high[Rows];
         for (int r = 0; r < Rows; ++r) {
             low[r] = _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights[r] + c)));
-            high[r] = _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights[r] + c + 16)));
+            high[r] =
+                _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights[r] + c + 16)));
         }
         for (int v = 0; v < Vectors; ++v) {
             const __m256i inputLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inputs[v] + c));
-            const __m256i inputHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inputs[v] + c + 16));
+            const __m256i inputHigh =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inputs[v] + c + 16));
             for (int r = 0; r < Rows; ++r) {
                 sums[r][v] = _mm256_add_epi32(sums[r][v], _mm256_madd_epi16(low[r], inputLow));
                 sums[r][v] = _mm256_add_epi32(sums[r][v], _mm256_madd_epi16(high[r], inputHigh));
@@ -52,7 +56,8 @@ inline void productBlock(const MatrixView& matrix, const std::int16_t* activatio
     }
     for (int v = 0; v < Vectors; ++v) {
         for (int r = 0; r < Rows; ++r) {
-            accumulators[static_cast<std::ptrdiff_t>(vector + v) * matrix.rows + row + r] = horizontalSum(sums[r][v]);
+            accumulators[static_cast<std::ptrdiff_t>(vector + v) * matrix.rows + row + r] =
+                horizontalSum(sums[r][v]);
         }
     }
 }
@@ -78,7 +83,8 @@ void matmul(const MatrixView& matrix, const void* activations, std::int32_t coun
             std::int32_t* accumulators) {
     const auto* input = static_cast<const std::int16_t*>(activations);
     std::int32_t r = 0;
-    for (; r + 2 <= matrix.rows; r += 2) vectorsAgainst<2>(matrix, input, count, inputStride, r, accumulators);
+    for (; r + 2 <= matrix.rows; r += 2)
+        vectorsAgainst<2>(matrix, input, count, inputStride, r, accumulators);
     if (r < matrix.rows) vectorsAgainst<1>(matrix, input, count, inputStride, r, accumulators);
 }
 

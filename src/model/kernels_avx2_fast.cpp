@@ -45,9 +45,11 @@ inline void productBlock(const MatrixView& matrix, const std::uint8_t* biased, s
         for (int v = 0; v < Vectors; ++v) sums[r][v] = _mm256_setzero_si256();
     }
     const std::int8_t* weights[Rows];
-    for (int r = 0; r < Rows; ++r) weights[r] = matrix.data + static_cast<std::ptrdiff_t>(row + r) * matrix.stride;
+    for (int r = 0; r < Rows; ++r)
+        weights[r] = matrix.data + static_cast<std::ptrdiff_t>(row + r) * matrix.stride;
     const std::uint8_t* inputs[Vectors];
-    for (int v = 0; v < Vectors; ++v) inputs[v] = biased + static_cast<std::ptrdiff_t>(vector + v) * inputStride;
+    for (int v = 0; v < Vectors; ++v)
+        inputs[v] = biased + static_cast<std::ptrdiff_t>(vector + v) * inputStride;
 
     for (std::int32_t c = 0; c < matrix.stride; c += block) {
         __m256i rowWeights[Rows];
@@ -77,7 +79,8 @@ void matvec(const MatrixView& matrix, const void* activations, std::int32_t* acc
         return;
     }
     alignas(32) std::uint8_t biased[stackBytes];
-    biasInto<ZeroPoint>(static_cast<const std::int8_t*>(activations), biased, static_cast<std::size_t>(matrix.stride));
+    biasInto<ZeroPoint>(static_cast<const std::int8_t*>(activations), biased,
+                        static_cast<std::size_t>(matrix.stride));
     std::int32_t r = 0;
     for (; r + 2 <= matrix.rows; r += 2) productBlock<ZeroPoint, 2, 1>(matrix, biased, 0, r, 0, accumulators);
     if (r < matrix.rows) productBlock<ZeroPoint, 1, 1>(matrix, biased, 0, r, 0, accumulators);
@@ -90,7 +93,8 @@ inline void vectorsAgainst(const MatrixView& matrix, const std::uint8_t* biased,
     for (; v + 4 <= count; v += 4) {
         productBlock<ZeroPoint, Rows, 4>(matrix, biased, inputStride, row, v, accumulators);
     }
-    for (; v < count; ++v) productBlock<ZeroPoint, Rows, 1>(matrix, biased, inputStride, row, v, accumulators);
+    for (; v < count; ++v)
+        productBlock<ZeroPoint, Rows, 1>(matrix, biased, inputStride, row, v, accumulators);
 }
 
 template <int ZeroPoint>
@@ -98,8 +102,8 @@ void matmul(const MatrixView& matrix, const void* activations, std::int32_t coun
             std::int32_t* accumulators) {
     if (count <= 0) return;
     // The windows may overlap (inputStride < stride), so bias the whole span once.
-    const std::size_t span =
-        static_cast<std::size_t>(count - 1) * static_cast<std::size_t>(inputStride) + static_cast<std::size_t>(matrix.stride);
+    const std::size_t span = static_cast<std::size_t>(count - 1) * static_cast<std::size_t>(inputStride) +
+                             static_cast<std::size_t>(matrix.stride);
     std::uint8_t* biased = biasedStorage(BiasedFamily::avx2Fast, span);
     biasInto<ZeroPoint>(static_cast<const std::int8_t*>(activations), biased, span);
     std::int32_t r = 0;

@@ -63,9 +63,11 @@ inline void productBlock(const MatrixView& matrix, const std::uint8_t* biased, s
         for (int v = 0; v < Vectors; ++v) sums[r][v] = _mm512_setzero_si512();
     }
     const std::int8_t* weights[Rows];
-    for (int r = 0; r < Rows; ++r) weights[r] = matrix.data + static_cast<std::ptrdiff_t>(row + r) * matrix.stride;
+    for (int r = 0; r < Rows; ++r)
+        weights[r] = matrix.data + static_cast<std::ptrdiff_t>(row + r) * matrix.stride;
     const std::uint8_t* inputs[Vectors];
-    for (int v = 0; v < Vectors; ++v) inputs[v] = biased + static_cast<std::ptrdiff_t>(vector + v) * inputStride;
+    for (int v = 0; v < Vectors; ++v)
+        inputs[v] = biased + static_cast<std::ptrdiff_t>(vector + v) * inputStride;
 
     for (std::int32_t c = 0; c < matrix.stride; c += block) {
         __m512i rowWeights[Rows];
@@ -95,14 +97,15 @@ void matmul(const MatrixView& matrix, const void* activations, std::int32_t coun
             std::int32_t* accumulators) {
     if (count <= 0) return;
     // The windows may overlap (inputStride < stride), so bias the whole span once.
-    const std::size_t span =
-        static_cast<std::size_t>(count - 1) * static_cast<std::size_t>(inputStride) + static_cast<std::size_t>(matrix.stride);
+    const std::size_t span = static_cast<std::size_t>(count - 1) * static_cast<std::size_t>(inputStride) +
+                             static_cast<std::size_t>(matrix.stride);
     std::uint8_t* biased = biasedStorage(BiasedFamily::avx512, span);
     biasInto(static_cast<const std::int8_t*>(activations), biased, span);
     // Four rows by four vectors: 16 accumulators, four weight registers and
     // one input register, well inside the 32 vector registers.
     std::int32_t r = 0;
-    for (; r + 4 <= matrix.rows; r += 4) vectorsAgainst<4>(matrix, biased, count, inputStride, r, accumulators);
+    for (; r + 4 <= matrix.rows; r += 4)
+        vectorsAgainst<4>(matrix, biased, count, inputStride, r, accumulators);
     for (; r < matrix.rows; ++r) vectorsAgainst<1>(matrix, biased, count, inputStride, r, accumulators);
 }
 

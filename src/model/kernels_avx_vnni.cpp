@@ -49,15 +49,15 @@ void matvec(const MatrixView& matrix, const void* activations, std::int32_t* acc
         for (; c + 2 * block <= matrix.stride; c += 2 * block) {
             const __m256i input0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(biased + c));
             const __m256i input1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(biased + c + block));
-            first = _mm256_dpbusd_avx_epi32(first, input0,
-                                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + c)));
+            first = _mm256_dpbusd_avx_epi32(
+                first, input0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + c)));
             second = _mm256_dpbusd_avx_epi32(
                 second, input1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + c + block)));
         }
         if (c < matrix.stride) {
             const __m256i input = _mm256_load_si256(reinterpret_cast<const __m256i*>(biased + c));
-            first = _mm256_dpbusd_avx_epi32(first, input,
-                                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + c)));
+            first = _mm256_dpbusd_avx_epi32(
+                first, input, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + c)));
         }
         accumulators[r] = horizontalSum(_mm256_add_epi32(first, second)) - 128 * matrix.rowSums[r];
     }
@@ -71,9 +71,11 @@ inline void productBlock(const MatrixView& matrix, const std::uint8_t* biased, s
         for (int v = 0; v < Vectors; ++v) sums[r][v] = _mm256_setzero_si256();
     }
     const std::int8_t* weights[Rows];
-    for (int r = 0; r < Rows; ++r) weights[r] = matrix.data + static_cast<std::ptrdiff_t>(row + r) * matrix.stride;
+    for (int r = 0; r < Rows; ++r)
+        weights[r] = matrix.data + static_cast<std::ptrdiff_t>(row + r) * matrix.stride;
     const std::uint8_t* inputs[Vectors];
-    for (int v = 0; v < Vectors; ++v) inputs[v] = biased + static_cast<std::ptrdiff_t>(vector + v) * inputStride;
+    for (int v = 0; v < Vectors; ++v)
+        inputs[v] = biased + static_cast<std::ptrdiff_t>(vector + v) * inputStride;
 
     for (std::int32_t c = 0; c < matrix.stride; c += block) {
         __m256i rowWeights[Rows];
@@ -82,7 +84,8 @@ inline void productBlock(const MatrixView& matrix, const std::uint8_t* biased, s
         }
         for (int v = 0; v < Vectors; ++v) {
             const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inputs[v] + c));
-            for (int r = 0; r < Rows; ++r) sums[r][v] = _mm256_dpbusd_avx_epi32(sums[r][v], input, rowWeights[r]);
+            for (int r = 0; r < Rows; ++r)
+                sums[r][v] = _mm256_dpbusd_avx_epi32(sums[r][v], input, rowWeights[r]);
         }
     }
     for (int v = 0; v < Vectors; ++v) {
@@ -105,12 +108,13 @@ void matmul(const MatrixView& matrix, const void* activations, std::int32_t coun
             std::int32_t* accumulators) {
     if (count <= 0) return;
     // The windows may overlap (inputStride < stride), so bias the whole span once.
-    const std::size_t span =
-        static_cast<std::size_t>(count - 1) * static_cast<std::size_t>(inputStride) + static_cast<std::size_t>(matrix.stride);
+    const std::size_t span = static_cast<std::size_t>(count - 1) * static_cast<std::size_t>(inputStride) +
+                             static_cast<std::size_t>(matrix.stride);
     std::uint8_t* biased = biasedStorage(BiasedFamily::avxVnni, span);
     biasInto(static_cast<const std::int8_t*>(activations), biased, span);
     std::int32_t r = 0;
-    for (; r + 2 <= matrix.rows; r += 2) vectorsAgainst<2>(matrix, biased, count, inputStride, r, accumulators);
+    for (; r + 2 <= matrix.rows; r += 2)
+        vectorsAgainst<2>(matrix, biased, count, inputStride, r, accumulators);
     if (r < matrix.rows) vectorsAgainst<1>(matrix, biased, count, inputStride, r, accumulators);
 }
 

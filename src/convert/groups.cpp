@@ -1,0 +1,45 @@
+// Cleaning and rejection of release-group texts.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "convert/valid_utf8.hpp"
+#include "quorvanite/convert.hpp"
+#include "quorvanite/text/regex.hpp"
+#include "quorvanite/text/unicode.hpp"
+
+namespace quorvanite::convert {
+
+std::string groupText(std::string_view text) {
+    if (!isValidUtf8(text)) return {};
+    static const text::Regex enclosing("^[\\[({]\\s*|\\s*[\\])}]$", false);
+    static const text::Regex container("\\.(mkv|mp4|avi|ts|m2ts|wmv|mov|mp3|flac)$", true);
+    static const text::Regex digitsOnly("^\\d+$", false);
+    std::string s(text::trimmed(text));
+    // Brackets come off one at a time, so nested ones go too: "( (GRP) )".
+    for (;;) {
+        const text::Match match = enclosing.match(s);
+        if (!match.matched) break;
+        const std::size_t start = match.capturedStart(0);
+        s.erase(start, match.capturedEnd(0) - start);
+    }
+    s = std::string(text::trimmed(s));
+    const std::size_t firstKept = s.find_first_not_of('-');
+    s.erase(0, firstKept == std::string::npos ? s.size() : firstKept);
+    const text::Match extension = container.match(s);
+    if (extension.matched) s.erase(extension.capturedStart(0));
+    if (s.empty() || digitsOnly.match(s).matched) return {};
+    return s;
+}
+
+bool isNeverAGroup(std::string_view text) {
+    if (!isValidUtf8(text)) return false;
+    const std::string key = text::asciiLower(text);
+    const auto& rejected = generated::rejectedGroups;
+    if (std::binary_search(rejected.begin(), rejected.end(), std::string_view(key))) return true;
+    // A bare season, episode or season-and-episode marker.
+    static const text::Regex coverage("^(?:S\\d{1,2}(?:E\\d{1,4})?|E\\d{1,4}|EP\\d{1,3})$", true);
+    return coverage.match(text).matched;
+}
+
+}  // namespace quorvanite::convert

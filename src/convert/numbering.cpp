@@ -1,0 +1,156 @@
+// Season, episode and part numbers read from marker texts.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/valid_utf8.hpp"
+#include "convert/value_helpers.hpp"
+#include "quorvanite/convert.hpp"
+#include "quorvanite/text/regex.hpp"
+#include "quorvanite/text/unicode.hpp"
+
+namespace quorvanite::convert {
+
+namespace {
+
+struct NumberWord {
+    std::string_view word;
+    std::int32_t value;
+};
+
+constexpr std::array<NumberWord, 10> kOrdinals = {{
+    {"FIRST", 1},
+    {"SECOND", 2},
+    {"THIRD", 3},
+    {"FOURTH", 4},
+    {"FIFTH", 5},
+    {"SIXTH", 6},
+    {"SEVENTH", 7},
+    {"EIGHTH", 8},
+    {"NINTH", 9},
+    {"TENTH", 10},
+}};
+
+constexpr std::array<NumberWord, 9> kRomanNumerals = {{
+    {"I", 1},
+    {"II", 2},
+    {"III", 3},
+    {"IV", 4},
+    {"V", 5},
+    {"VI", 6},
+    {"VII", 7},
+    {"VIII", 8},
+    {"IX", 9},
+}};
+
+bool holdsAsciiDigit(std::string_view text) {
+    for (char c : text) {
+        if (c >= '0' && c <= '9') return true;
+    }
+    return false;
+}
+
+std::string asciiDigitsOf(std::string_view text) {
+    std::string digits;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') digits.push_back(c);
+    }
+    return digits;
+}
+
+MarkerNumbers single(std::int32_t value) {
+    return {value, 0, 1, true};
+}
+
+// A text without digits: an ordinal word anywhere, else a Roman numeral that
+// ends the text as a word of its own.
+MarkerNumbers wordNumberIn(std::string_view text) {
+    const std::string upper = text::asciiUpper(text);
+    for (const NumberWord& ordinal : kOrdinals) {
+        if (upper.find(ordinal.word) != std::string::npos) return single(ordinal.value);
+    }
+    static const text::Regex trailingRoman("(?:^|[^A-Z])(X{0,1}(?:IX|IV|V?I{0,3}))$", false);
+    const text::Match match = trailingRoman.match(upper);
+    const std::string_view numeral = match.captured(1);
+    if (numeral.empty()) return {};
+    for (const NumberWord& roman : kRomanNumerals) {
+        if (numeral == roman.word) return single(roman.value);
+    }
+    return {};
+}
+
+// Every number of the text; the first, and the strictly rising run it starts.
+MarkerNumbers digitNumbersIn(std::string_view text) {
+    static const text::Regex number("(\\d{1,4})", false);
+    std::vector<std::int32_t> numbers;
+    std::size_t position = 0;
+    for (;;) {
+        const text::Match match = number.match(text, position);
+        if (!match.matched) break;
+        numbers.push_back(integer(match.captured(1)));
+        position = match.capturedEnd(0);
+    }
+    if (numbers.empty()) return {};
+    std::size_t run = 1;
+    while (run < numbers.size() && numbers[run] > numbers[run - 1]) ++run;
+    MarkerNumbers result;
+    result.first = numbers.front();
+    result.count = static_cast<std::int32_t>(run);
+    result.last = run >= 2 ? numbers[run - 1] : 0;
+    result.found = true;
+    return result;
+}
+
+EpisodeMarker withoutSeason(const MarkerNumbers& numbers) {
+    return {0, numbers.first, numbers.last, numbers.count, numbers.found};
+}
+
+EpisodeMarker seasonAndEpisode(std::int32_t season, std::int32_t episode) {
+    return {season, episode, 0, 1, true};
+}
+
+}  // namespace
+
+MarkerNumbers markerNumbersIn(std::string_view text) {
+    if (!isValidUtf8(text)) return {};
+    return holdsAsciiDigit(text) ? digitNumbersIn(text) : wordNumberIn(text);
+}
+
+EpisodeMarker episodeMarkerIn(std::string_view text) {
+    if (!isValidUtf8(text)) return {};
+    static const text::Regex crossed("^(?:ep(?:isode)?[ ._-]?)?(\\d{1,2})[ ._-]?[x\u00d7][ ._-]?(\\d{1,4})$",
+                                     true);
+    static const text::Regex lettered("^[st](\\d{1,2})[ ._-]?x?[ ._-]?e(\\d{1,4})$", true);
+    static const text::Regex outOf("^(\\d{1,4})[ ._-]?of[ ._-]?(\\d{1,4})$", true);
+    text::Match match = crossed.match(text);
+    if (!match.matched) match = lettered.match(text);
+    if (match.matched) return seasonAndEpisode(integer(match.captured(1)), integer(match.captured(2)));
+    match = outOf.match(text);
+    if (match.matched) return seasonAndEpisode(0, integer(match.captured(1)));
+    return withoutSeason(markerNumbersIn(text));
+}
+
+EpisodeMarker seasonEpisodeMarkerIn(std::string_view text) {
+    if (!isValidUtf8(text)) return {};
+    const std::string digits = asciiDigitsOf(text);
+    const std::size_t length = digits.size();
+    if (length <= 2) return withoutSeason(markerNumbersIn(text));
+    const std::string_view d = digits;
+    if (length >= 6 && length % 2 == 0) {
+        // The same season stated twice, as in S01E01-S01E05: two halves that
+        // start alike and end in two episode digits each.
+        const std::size_t half = length / 2;
+        const std::size_t seasonDigits = half - 2;
+        if (d.substr(0, seasonDigits) == d.substr(half, seasonDigits)) {
+            const std::int32_t season = integer(d.substr(0, seasonDigits));
+            const std::int32_t a = integer(d.substr(half - 2, 2));
+            const std::int32_t b = integer(d.substr(length - 2, 2));
+            if (a < b) return {season, a, b, b - a + 1, true};
+            return seasonAndEpisode(season, a);
+        }
+    }
+    return seasonAndEpisode(integer(d.substr(0, length - 2)), integer(d.substr(length - 2)));
+}
+
+}  // namespace quorvanite::convert

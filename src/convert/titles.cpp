@@ -1,0 +1,137 @@
+// Cleaning of title texts.
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/valid_utf8.hpp"
+#include "quorvanite/convert.hpp"
+#include "quorvanite/text/regex.hpp"
+#include "quorvanite/text/unicode.hpp"
+
+namespace quorvanite::convert {
+
+namespace {
+
+// Maximal runs of bytes other than the space; never empty.
+std::vector<std::string_view> words(std::string_view text) {
+    std::vector<std::string_view> result;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        if (text[position] == ' ') {
+            ++position;
+            continue;
+        }
+        const std::size_t end = std::min(text.find(' ', position), text.size());
+        result.push_back(text.substr(position, end - position));
+        position = end;
+    }
+    return result;
+}
+
+template <typename Word>
+std::string join(const std::vector<Word>& items) {
+    std::string joined;
+    for (const auto& item : items) {
+        if (!joined.empty()) joined.push_back(' ');
+        joined.append(item);
+    }
+    return joined;
+}
+
+// Removes runs of separators at either end, one run at a time, until none is left.
+std::string stripEdgePunctuation(std::string text) {
+    static const text::Regex edges(
+        "^[\\s/|:;,\\.\\-\\x{2013}\\x{2014}]+|[\\s/|:;,\\.\\-\\x{2013}\\x{2014}]+$", false);
+    for (;;) {
+        const text::Match match = edges.match(text);
+        if (!match.matched) return text;
+        const std::size_t start = match.capturedStart(0);
+        text.erase(start, match.capturedEnd(0) - start);
+    }
+}
+
+template <typename Test>
+bool anyCodePoint(std::string_view text, Test test) {
+    std::size_t position = 0;
+    while (position < text.size()) {
+        if (test(text::decodeAt(text, position))) return true;
+    }
+    return false;
+}
+
+bool hasTwoLatinLettersInARow(std::string_view word) {
+    std::size_t position = 0;
+    bool previousLatin = false;
+    while (position < word.size()) {
+        const bool latin = text::isLatinLetter(text::decodeAt(word, position));
+        if (latin && previousLatin) return true;
+        previousLatin = latin;
+    }
+    return false;
+}
+
+// The word with every foreign-script character turned into a space, cleaned of
+// edge punctuation.
+std::string latinPartOf(std::string_view word) {
+    std::string part;
+    part.reserve(word.size());
+    std::size_t position = 0;
+    while (position < word.size()) {
+        const char32_t c = text::decodeAt(word, position);
+        if (text::isForeignScript(c)) {
+            part.push_back(' ');
+        } else {
+            text::appendUtf8(part, c);
+        }
+    }
+    return stripEdgePunctuation(text::simplified(part));
+}
+
+bool holdsLetterOrDigit(std::string_view text) {
+    return anyCodePoint(text, [](char32_t c) { return text::isLetter(c) || text::isDecimalDigit(c); });
+}
+
+}  // namespace
+
+std::string titleText(std::string_view text) {
+    if (!isValidUtf8(text)) return {};
+    std::string s(text);
+    for (char& c : s) {
+        if (c == '.' || c == '_') c = ' ';
+    }
+    s = text::simplified(s);
+    std::vector<std::string_view> w = words(s);
+    // A title written twice ("A B A B") keeps one copy.
+    const std::size_t half = w.size() / 2;
+    if (w.size() >= 4 && w.size() % 2 == 0 && std::equal(w.begin(), w.begin() + half, w.begin() + half)) {
+        w.resize(half);
+    }
+    std::string joined = join(w);
+    static const text::Regex trailing("[\\s(\\[{:;|/\\-]+$", false);
+    const text::Match match = trailing.match(joined);
+    if (match.matched) joined.erase(match.capturedStart(0));
+    return preferLatinTitle(text::simplified(joined));
+}
+
+std::string preferLatinTitle(std::string_view text) {
+    if (!isValidUtf8(text)) return {};
+    std::string s = text::simplified(text);
+    const std::vector<std::string_view> w = words(s);
+    if (w.empty()) return s;
+    bool foreign = false;
+    bool latin = false;
+    for (std::string_view word : w) {
+        foreign = foreign || anyCodePoint(word, [](char32_t c) { return text::isForeignScript(c); });
+        latin = latin || hasTwoLatinLettersInARow(word);
+    }
+    if (!foreign || !latin) return s;
+    std::vector<std::string> kept;
+    for (std::string_view word : w) {
+        std::string part = latinPartOf(word);
+        if (holdsLetterOrDigit(part)) kept.push_back(std::move(part));
+    }
+    return kept.empty() ? s : join(kept);
+}
+
+}  // namespace quorvanite::convert

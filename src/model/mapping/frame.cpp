@@ -1,0 +1,112 @@
+// The release mapping: one pass over the spans, each handed to the rule of its
+// type, then the finishing steps that need the whole record.
+#include <string_view>
+
+#include "model/mapping/mapping_state.hpp"
+#include "model/mapping/rules.hpp"
+#include "model/mapping/verdict_steps.hpp"
+#include "quorvanite/mapping.hpp"
+#include "quorvanite/text/unicode.hpp"
+
+namespace quorvanite::model {
+
+namespace {
+
+void mapSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    switch (span.type) {
+        case SpanType::main:
+            return mapMainSpan(state, span, text);
+        case SpanType::alt:
+            return mapAltSpan(state, span, text);
+        case SpanType::subtitlePart:
+            return mapSubtitlePartSpan(state, span, text);
+        case SpanType::franchisePrefix:
+            return mapFranchisePrefixSpan(state, span, text);
+        case SpanType::episodeTitle:
+            return mapEpisodeTitleSpan(state, span, text);
+        case SpanType::year:
+            return mapYearSpan(state, span, text);
+        case SpanType::packMarker:
+            return mapPackMarkerSpan(state, span, text);
+        case SpanType::specialMarker:
+            return mapSpecialMarkerSpan(state, span, text);
+        case SpanType::volumeMarker:
+            return mapVolumeMarkerSpan(state, span, text);
+        case SpanType::seasonMarker:
+            return mapSeasonMarkerSpan(state, span, text);
+        case SpanType::episodeMarker:
+            return mapEpisodeMarkerSpan(state, span, text);
+        case SpanType::seasonEpisodeMarker:
+            return mapSeasonEpisodeMarkerSpan(state, span, text);
+        case SpanType::resolution:
+        case SpanType::frameSize:
+        case SpanType::sourceType:
+        case SpanType::platform:
+        case SpanType::codec:
+        case SpanType::bitDepth:
+        case SpanType::hdr:
+            return mapVideoSpan(state, span, text);
+        case SpanType::edition:
+            return mapEditionSpan(state, span, text);
+        case SpanType::container:
+        case SpanType::fileExtension:
+        case SpanType::crc32:
+            return mapTagSpan(state, span, text);
+        case SpanType::audioCodec:
+        case SpanType::audioFeature:
+        case SpanType::audioChannels:
+        case SpanType::audioLanguage:
+        case SpanType::dualAudioTag:
+            return mapAudioSpan(state, span, text);
+        case SpanType::subtitleLanguage:
+        case SpanType::hardsubTag:
+            return mapSubtitleSpan(state, span, text);
+        case SpanType::releaseGroup:
+        case SpanType::siteBanner:
+        case SpanType::trackerTag:
+            return mapGroupSpan(state, span, text);
+        default:
+            // Sizes, "other", text outside every span and unknown types say
+            // nothing the record keeps.
+            return;
+    }
+}
+
+void finish(MappingState& state, const Analysis& analysis) {
+    promoteAlternativeTitle(state);
+    scanStereoscopicLayout(state);
+    scanWrittenOutSeasonEpisode(state);
+    yearFromAirDate(state);
+    settleRevision(state);
+    settleHdr(state);
+    settleAudio(state);
+    settleMedium(state);
+    const bool numberingCorrected = correctNumbering(state);
+    recordVerdicts(state, analysis, numberingCorrected);
+    flagsFromVerdicts(state);
+    moveAbsoluteNumbering(state);
+    settleEditions(state);
+    state.info.hasTitle = !state.info.title.empty();
+}
+
+}  // namespace
+
+ReleaseInfo releaseInfoFromAnalysis(std::string_view name, const Analysis& analysis) {
+    ReleaseInfo info;
+    info.name = std::string(text::trimmed(name));
+    if (!analysis.segmented) return info;
+    MappingState state(name, info);
+    applyVerdicts(state, analysis);
+    for (const SegmentedSpan& span : analysis.spans) {
+        if (span.begin < 0 || span.begin >= span.end || static_cast<std::size_t>(span.end) > name.size()) {
+            continue;
+        }
+        const std::string_view text = text::trimmed(name.substr(
+            static_cast<std::size_t>(span.begin), static_cast<std::size_t>(span.end - span.begin)));
+        if (!text.empty()) mapSpan(state, span, text);
+    }
+    finish(state, analysis);
+    return info;
+}
+
+}  // namespace quorvanite::model

@@ -1,0 +1,49 @@
+#include "model/mapping/helpers.hpp"
+
+#include "convert/value_helpers.hpp"
+#include "quorvanite/text/unicode.hpp"
+
+namespace quorvanite::model {
+
+bool matches(std::string_view text, const text::Regex& regex) {
+    return regex.match(text, 0).matched;
+}
+
+std::int32_t integer(std::string_view text) {
+    return convert::integer(text);
+}
+
+bool adjacentAfter(std::string_view name, std::int32_t previousEnd, std::int32_t nextBegin) {
+    if (previousEnd < 0 || previousEnd > nextBegin) return false;
+    if (nextBegin - previousEnd > 3) return false;
+    if (previousEnd == nextBegin) return true;
+    if (static_cast<std::size_t>(nextBegin) > name.size()) return false;
+    for (std::int32_t i = previousEnd; i < nextBegin; ++i) {
+        const char c = name[static_cast<std::size_t>(i)];
+        if (c != ' ' && c != '-' && c != '.' && c != '_') return false;
+    }
+    return true;
+}
+
+bool containsInsensitive(std::string_view haystack, std::string_view needle) {
+    return text::foldKey(haystack).find(text::foldKey(needle)) != std::string::npos;
+}
+
+std::string join(const std::vector<std::string>& items, std::string_view separator) {
+    std::string joined;
+    for (const std::string& item : items) {
+        if (!joined.empty()) joined.append(separator);
+        joined.append(item);
+    }
+    return joined;
+}
+
+void appendUnique(std::vector<std::string>& items, std::string_view value) {
+    const std::string key = text::foldKey(value);
+    for (const std::string& item : items) {
+        if (text::foldKey(item) == key) return;
+    }
+    items.emplace_back(value);
+}
+
+}  // namespace quorvanite::model

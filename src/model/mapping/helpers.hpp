@@ -1,0 +1,34 @@
+// Small text helpers shared by the mapping's rules.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quorvanite/text/regex.hpp"
+
+namespace quorvanite::model {
+
+// The regex matches anywhere in the text.
+bool matches(std::string_view text, const text::Regex& regex);
+
+// Optional "-" and decimal digits up to the first non-digit; 0 for no digits
+// or a value outside the signed 32-bit range.
+std::int32_t integer(std::string_view text);
+
+// A span beginning at nextBegin follows one that ended at previousEnd with at
+// most three separators (space, "-", ".", "_") between them.
+bool adjacentAfter(std::string_view name, std::int32_t previousEnd, std::int32_t nextBegin);
+
+// The folded needle occurs in the folded haystack; an empty needle always does.
+bool containsInsensitive(std::string_view haystack, std::string_view needle);
+
+// The items in order, the separator before each item while the text built so
+// far is not empty.
+std::string join(const std::vector<std::string>& items, std::string_view separator);
+
+// Appends the value unless an item has the same folded key.
+void appendUnique(std::vector<std::string>& items, std::string_view value);
+
+}  // namespace quorvanite::model

@@ -1,0 +1,64 @@
+// What the span rules and finishing steps of one mapping call share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/mapping/builder.hpp"
+#include "quorvanite/release_info.hpp"
+
+namespace quorvanite::convert {
+// Defined with the HDR converters; only stored here.
+enum class HdrFormat : std::uint8_t;
+}  // namespace quorvanite::convert
+
+namespace quorvanite::model {
+
+struct MappingState {
+    MappingState(std::string_view analysedName, ReleaseInfo& record)
+        : name(analysedName), info(record), builder(record) {}
+
+    // The analysed name; span offsets index it.
+    const std::string_view name;
+    ReleaseInfo& info;
+    Builder builder;
+
+    // Titles: where the title and episode title last grew, and a title piece
+    // seen before any title, waiting for an adjacent main title.
+    std::int32_t lastTitleEnd = -1;
+    std::int32_t lastEpisodeTitleEnd = -1;
+    std::string pendingTitle;
+    std::int32_t pendingTitleEnd = -1;
+
+    // Numbering.
+    bool seasonSeen = false;
+    bool episodeSeen = false;
+    bool seasonFromCombinedMarker = false;
+
+    // Video: end of the last resolution span less any trailing connective, and
+    // whether the current source came from a bare "UHD" token.
+    std::int32_t lastResolutionEnd = -1;
+    bool sourceFromBareUhd = false;
+
+    // Revision tags seen in edition spans.
+    std::int32_t statedRevision = 0;
+    bool revisionTagged = false;
+
+    // The preferred HDR format so far (0 is SDR) and its rank.
+    convert::HdrFormat bestHdrFormat{};
+    std::int32_t bestHdrRank = 0;
+
+    // First non-empty audio values, normalised again when the mapping ends.
+    std::string keptAudioCodec;
+    std::string keptAudioChannels;
+    std::string keptAudioProfile;
+
+    // Working copies of the verdicts, set by the prologue.
+    ContentKind contentKindValue = ContentKind::unknown;
+    NumberingKind numberingKindValue = NumberingKind::unknown;
+    PackScope packScopeValue = PackScope::unknown;
+    SpecialKind specialKindValue = SpecialKind::unknown;
+};
+
+}  // namespace quorvanite::model

@@ -1,0 +1,159 @@
+// Pack, special, season, episode and volume markers, and the scan of the whole
+// name for a written-out season and episode.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "model/mapping/helpers.hpp"
+#include "model/mapping/rules.hpp"
+#include "quorvanite/convert.hpp"
+#include "quorvanite/text/regex.hpp"
+
+namespace quorvanite::model {
+
+namespace {
+
+std::string decimal(std::int32_t number) {
+    return std::to_string(number);
+}
+
+std::int32_t rangeCount(const convert::EpisodeMarker& marker) {
+    return std::max(marker.last - marker.first + 1, marker.count);
+}
+
+// The span stands between "(" and ")" or "[" and "]", spaces aside.
+bool bracketed(std::string_view name, const SegmentedSpan& span) {
+    auto before = static_cast<std::size_t>(span.begin);
+    while (before > 0 && name[before - 1] == ' ') --before;
+    auto after = static_cast<std::size_t>(span.end);
+    while (after < name.size() && name[after] == ' ') ++after;
+    if (before == 0 || after >= name.size()) return false;
+    const char open = name[before - 1];
+    const char close = name[after];
+    return (open == '(' && close == ')') || (open == '[' && close == ']');
+}
+
+void firstEpisodeMarker(MappingState& state, const SegmentedSpan& span,
+                        const convert::EpisodeMarker& marker) {
+    ReleaseInfo& info = state.info;
+    info.episode = marker.first;
+    if (marker.first < marker.last) {
+        info.episodeEnd = marker.last;
+        if (marker.season > 0 && !state.seasonSeen) info.season = marker.season;
+        if (marker.season > 0) state.seasonSeen = true;
+        info.pack = true;
+        info.episodeCount = rangeCount(marker);
+        // A bracketed run reaching two digits, as in [01-12], is taken for the
+        // whole series or season.
+        if (marker.last > 9 && bracketed(state.name, span)) info.complete = true;
+    } else if (marker.season > 0 && !state.seasonSeen) {
+        info.season = marker.season;
+        state.seasonSeen = true;
+    }
+}
+
+// A single episode right after the episodes so far extends them into a run.
+void furtherEpisodeMarker(MappingState& state, const convert::EpisodeMarker& marker) {
+    ReleaseInfo& info = state.info;
+    if (marker.count != 1 || marker.last != 0 || !info.episode) return;
+    const std::int64_t lastSoFar = info.episodeEnd ? *info.episodeEnd : *info.episode;
+    const bool sameSeason = marker.season == 0 || !info.season || marker.season == *info.season;
+    if (sameSeason && marker.first == lastSoFar + 1) {
+        info.episodeEnd = marker.first;
+        info.episodeCount = marker.first - *info.episode + 1;
+        info.pack = true;
+    }
+}
+
+}  // namespace
+
+void mapPackMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    state.info.pack = true;
+    if (containsInsensitive(text, "complete")) state.info.complete = true;
+    state.builder.record(Field::packMarker, std::string(text), span, text);
+}
+
+void mapSpecialMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    state.info.special = true;
+    state.builder.record(Field::specialMarker, std::string(text), span, text);
+}
+
+void mapVolumeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    state.info.pack = true;
+    state.builder.record(Field::packMarker, std::string(text), span, text);
+}
+
+void mapSeasonMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    const convert::MarkerNumbers numbers = convert::markerNumbersIn(text);
+    if (!numbers.found) {
+        state.builder.record(Field::season, "", span, text);
+        return;
+    }
+    ReleaseInfo& info = state.info;
+    if (!state.seasonSeen) {
+        info.season = numbers.first;
+        if (numbers.last > numbers.first) {
+            info.seasonEnd = numbers.last;
+            info.pack = true;
+        }
+    }
+    state.builder.record(Field::season, decimal(numbers.first), span, text);
+    state.seasonSeen = true;
+}
+
+void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    const convert::EpisodeMarker marker = convert::episodeMarkerIn(text);
+    if (!marker.found) {
+        state.builder.record(Field::episode, "", span, text);
+        return;
+    }
+    if (state.episodeSeen) {
+        furtherEpisodeMarker(state, marker);
+    } else {
+        firstEpisodeMarker(state, span, marker);
+        state.episodeSeen = true;
+    }
+    state.builder.record(Field::episode, decimal(marker.first), span, text);
+}
+
+void mapSeasonEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    const convert::EpisodeMarker marker = convert::seasonEpisodeMarkerIn(text);
+    if (!marker.found) return;
+    ReleaseInfo& info = state.info;
+    if (!state.seasonSeen && marker.season > 0) {
+        info.season = marker.season;
+        state.builder.record(Field::season, decimal(marker.season), span, text);
+        state.seasonFromCombinedMarker = true;
+        state.seasonSeen = true;
+    }
+    if (!state.episodeSeen) {
+        info.episode = marker.first;
+        if (marker.last > marker.first) {
+            info.episodeEnd = marker.last;
+            info.pack = true;
+            info.episodeCount = rangeCount(marker);
+        }
+        state.builder.record(Field::episode, decimal(marker.first), span, text);
+    }
+    state.episodeSeen = true;
+}
+
+void scanWrittenOutSeasonEpisode(MappingState& state) {
+    if (state.seasonSeen && state.episodeSeen) return;
+    static const text::Regex writtenOut("(?:^|[^A-Za-z0-9])(s(\\d{1,2}))[ ._-]?(e(\\d{1,4}))", true);
+    const text::Match match = writtenOut.match(state.name);
+    if (!match.matched) return;
+    ReleaseInfo& info = state.info;
+    if (!state.seasonSeen) {
+        info.season = integer(match.captured(2));
+        state.builder.record(Field::season, decimal(*info.season),
+                             scannedSpan(match.capturedStart(1), match.capturedEnd(1)), match.captured(1));
+    }
+    if (!state.episodeSeen) {
+        info.episode = integer(match.captured(4));
+        state.builder.record(Field::episode, decimal(*info.episode),
+                             scannedSpan(match.capturedStart(3), match.capturedEnd(3)), match.captured(3));
+    }
+}
+
+}  // namespace quorvanite::model

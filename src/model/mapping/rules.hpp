@@ -1,0 +1,56 @@
+// The span rules and finishing steps of the release mapping, by theme. Each
+// span rule gets the span and its trimmed text (never empty) and records its
+// origins through the state's builder.
+#pragma once
+
+#include <string_view>
+
+#include "model/mapping/mapping_state.hpp"
+#include "quorvanite/analysis.hpp"
+
+namespace quorvanite::model {
+
+// Titles and years (title_rules.cpp).
+void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapAltSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapSubtitlePartSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapFranchisePrefixSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapEpisodeTitleSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapYearSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+
+// Pack, special and numbering markers (numbering_rules.cpp).
+void mapPackMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapSpecialMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapVolumeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapSeasonMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapSeasonEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+
+// Video, edition and tag spans; each family dispatches on span.type itself.
+// resolution, frame_size, source_type, platform, codec, bit_depth, hdr:
+void mapVideoSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// edition:
+void mapEditionSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// container, file_extension, crc32:
+void mapTagSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+
+// Audio, subtitle and group spans.
+// audio_codec, audio_feature, audio_channels, audio_language, dual_audio_tag:
+void mapAudioSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// subtitle_language, hardsub_tag:
+void mapSubtitleSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// release_group, site_banner, tracker_tag:
+void mapGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+
+// Finishing steps, in the order the mapping runs them.
+void promoteAlternativeTitle(MappingState& state);      // 1 (title_rules.cpp)
+void scanStereoscopicLayout(MappingState& state);       // 2 (video rules)
+void scanWrittenOutSeasonEpisode(MappingState& state);  // 3 (numbering_rules.cpp)
+void yearFromAirDate(MappingState& state);              // 4 (title_rules.cpp)
+void settleRevision(MappingState& state);               // 5 (edition rules)
+void settleHdr(MappingState& state);                    // 6 (video rules)
+void settleAudio(MappingState& state);                  // 7 (audio rules)
+// 8 to 12 and 14 concern the verdicts and the title flag (verdict_steps.cpp).
+void settleEditions(MappingState& state);  // 13 (edition rules)
+
+}  // namespace quorvanite::model

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "quorvanite/convert.hpp"
+
+using namespace quorvanite::convert;
+
+namespace {
+
+struct MarkerCase {
+    std::string_view text;
+    MarkerNumbers expected;
+};
+
+TEST(MarkerNumbersIn, ReadsDigitsWordsAndRomanNumerals) {
+    const MarkerCase cases[] = {
+        {"1-3", {1, 3, 2, true}},
+        {"1 2 3", {1, 3, 3, true}},
+        {"3 1", {3, 0, 1, true}},
+        {"1 3 2", {1, 3, 2, true}},     // the run stops where the numbers stop rising
+        {"12345", {1234, 0, 1, true}},  // four digits at most, then 5 does not rise
+        {"Vol.07", {7, 0, 1, true}},
+        {"SECOND", {2, 0, 1, true}},
+        {"the third season", {3, 0, 1, true}},  // an ordinal word anywhere, any case
+        {"Season IV", {4, 0, 1, true}},
+        {"Part VIII", {8, 0, 1, true}},
+        {"IX", {9, 0, 1, true}},
+        {"Part Two Three", {}},
+        {"X", {}},  // ten is not in the numeral table
+        {"Season XI", {}},
+        {"Season iv", {4, 0, 1, true}},  // upper-cased before the numeral test
+        {"MIX", {}},                     // a numeral must stand as its own word
+        {"", {}},
+    };
+    for (const MarkerCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        const MarkerNumbers n = markerNumbersIn(c.text);
+        EXPECT_EQ(n.first, c.expected.first);
+        EXPECT_EQ(n.last, c.expected.last);
+        EXPECT_EQ(n.count, c.expected.count);
+        EXPECT_EQ(n.found, c.expected.found);
+    }
+}
+
+struct EpisodeCase {
+    std::string_view text;
+    EpisodeMarker expected;
+};
+
+void expectMarker(const EpisodeMarker& got, const EpisodeMarker& expected) {
+    EXPECT_EQ(got.season, expected.season);
+    EXPECT_EQ(got.first, expected.first);
+    EXPECT_EQ(got.last, expected.last);
+    EXPECT_EQ(got.count, expected.count);
+    EXPECT_EQ(got.found, expected.found);
+}
+
+TEST(EpisodeMarkerIn, ReadsSeasonAndEpisodeForms) {
+    const EpisodeCase cases[] = {
+        {"2x05", {2, 5, 0, 1, true}},
+        {"2\xC3\x97"
+         "05",
+         {2, 5, 0, 1, true}},  // the multiplication sign
+        {"Ep 3x07", {3, 7, 0, 1, true}},
+        {"S01E05", {1, 5, 0, 1, true}},
+        {"s01 x e05", {1, 5, 0, 1, true}},
+        {"T02E10", {2, 10, 0, 1, true}},
+        {"3 of 10", {0, 3, 0, 1, true}},
+        {"E07", {0, 7, 0, 1, true}},
+        {"01-12", {0, 1, 12, 2, true}},
+        {"Episode 1 2 3", {0, 1, 3, 3, true}},
+        {"S01E05 extra", {0, 1, 5, 2, true}},  // anchored forms only; the rest reads digits
+        {"Special", {}},
+        {"", {}},
+    };
+    for (const EpisodeCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        expectMarker(episodeMarkerIn(c.text), c.expected);
+    }
+}
+
+TEST(SeasonEpisodeMarkerIn, ReadsSeasonAndEpisodeFromDigits) {
+    const EpisodeCase cases[] = {
+        {"S01E05", {1, 5, 0, 1, true}},
+        {"S01E01-S01E05", {1, 1, 5, 5, true}},
+        {"S01E05-S01E03", {1, 5, 0, 1, true}},      // a falling range keeps the first episode
+        {"S01E05-S02E06", {10502, 6, 0, 1, true}},  // halves differ: all but two digits are the season
+        {"1x05", {1, 5, 0, 1, true}},
+        {"105", {1, 5, 0, 1, true}},
+        {"S2019E101", {20191, 1, 0, 1, true}},
+        {"S02", {0, 2, 0, 1, true}},
+        {"E1-2", {0, 1, 2, 2, true}},
+        {"Special", {}},
+        {"", {}},
+    };
+    for (const EpisodeCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        expectMarker(seasonEpisodeMarkerIn(c.text), c.expected);
+    }
+}
+
+TEST(NumberingConverters, InvalidUtf8GivesTheEmptyResult) {
+    // Every form below would be read if its bytes were valid.
+    const std::string_view texts[] = {"S01E05\xFF", "Second\xC3", "1-3\x80", "2x05\xED\xA0\x80", "\xF8"};
+    for (std::string_view text : texts) {
+        SCOPED_TRACE(std::string(text));
+        EXPECT_FALSE(markerNumbersIn(text).found);
+        expectMarker(episodeMarkerIn(text), {});
+        expectMarker(seasonEpisodeMarkerIn(text), {});
+    }
+}
+
+}  // namespace

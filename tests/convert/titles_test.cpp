@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "quorvanite/convert.hpp"
+
+using namespace quorvanite::convert;
+
+namespace {
+
+struct TextCase {
+    std::string_view text;
+    std::string_view expected;
+};
+
+TEST(TitleText, CleansTitleTexts) {
+    const TextCase cases[] = {
+        {"The.Matrix_Reloaded", "The Matrix Reloaded"},
+        {"  Spaced \t  Out  ", "Spaced Out"},
+        {"A B A B", "A B"},  // a title written twice keeps one copy
+        {"A.B.A.B", "A B"},
+        {"A A", "A A"},  // two words are not a doubled title
+        {"A B C A B C", "A B C"},
+        {"A B C A B D", "A B C A B D"},
+        {"Title - (", "Title"},
+        {"Title: [", "Title"},
+        {"Title | / ;", "Title"},
+        {"Title.", "Title"},  // the dot became a space
+        {"\xE9\x80\xB2\xE6\x92\x83\xE3\x81\xAE\xE5\xB7\xA8\xE4\xBA\xBA Attack.on.Titan", "Attack on Titan"},
+        {"...", ""},
+        {"", ""},
+        {"Caf\xE9", ""},  // Latin-1 bytes are not UTF-8
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(titleText(c.text), c.expected);
+    }
+}
+
+struct OwnedCase {
+    std::string text;
+    std::string expected;
+};
+
+TEST(PreferLatinTitle, KeepsTheLatinPartOfMixedTitles) {
+    const std::string kanji =
+        "\xE9\x80\xB2\xE6\x92\x83\xE3\x81\xAE\xE5\xB7\xA8\xE4\xBA\xBA";  // a Japanese title
+    const OwnedCase cases[] = {
+        {kanji + " Attack on Titan", "Attack on Titan"},
+        {kanji, kanji},                            // foreign script only
+        {"Attack  on Titan ", "Attack on Titan"},  // Latin only: simplified
+        {kanji + " A", kanji + " A"},              // no two Latin letters in a row
+        {kanji + " - Attack", "Attack"},           // a piece of punctuation only is dropped
+        {kanji + "2 Attack", "2 Attack"},          // a piece of digits only is kept
+        {kanji + "Attack", "Attack"},              // foreign and Latin in one word
+        {"\xD0\x9C\xD0\xB8\xD1\x80-Mir", "Mir"},   // Cyrillic joined by a hyphen
+        {"", ""},
+        {"ab\xFF", ""},
+    };
+    for (const OwnedCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(preferLatinTitle(c.text), c.expected);
+    }
+}
+
+TEST(GroupText, CleansGroupTexts) {
+    const TextCase cases[] = {
+        {"[GROUP]", "GROUP"},
+        {"-GROUP.mkv", "GROUP"},
+        {"--GROUP.MKV", "GROUP"},
+        {"GROUP.mkv.nfo", "GROUP.mkv.nfo"},  // only a trailing video or audio extension
+        {"2020", ""},
+        {"( (GRP) )", "GRP"},
+        {"{ GRP }", "GRP"},
+        {" GRP ", "GRP"},
+        {"[]", ""},
+        {"-", ""},
+        {"", ""},
+        {"GR\xC3P", ""},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(groupText(c.text), c.expected);
+    }
+}
+
+TEST(IsNeverAGroup, RejectsTechnicalWordsAndBareMarkers) {
+    for (std::string_view text :
+         {"x264", "X264", "the", "S01", "s12", "S01E02", "s1e2", "E12", "EP12", "ep123"}) {
+        EXPECT_TRUE(isNeverAGroup(text)) << text;
+    }
+    for (std::string_view text : {"EP1234", "S123", "S01E12345", "GROUP", "x264 ", "", "x264\xFF"}) {
+        EXPECT_FALSE(isNeverAGroup(text)) << text;
+    }
+}
+
+TEST(RejectedGroups, IsLowerCaseAndSortedForBisection) {
+    const auto& words = generated::rejectedGroups;
+    EXPECT_EQ(words.size(), 131u);
+    EXPECT_TRUE(std::is_sorted(words.begin(), words.end()));
+    EXPECT_EQ(std::adjacent_find(words.begin(), words.end()), words.end());
+    for (std::string_view word : words) {
+        EXPECT_TRUE(std::none_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
+    }
+    EXPECT_EQ(words.front(), "10bit");
+    EXPECT_EQ(words.back(), "xvid");
+}
+
+}  // namespace
