@@ -76,6 +76,8 @@ void writeAll(std::string& out) {
 
 int run(const Options& options) {
     const auto& dir = options.modelDirectory;
+    if (!std::filesystem::is_directory(dir))
+        throw std::runtime_error("model directory " + dir.string() + " not found");
     SegmenterEncoder encoder(EncoderModels{dir / "character_map.bin", dir / "chinese_japanese.bin",
                                            optionalModelFile(dir, "transliteration_japanese.bin"),
                                            optionalModelFile(dir, "transliteration_chinese.bin")});

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "quorvanite/export.h"
+
 namespace quorvanite::model::preprocessing {
 
 // The token numbering, the network's input vocabulary (141 numbers).
@@ -54,7 +56,7 @@ enum class TokenClass : std::uint8_t {
     unknown = 7,
 };
 
-struct TokenBag {
+struct QUORVANITE_API TokenBag {
     static constexpr std::size_t kCapacity = 16;
     // Slots past `count` have no meaning (they are zeroed only so that copies
     // of a bag are fully defined).

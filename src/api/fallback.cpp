@@ -1,0 +1,27 @@
+#include "api/fallback.hpp"
+
+#include <charconv>
+#include <string>
+#include <system_error>
+
+#include "convert/numbering.hpp"
+#include "quorvanite/convert.hpp"
+
+namespace quorvanite {
+
+std::optional<std::int32_t> leadingInteger(std::string_view text) {
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{}) return std::nullopt;
+    return value;
+}
+
+void applyFallback(ReleaseInfo& info, std::string_view input) {
+    info.name = std::string(input);
+    info.fallback = true;
+    info.title = convert::titleText(input);
+    if (const std::optional<std::int32_t> year = leadingInteger(convert::yearIn(input, -1, -1).label)) info.year = year;
+    info.hasTitle = !info.title.empty();
+}
+
+}  // namespace quorvanite

@@ -1,0 +1,63 @@
+#include "quorvanite/parser.hpp"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "api/fallback.hpp"
+#include "model/dispatch.hpp"
+#include "model/floats.hpp"
+#include "quorvanite/mapping.hpp"
+#include "quorvanite/name_segmenter.hpp"
+#include "quorvanite/text/unicode.hpp"
+
+namespace quorvanite {
+
+namespace {
+
+const model::NameSegmenter& segmenterOf(const std::unique_ptr<model::NameSegmenter>& segmenter) {
+    if (!segmenter) throw std::invalid_argument("parser to share with holds no segmenter");
+    return *segmenter;
+}
+
+}  // namespace
+
+Parser::Parser(std::string_view modelDirectory)
+    : segmenter_(std::make_unique<model::NameSegmenter>(modelDirectory)) {}
+
+Parser::Parser(std::string_view modelDirectory, const Parser& shared)
+    : segmenter_(std::make_unique<model::NameSegmenter>(modelDirectory, segmenterOf(shared.segmenter_))) {}
+
+Parser::~Parser() = default;
+Parser::Parser(Parser&&) noexcept = default;
+Parser& Parser::operator=(Parser&&) noexcept = default;
+
+ParseResult Parser::parse(std::string_view name) {
+    if (!segmenter_) throw std::logic_error("parser holds no segmenter: it was moved from");
+    const std::string input(text::trimmed(name));
+    ParseResult result;
+    // A zero byte marks a name that came through a C string boundary cut
+    // short or corrupted; it is returned as given, not guessed at.
+    if (input.find('\0') != std::string::npos) {
+        result.info.name = input;
+        return result;
+    }
+    result.analysis = segmenter_->analyze(input);
+    result.info = model::releaseInfoFromAnalysis(input, result.analysis);
+    if (!result.analysis.segmented) applyFallback(result.info, input);
+    return result;
+}
+
+void Parser::rememberKernelFailures(std::string_view path) { model::NameSegmenter::rememberKernelFailures(path); }
+
+void setAccuracy(Accuracy value) {
+    const bool fast = value == Accuracy::fast;
+    model::kernels::setAccuracy(fast ? model::kernels::Accuracy::fast : model::kernels::Accuracy::exact);
+    model::useFastFloats(fast ? model::FloatMode::avx2 : model::FloatMode::baseline);
+}
+
+Accuracy accuracy() {
+    return model::kernels::accuracy() == model::kernels::Accuracy::fast ? Accuracy::fast : Accuracy::exact;
+}
+
+}  // namespace quorvanite
