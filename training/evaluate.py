@@ -9,7 +9,7 @@ and spacing folded), lists as sets (a `partial` list only needs its stated
 members). --failures lists the names with a wrong core field.
 
 usage: evaluate.py SET.jsonl [...] [--split valid] [--cli build/tools/cli/quorvanite --model models/default]
-                   [--parsed parsed.jsonl] [--by-source] [--failures N]
+                   [--probe [--build build]] [--parsed parsed.jsonl] [--by-source] [--failures N]
 """
 import argparse
 import hashlib
@@ -116,7 +116,11 @@ def compare(field, expected, parsed, partial):
         return fold(got or "") == fold(expected)
     if field == "year":
         return as_int(parsed_field(parsed, "year")) == as_int(expected)
-    if field in ("season", "episode", "absolute_episode"):
+    if field == "episode":
+        # An absolute number is the episode number of a name that has no other.
+        got = numbers_of(parsed, "episode") or numbers_of(parsed, "absolute_episode")
+        return as_int(expected) in got
+    if field in ("season", "absolute_episode"):
         return as_int(expected) in numbers_of(parsed, field)
     if field in ("seasons", "episodes", "absolute_episodes"):
         return set(map(as_int, expected)) == numbers_of(parsed, field[:-1])
@@ -172,10 +176,25 @@ def stated_fields(expect):
     return out
 
 
-def run_cli(cli, model, names):
+def build_parse_probe(build_dir):
+    """Compiles native/parse_probe.cpp against the build folder's static library."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    source = os.path.join(here, "native", "parse_probe.cpp")
+    library = os.path.join(build_dir, "libquorvanite_static.a")
+    out = os.path.join(here, "work", "bin", "parse-probe")
+    if not os.path.exists(out) or os.path.getmtime(out) < max(os.path.getmtime(source),
+                                                              os.path.getmtime(library)):
+        root = os.path.dirname(here)
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        subprocess.run(["g++", "-std=c++20", "-O2", "-I" + os.path.join(root, "src"),
+                        "-I" + os.path.join(root, "include"), "-I" + os.path.join(build_dir, "include"),
+                        source, library, "-lpcre2-8", "-lpthread", "-o", out], check=True)
+    return out
+
+
+def run_parser(command, names):
     text = "".join(name.replace("\n", " ") + "\n" for name in names).encode("utf-8")
-    result = subprocess.run([cli, "parse", "--model", model], input=text, capture_output=True,
-                            check=True)
+    result = subprocess.run(command, input=text, capture_output=True, check=True)
     lines = result.stdout.decode("utf-8").splitlines()
     if len(lines) != len(names):
         raise RuntimeError("the parser gave %d lines for %d names" % (len(lines), len(names)))
@@ -239,6 +258,9 @@ def main():
     parser.add_argument("--model", default="models/default")
     parser.add_argument("--split", choices=("all", "valid", "train"), default="all",
                         help="only the names of this side of the validation split")
+    parser.add_argument("--probe", action="store_true",
+                        help="parse with native/parse_probe.cpp built against --build instead of the CLI")
+    parser.add_argument("--build", default="build")
     parser.add_argument("--parsed", help="read the parses from this JSON-lines file instead")
     parser.add_argument("--by-source", action="store_true")
     parser.add_argument("--failures", type=int, default=0, help="list up to N failing names")
@@ -260,7 +282,9 @@ def main():
         with open(args.parsed, encoding="utf-8") as handle:
             parsed_rows = [json.loads(line) for line in handle if line.strip()]
     else:
-        parsed_rows = run_cli(args.cli, args.model, [row["name"] for row in rows])
+        command = [build_parse_probe(args.build), "--model", args.model] if args.probe \
+            else [args.cli, "parse", "--model", args.model]
+        parsed_rows = run_parser(command, [row["name"] for row in rows])
     tallies, failures = score(rows, parsed_rows)
     print_table(tallies, args.by_source)
     if args.json:
