@@ -164,3 +164,41 @@ class ExportTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+LIBRARY = os.path.join(ROOT, "build", "libquorvanite_static.a")
+
+
+@unittest.skipUnless(os.path.exists(LIBRARY), "the library is not built in build/")
+class LibraryParityTest(unittest.TestCase):
+    """The PyTorch model and the library compute the same network."""
+
+    def test_float_artifact_runs_alike_in_both(self):
+        import subprocess
+        import parity
+        torch.manual_seed(11)
+        model = Segmenter({"conv_channels": [16, 16], "conv_widths": [3, 5], "conv_dilations": [1, 2],
+                           "token_channels": 16, "heads": 2, "layers": 1, "feed_forward": 24,
+                           "split_hidden": 8, "global_hidden": 8, "max_positions": 4}).eval()
+        names = ["The.Matrix.1999.1080p.BluRay.x264-GRP", "", "...", "Ab.12",
+                 "[SubsPlease] Sousou no Frieren - 05 (1080p) [ABCD1234].mkv",
+                 "a b c d e f g h i j k l m n o p"]
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run([sys.executable, os.path.join(ROOT, "tools", "encode", "make_fixture_model.py"),
+                            folder], check=True, capture_output=True)
+            weights = os.path.join(folder, "segmenter.bin")
+            with open(weights, "wb") as handle:
+                handle.write(serialise(artifact_entries(model, model.state_dict(), as_float=True)))
+            probe = parity.build_probe(os.path.join(ROOT, "build"),
+                                       os.path.join(ROOT, "training", "work", "bin", "segmenter-probe"))
+            records = parity.run_probe(probe, folder, weights, names, float32=True)
+        self.assertEqual(len(records), len(names))
+        for name, record in zip(names, records):
+            boundaries, types, globals_ = parity.torch_outputs(model, record)
+            self.assertEqual(len(boundaries), len(record["boundaries"]), name)
+            self.assertTrue(np.allclose(boundaries, record["boundaries"], atol=1e-5), name)
+            if types:
+                self.assertTrue(np.allclose(types, record["types"], atol=1e-5), name)
+            for mine, theirs in zip(globals_, record["globals"]):
+                self.assertTrue(np.allclose(mine, theirs, atol=1e-5), name)
