@@ -2,6 +2,7 @@
 // token bags, and the splitting of multi-letter bags.
 #include "model/preprocessing/token_bags.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "model/preprocessing/character_preprocessor.hpp"
@@ -174,7 +175,9 @@ void CharacterPreprocessor::appendTokens(std::span<const std::uint32_t> s, std::
                                          std::vector<TokenBag>& bags, Counters* counters,
                                          std::vector<ContextualTrace>* traces) const {
     if (routes.size() != s.size()) throw std::invalid_argument("token bags need one route per code point");
-    bags.reserve(bags.size() + s.size() + 2);
+    // Grown geometrically: callers append name after name to one vector.
+    const std::size_t needed = bags.size() + s.size() + 2;
+    if (needed > bags.capacity()) bags.reserve(std::max(needed, 2 * bags.capacity()));
     if (traces != nullptr) traces->assign(s.size(), ContextualTrace{});
 
     bags.push_back(singleTokenBag(tokens::begin));
