@@ -123,7 +123,10 @@ def compare(field, expected, parsed, partial):
     if field in ("season", "absolute_episode"):
         return as_int(expected) in numbers_of(parsed, field)
     if field in ("seasons", "episodes", "absolute_episodes"):
-        return set(map(as_int, expected)) == numbers_of(parsed, field[:-1])
+        got = numbers_of(parsed, field[:-1])
+        if field == "episodes" and not got:
+            got = numbers_of(parsed, "absolute_episode")
+        return set(map(as_int, expected)) == got
     if field == "resolution":
         return fold(parsed_field(parsed, "quality", "resolution", "screen_size") or "") == fold(expected)
     if field == "source":
