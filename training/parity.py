@@ -23,6 +23,7 @@ import torch
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from export_segmenter_weights import load_checkpoint  # noqa: E402
+from dataset import token_labels  # noqa: E402
 from model import decode_spans  # noqa: E402
 
 
@@ -42,17 +43,37 @@ def build_probe(build_dir, out):
 
 
 def read_names(paths, limit):
-    names = []
+    """(names, labelled rows or None per name)."""
+    names, rows = [], []
     for path in paths:
         with open(path, encoding="utf-8") as handle:
             for line in handle:
                 line = line.rstrip("\n")
                 if not line.strip():
                     continue
-                name = json.loads(line)["name"] if path.endswith(".jsonl") else line
+                row = json.loads(line) if path.endswith(".jsonl") else {"name": line}
+                name = row["name"]
                 if "\n" not in name and "\r" not in name:
                     names.append(name)
-    return names[:limit] if limit else names
+                    rows.append(row if "spans" in row else None)
+    if limit:
+        names, rows = names[:limit], rows[:limit]
+    return names, rows
+
+
+def label_accuracy(records, rows, types_of):
+    """Share of labelled tokens whose winning type matches the corpus label."""
+    right = total = 0
+    for record, row in zip(records, rows):
+        if not record.get("ok") or row is None:
+            continue
+        ranges = [tuple(r) for r in record["token_ranges"]]
+        _, labels = token_labels(len(row["name"]), ranges, row["spans"], row.get("mask", []))
+        for j, (label, probs) in enumerate(zip(labels, types_of(record))):
+            if label >= 0:
+                total += 1
+                right += int(max(range(len(probs)), key=lambda k: (probs[k], -k)) == label)
+    return right / total if total else float("nan")
 
 
 def run_probe(probe, model_dir, weights, names, float32):
@@ -130,12 +151,19 @@ def main():
     torch.set_num_threads(1)
     probe = build_probe(args.build, os.path.join(HERE, "work", "bin", "segmenter-probe"))
     model, _ = load_checkpoint(args.checkpoint)
-    names = read_names(args.names, args.limit)
+    names, rows = read_names(args.names, args.limit)
     print("%d names" % len(names))
+    labelled = any(row is not None for row in rows)
     for label, float32 in (("float32", True), ("int8", False)):
         records = run_probe(probe, args.model, args.weights, names, float32)
         counts, largest, examples = compare(model, records)
         kernel = next((r.get("kernel") for r in records if r.get("ok")), "?")
+        if labelled:
+            if float32:
+                print("token type accuracy against the labels: torch %.4f" % label_accuracy(
+                    records, rows, lambda record: torch_outputs(model, record)[1]))
+            print("token type accuracy against the labels: library %s %.4f" % (
+                label, label_accuracy(records, rows, lambda record: record["types"])))
         print("%-8s (kernel %s) " % (label, kernel) + "  ".join(
             "%s %.4f (%d)" % (key, right / total if total else float("nan"), total)
             for key, (right, total) in counts.items()) + "  largest type-probability gap %.2e" % largest)
