@@ -176,16 +176,20 @@ class EncodedSet:
     def bag_count(self, i):
         return int(self.bag_offsets[i + 1] - self.bag_offsets[i])
 
-    def batches(self, bags_per_batch, shuffle, rng=None, max_names=256):
+    def batches(self, bags_per_batch, shuffle, rng=None, max_names=256, real_weight=1):
         """Lists of name indices, of names of similar length, at most about
-        bags_per_batch padded bags each; shuffled when asked."""
+        bags_per_batch padded bags each; shuffled when asked. Names from real
+        sources (not "synthetic") come real_weight times."""
         lengths = np.diff(self.bag_offsets)
         order = np.arange(len(self))
+        if real_weight > 1:
+            real = np.array([not s.startswith("synthetic") for s in self.sources])
+            order = np.repeat(order, np.where(real, real_weight, 1))
         if shuffle:
             noise = rng.uniform(0, 4, size=len(order))
-            order = order[np.argsort(lengths + noise, kind="stable")]
+            order = order[np.argsort(lengths[order] + noise, kind="stable")]
         else:
-            order = order[np.argsort(lengths, kind="stable")]
+            order = order[np.argsort(lengths[order], kind="stable")]
         batches, current, longest = [], [], 0
         for i in order:
             n = int(lengths[i])

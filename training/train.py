@@ -8,6 +8,7 @@ validation score).
 
 usage: train.py --train train.npz --valid valid.npz --out runs/NAME [--minutes 60]
                 [--config '{"token_channels": 64}'] [--init runs/OTHER/best.pt] [--qat]
+       train.py --report --init runs/NAME/best.pt --valid valid.npz --train - --out -
 """
 import argparse
 import json
@@ -85,6 +86,39 @@ def evaluate(model, data, bags_per_batch=8000):
             for key, (right, total) in counts.items()}
 
 
+@torch.no_grad()
+def report(model, data, bags_per_batch=8000):
+    """Per source: names with every labelled token right; per content class:
+    content-kind accuracy (on the names that state it)."""
+    model.eval()
+    names = {}
+    kinds = {}
+    classes = GLOBAL_FIELDS[0][1]
+    for indices in data.batches(bags_per_batch, shuffle=False):
+        batch = data.collate(indices)
+        split, types, globals_ = model(batch)
+        b_right = (split.argmax(-1) == batch["boundary"]) | (batch["boundary"] == MASKED)
+        b_right[:, 0] = True
+        t_right = (types.argmax(-1) == batch["type"]) | (batch["type"] == MASKED)
+        whole = (b_right.all(1) & t_right.all(1)).tolist()
+        predicted = globals_[0].argmax(-1).tolist()
+        for row, i in enumerate(indices):
+            source = data.sources[i].split("+")[0]
+            tally = names.setdefault(source, [0, 0])
+            tally[0] += int(whole[row])
+            tally[1] += 1
+            target = int(batch["globals"][row, 0])
+            if target != MASKED:
+                tally = kinds.setdefault(classes[target], [0, 0])
+                tally[0] += int(predicted[row] == target)
+                tally[1] += 1
+    model.train()
+    for source, (right, total) in sorted(names.items()):
+        print("names fully right  %-12s %.4f  (%d)" % (source, right / total, total))
+    for kind, (right, total) in sorted(kinds.items()):
+        print("content kind       %-18s %.4f  (%d)" % (kind, right / total, total))
+
+
 def score_of(metrics):
     """One number to pick the best checkpoint: names fully right, then tokens."""
     return metrics["names"][0] + 0.1 * metrics["type"][0]
@@ -106,15 +140,20 @@ def main():
     parser.add_argument("--weight-decay", type=float, default=0.01)
     parser.add_argument("--bags-per-batch", type=int, default=6000)
     parser.add_argument("--eval-minutes", type=float, default=5.0)
+    parser.add_argument("--real-weight", type=int, default=1,
+                        help="how many times each real (not synthetic) name comes per epoch")
     parser.add_argument("--init", default=None, help="checkpoint to start from")
     parser.add_argument("--qat", action="store_true", help="train through int8 weight rounding")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--report", action="store_true",
+                        help="only print per-source and per-content-kind results of --init on --valid")
     args = parser.parse_args()
 
     torch.set_num_threads(args.threads)
     torch.manual_seed(args.seed)
     rng = np.random.default_rng(args.seed)
-    os.makedirs(args.out, exist_ok=True)
+    if not args.report:
+        os.makedirs(args.out, exist_ok=True)
 
     config = json.loads(args.config)
     if args.init:
@@ -125,11 +164,16 @@ def main():
         model.load_state_dict(checkpoint["state"])
     if args.qat:
         quantise.attach_weight_rounding(model)
-    with open(os.path.join(args.out, "config.json"), "w") as handle:
-        json.dump(model.config, handle, indent=1)
+    if not args.report:
+        with open(os.path.join(args.out, "config.json"), "w") as handle:
+            json.dump(model.config, handle, indent=1)
 
-    train = EncodedSet(args.train)
     valid = EncodedSet(args.valid)
+    if args.report:
+        print(format_metrics(evaluate(model, valid)))
+        report(model, valid)
+        return
+    train = EncodedSet(args.train)
     print("train %d names, valid %d names, %d parameters, %.2f M MAC per median name" % (
         len(train), len(valid), count_parameters(model), multiply_accumulates(model.config) / 1e6),
         flush=True)
@@ -156,7 +200,8 @@ def main():
     done = False
     while not done:
         epoch += 1
-        for indices in train.batches(args.bags_per_batch, shuffle=True, rng=rng):
+        for indices in train.batches(args.bags_per_batch, shuffle=True, rng=rng,
+                                     real_weight=args.real_weight):
             elapsed = time.time() - start
             if elapsed >= budget:
                 done = True
