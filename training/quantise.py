@@ -1,0 +1,79 @@
+"""Per-row int8 weights: which entries are int8, how they round, and
+weight-rounding in the training loop (quantisation-aware fine-tuning).
+
+A row is everything that shares the first index: one output channel of a
+convolution ([out, in, width]) or one output of a linear layer. Its scale is
+the row's largest magnitude over 127, so the row's largest weight maps to
+±127 exactly.
+"""
+import torch
+from torch import nn
+from torch.nn.utils import parametrize
+
+
+def is_int8_entry(name, tensor):
+    """Matrices the library runs on int8 kernels; tables, norms and biases stay float."""
+    if tensor.dim() < 2:
+        return False
+    if name.startswith("encoder.") or name.startswith("token_trunk.position") \
+            or name == "token_trunk.summary":
+        return False
+    return True
+
+
+def row_scales(weight):
+    rows = weight.reshape(weight.shape[0], -1)
+    largest = rows.abs().amax(dim=1)
+    return torch.where(largest > 0, largest / 127.0, torch.ones_like(largest))
+
+
+def quantise_rows(weight):
+    """(int8 values with the weight's shape, float32 scale per row)."""
+    weight = weight.detach().to(torch.float32)
+    scales = row_scales(weight).to(torch.float32)
+    shape = [weight.shape[0]] + [1] * (weight.dim() - 1)
+    values = torch.round(weight / scales.view(shape)).clamp(-127, 127).to(torch.int8)
+    return values, scales
+
+
+def dequantise_rows(values, scales):
+    shape = [values.shape[0]] + [1] * (values.dim() - 1)
+    return values.to(torch.float32) * scales.view(shape)
+
+
+class RoundToInt8Rows(nn.Module):
+    """Forward: the int8-rounded weight; backward: straight through."""
+
+    def forward(self, weight):
+        scales = row_scales(weight.detach())
+        shape = [weight.shape[0]] + [1] * (weight.dim() - 1)
+        rounded = torch.round(weight / scales.view(shape)).clamp(-127, 127) * scales.view(shape)
+        return weight + (rounded - weight).detach()
+
+
+def int8_parameters(model):
+    """(module, attribute, full name) of every parameter exported as int8."""
+    out = []
+    for module_name, module in model.named_modules():
+        for attribute, parameter in list(module.named_parameters(recurse=False)):
+            name = (module_name + "." if module_name else "") + attribute
+            if is_int8_entry(name, parameter):
+                out.append((module, attribute, name))
+    return out
+
+
+def attach_weight_rounding(model):
+    for module, attribute, _ in int8_parameters(model):
+        parametrize.register_parametrization(module, attribute, RoundToInt8Rows())
+
+
+def plain_state(model):
+    """The state dict under the artifact's names, with the unrounded weights."""
+    state = {}
+    for key, value in model.state_dict().items():
+        if ".parametrizations." in key:
+            if not key.endswith(".original"):
+                continue
+            key = key.replace(".parametrizations.", ".").replace(".original", "")
+        state[key] = value.detach().clone()
+    return state
