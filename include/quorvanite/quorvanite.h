@@ -258,6 +258,19 @@ QUORVANITE_API size_t rp_origins_fill(const rp_result* result, rp_origin* out, s
 /* The whole record at once. */
 QUORVANITE_API int rp_view(const rp_result* result, rp_release_view* out);
 
+/* Batch parsing on worker threads; results come back in input order. */
+typedef struct rp_batch rp_batch;
+/* Parses count NUL-terminated names. The parser's batch workers are built on
+ * first use with the automatic thread count. Free with rp_batch_free. */
+QUORVANITE_API int rp_parse_batch(rp_parser* parser, const char* const* names, size_t count, rp_batch** out);
+QUORVANITE_API size_t rp_batch_size(const rp_batch* batch);
+/* Owned by the batch: never pass it to rp_result_free. Null past the end. */
+QUORVANITE_API const rp_result* rp_batch_at(const rp_batch* batch, size_t index);
+QUORVANITE_API void rp_batch_free(rp_batch* batch);
+/* Rebuilds the batch workers with that many threads (0: automatic); the old
+ * workers stay when the new ones cannot be built. */
+QUORVANITE_API int rp_set_batch_threads(rp_parser* parser, int threads);
+
 #ifdef __cplusplus
 }
 #endif

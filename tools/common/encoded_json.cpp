@@ -1,4 +1,4 @@
-#include "json_writer.hpp"
+#include "encoded_json.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -1,0 +1,104 @@
+// quorvanite: parses release names from the command line or standard input
+// and writes one JSON object per name; also shows the network's analysis and
+// encoded input, and measures parsing speed.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "bench_command.hpp"
+#include "encode_lines.hpp"
+#include "model_location.hpp"
+#include "parse_command.hpp"
+#include "quorvanite/parser.hpp"
+
+namespace {
+
+using namespace quorvanite;
+
+struct Common {
+    std::string model;
+    std::optional<Accuracy> accuracy;
+};
+
+void addCommonOptions(CLI::App& command, Common& common) {
+    command.add_option("--model", common.model,
+                       "model directory (default: $QUORVANITE_MODEL_DIR, then the installed model)");
+    command
+        .add_option_function<std::string>(
+            "--accuracy",
+            [&common](const std::string& value) {
+                common.accuracy = value == "fast" ? Accuracy::fast : Accuracy::exact;
+            },
+            "arithmetic of the network: exact or fast")
+        ->check(CLI::IsMember({"exact", "fast"}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Parses release names into structured records."};
+    app.require_subcommand(1);
+    Common common;
+    addCommonOptions(app, common);
+    app.fallthrough();
+
+    cli::ParseOptions parse;
+    int parseThreads = -1;
+    CLI::App* parseCommand = app.add_subcommand("parse", "one JSON record per name");
+    parseCommand->add_option("names", parse.names, "names to parse (default: one per line on standard input)");
+    parseCommand->add_flag("--origins", parse.origins, "add where every value came from");
+    parseCommand->add_option("--threads", parseThreads, "parse on N worker threads (0: automatic)")
+        ->check(CLI::NonNegativeNumber);
+
+    cli::ParseOptions analyze;
+    analyze.analysis = true;
+    int analyzeThreads = -1;
+    CLI::App* analyzeCommand = app.add_subcommand("analyze", "the network's spans and verdicts per name");
+    analyzeCommand->add_option("names", analyze.names, "names to analyse (default: standard input)");
+    analyzeCommand->add_option("--threads", analyzeThreads, "analyse on N worker threads (0: automatic)")
+        ->check(CLI::NonNegativeNumber);
+
+    bool bags = false;
+    CLI::App* encodeCommand = app.add_subcommand("encode", "the network's encoded input per name (standard input)");
+    encodeCommand->add_flag("--bags", bags, "add every character's expanded token bag");
+
+    cli::BenchOptions bench;
+    CLI::App* benchCommand = app.add_subcommand("bench", "parsing speed over a file of names");
+    benchCommand->add_option("file", bench.file, "names, one per line (or JSON lines with a \"name\")")
+        ->required()
+        ->check(CLI::ExistingFile);
+    benchCommand->add_option("--seconds", bench.seconds, "least time of each measurement")
+        ->check(CLI::PositiveNumber);
+    benchCommand->add_option("--threads", bench.threads, "thread counts of the batch measurements")
+        ->delimiter(',');
+
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        const std::string model = cli::findModelDirectory(common.model);
+        // The accuracy is process-wide and set before anything is parsed.
+        if (common.accuracy) setAccuracy(*common.accuracy);
+        if (parseCommand->parsed() || analyzeCommand->parsed()) {
+            cli::ParseOptions& options = parseCommand->parsed() ? parse : analyze;
+            const int threads = parseCommand->parsed() ? parseThreads : analyzeThreads;
+            options.modelDirectory = model;
+            if (threads >= 0) options.threads = threads;
+            cli::runParse(options);
+        } else if (encodeCommand->parsed()) {
+            tools::encodeLines({model, bags, "quorvanite encode"}, STDIN_FILENO);
+        } else if (benchCommand->parsed()) {
+            bench.modelDirectory = model;
+            cli::runBench(bench);
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quorvanite: %s\n", error.what());
+        return 1;
+    }
+}
