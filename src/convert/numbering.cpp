@@ -1,5 +1,6 @@
 // Season, episode and part numbers read from marker texts.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,39 @@ EpisodeMarker seasonAndEpisode(std::int32_t season, std::int32_t episode) {
     return {season, episode, 0, 1, true};
 }
 
+// A marker written with its letters (S01E02, S1E2E3, S01E01-E05, S01E01-S01E05,
+// 1x02-1x03): the season is the number before the first E or x, the episodes
+// every later number not restating the season. Reading the letters keeps short
+// forms such as S1E2 (season 1, episode 2) and S01E01-E03 (one season, three
+// episodes) apart from a bare run of digits.
+std::optional<EpisodeMarker> letteredSeasonEpisode(std::string_view text) {
+    static const text::Regex head("^(?:s|season[ ._-]*)?(\\d{1,4})[ ._-]*(?:e|ep|x|\u00d7)[ ._-]*(\\d{1,4})", true);
+    static const text::Regex tail(
+        "^[ ._-]*(?:-|~|&|\\+|,|to)?[ ._-]*(?:(?:s|season[ ._-]*)(\\d{1,4})[ ._-]*)?"
+        "(?:e|ep|x|\u00d7)?[ ._-]*(\\d{1,4})",
+        true);
+    const text::Match first = head.match(text);
+    if (!first.matched) return std::nullopt;
+    const std::int32_t season = integer(first.captured(1));
+    std::vector<std::int32_t> episodes{integer(first.captured(2))};
+    std::size_t position = first.capturedEnd(0);
+    while (position < text.size()) {
+        const text::Match next = tail.match(text.substr(position));
+        if (!next.matched || next.capturedEnd(0) == 0) break;
+        // A further episode needs a connector or a letter: "S01E01 1080" stops at 1080.
+        const std::string_view lead = text.substr(position, next.capturedStart(2));
+        if (lead.find_first_not_of(" ._") == std::string_view::npos) break;
+        // A range into another season keeps its first episode.
+        if (!next.captured(1).empty() && integer(next.captured(1)) != season) break;
+        episodes.push_back(integer(next.captured(2)));
+        position += next.capturedEnd(0);
+    }
+    const std::int32_t a = episodes.front();
+    const std::int32_t b = episodes.back();
+    if (episodes.size() >= 2 && a < b) return EpisodeMarker{season, a, b, b - a + 1, true};
+    return seasonAndEpisode(season, a);
+}
+
 }  // namespace
 
 MarkerNumbers markerNumbersIn(std::string_view text) {
@@ -133,6 +167,7 @@ EpisodeMarker episodeMarkerIn(std::string_view text) {
 
 EpisodeMarker seasonEpisodeMarkerIn(std::string_view text) {
     if (!isValidUtf8(text)) return {};
+    if (const auto lettered = letteredSeasonEpisode(text)) return *lettered;
     const std::string digits = asciiDigitsOf(text);
     const std::size_t length = digits.size();
     if (length <= 2) return withoutSeason(markerNumbersIn(text));

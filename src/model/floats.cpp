@@ -19,6 +19,21 @@ namespace {
 
 // ---- baseline arithmetic ------------------------------------------------
 
+// 4098 entries so that an argument rounding up to t = 4096 still finds
+// entry i + 1.
+struct GeluTable {
+    std::array<float, 4098> entries;
+    GeluTable() {
+        entries[0] = -0.0f;
+        for (int i = 1; i < 4098; ++i) entries[i] = geluExact(static_cast<float>(i) / 256.0f - 8.0f);
+    }
+};
+
+const GeluTable& geluTable() {
+    static const GeluTable table;
+    return table;
+}
+
 float dotBaseline(const float* a, const float* b, int n) {
     float sum = 0.0f;
     for (int i = 0; i < n; ++i) sum += a[i] * b[i];
@@ -48,8 +63,17 @@ void layerNormBaseline(const float* x, int n, const float* gamma, const float* b
     for (int i = 0; i < n; ++i) out[i] = (x[i] - mean) * inv * gamma[i] + beta[i];
 }
 
+float interpolatedGelu(const float* entry, float v) {
+    if (v <= -8.0f) return 0.0f;
+    if (v >= 8.0f || std::isnan(v)) return v;
+    const float t = (v + 8.0f) * 256.0f;
+    const int i = static_cast<int>(t);
+    return entry[i] + (t - static_cast<float>(i)) * (entry[i + 1] - entry[i]);
+}
+
 void geluBaseline(float* x, int n) {
-    for (int i = 0; i < n; ++i) x[i] = geluFast(x[i]);
+    const float* entry = geluTable().entries.data();
+    for (int i = 0; i < n; ++i) x[i] = interpolatedGelu(entry, x[i]);
 }
 
 void softmaxBaseline(float* x, int n) {
@@ -65,16 +89,17 @@ void softmaxBaseline(float* x, int n) {
     for (int i = 0; i < n; ++i) x[i] *= inv;
 }
 
-void attendHeadsBaseline(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
-                         int headDim, int heads, float scale, bool fastSoftmax, float* scores, float* out,
-                         int outStride) {
+void attendHeadsBaseline(const float* queries, const float* keys, const float* values, int rowStride,
+                         int tokens, int headDim, int heads, float scale, bool fastSoftmax, float* scores,
+                         float* out, int outStride) {
     for (int h = 0; h < heads; ++h) {
         const int column = h * headDim;
         for (int j = 0; j < tokens; ++j) {
             const float* query = queries + static_cast<std::ptrdiff_t>(j) * rowStride + column;
             for (int t = 0; t < tokens; ++t)
-                scores[t] = dotBaseline(query, keys + static_cast<std::ptrdiff_t>(t) * rowStride + column, headDim) *
-                            scale;
+                scores[t] =
+                    dotBaseline(query, keys + static_cast<std::ptrdiff_t>(t) * rowStride + column, headDim) *
+                    scale;
             if (fastSoftmax)
                 softmaxBaseline(scores, tokens);
             else
@@ -98,32 +123,14 @@ std::atomic<const FloatTable*> activeTable{&baselineTable};
 std::atomic<bool> exactHeads{false};
 std::once_flag floatDefaultOnce;
 
-// 4098 entries so that an argument rounding up to t = 4096 still finds
-// entry i + 1.
-struct GeluTable {
-    std::array<float, 4098> entries;
-    GeluTable() {
-        entries[0] = -0.0f;
-        for (int i = 1; i < 4098; ++i) entries[i] = geluExact(static_cast<float>(i) / 256.0f - 8.0f);
-    }
-};
-
-const GeluTable& geluTable() {
-    static const GeluTable table;
-    return table;
-}
-
 }  // namespace
 
-float geluExact(float v) { return 0.5f * v * (1.0f + std::erf(v * 0.70710677f)); }
+float geluExact(float v) {
+    return 0.5f * v * (1.0f + std::erf(v * 0.70710677f));
+}
 
 float geluFast(float v) {
-    if (v <= -8.0f) return 0.0f;
-    if (v >= 8.0f || std::isnan(v)) return v;
-    const float t = (v + 8.0f) * 256.0f;
-    const int i = static_cast<int>(t);
-    const auto& entry = geluTable().entries;
-    return entry[i] + (t - static_cast<float>(i)) * (entry[i + 1] - entry[i]);
+    return interpolatedGelu(geluTable().entries.data(), v);
 }
 
 float polynomialExp(float x) {
@@ -131,8 +138,8 @@ float polynomialExp(float x) {
     const float n = std::nearbyint(x * 1.442695f);
     const float r = x - n * 0.6931472f;
     const float p =
-        1.0f +
-        r * (1.0f + r * (0.5f + r * (0.16666667f + r * (0.041666668f + r * (0.008333334f + r * 0.0013888889f)))));
+        1.0f + r * (1.0f + r * (0.5f + r * (0.16666667f +
+                                            r * (0.041666668f + r * (0.008333334f + r * 0.0013888889f)))));
     // NaN and huge arguments never reach the integer conversion unchecked.
     if (!(n < 128.0f)) return std::isnan(n) ? n : std::numeric_limits<float>::infinity();
     const int exponent = static_cast<int>(n) + 127;
@@ -152,8 +159,12 @@ void softmaxExact(float* x, int n) {
     for (int i = 0; i < n; ++i) x[i] *= inv;
 }
 
-const FloatTable& activeFloats() { return *activeTable.load(std::memory_order_acquire); }
-const FloatTable& baselineFloats() { return baselineTable; }
+const FloatTable& activeFloats() {
+    return *activeTable.load(std::memory_order_acquire);
+}
+const FloatTable& baselineFloats() {
+    return baselineTable;
+}
 
 bool applyFloatMode(FloatMode mode) {
     const FloatTable* wanted = nullptr;
@@ -162,7 +173,8 @@ bool applyFloatMode(FloatMode mode) {
     // The vectorised tables need FMA besides the AVX2 that a non-scalar
     // kernel path guarantees.
     __builtin_cpu_init();  // this may run before the processor model is initialised
-    if (wanted != nullptr && __builtin_cpu_supports("fma") && kernels::activePath() != kernels::Path::scalar) {
+    if (wanted != nullptr && __builtin_cpu_supports("fma") &&
+        kernels::activePath() != kernels::Path::scalar) {
         activeTable.store(wanted, std::memory_order_release);
         return true;
     }
@@ -186,10 +198,16 @@ bool useFastFloats(FloatMode mode) {
     return applyFloatMode(mode);
 }
 
-bool fastFloatsInUse() { return activeTable.load(std::memory_order_acquire) != &baselineTable; }
+bool fastFloatsInUse() {
+    return activeTable.load(std::memory_order_acquire) != &baselineTable;
+}
 
-void useExactHeads(bool on) { exactHeads.store(on, std::memory_order_relaxed); }
-bool exactHeadsInUse() { return exactHeads.load(std::memory_order_relaxed); }
+void useExactHeads(bool on) {
+    exactHeads.store(on, std::memory_order_relaxed);
+}
+bool exactHeadsInUse() {
+    return exactHeads.load(std::memory_order_relaxed);
+}
 
 namespace floats::detail {
 

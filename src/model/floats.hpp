@@ -23,9 +23,9 @@ struct FloatTable {
     // uses columns h * headDim .. (h + 1) * headDim - 1. Without fastSoftmax
     // every exponential is the platform's. `scores` (tokens floats) is used
     // by the baseline only.
-    void (*attendHeads)(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
-                        int headDim, int heads, float scale, bool fastSoftmax, float* scores, float* out,
-                        int outStride);
+    void (*attendHeads)(const float* queries, const float* keys, const float* values, int rowStride,
+                        int tokens, int headDim, int heads, float scale, bool fastSoftmax, float* scores,
+                        float* out, int outStride);
 };
 
 enum class FloatMode : std::uint8_t { baseline = 0, avx2 = 1, tanhgelu = 2 };

@@ -71,7 +71,8 @@ void addScaled(float* dst, const float* src, float s, int n) {
     const __m256 factor = _mm256_set1_ps(s);
     int i = 0;
     for (; i + 8 <= n; i += 8)
-        _mm256_storeu_ps(dst + i, _mm256_fmadd_ps(factor, _mm256_loadu_ps(src + i), _mm256_loadu_ps(dst + i)));
+        _mm256_storeu_ps(dst + i,
+                         _mm256_fmadd_ps(factor, _mm256_loadu_ps(src + i), _mm256_loadu_ps(dst + i)));
     for (; i < n; ++i) dst[i] = __builtin_fmaf(s, src[i], dst[i]);
 }
 
@@ -104,7 +105,8 @@ void layerNorm(const float* x, int n, const float* gamma, const float* beta, flo
     const __m256 invV = _mm256_set1_ps(inv);
     for (i = 0; i + 8 <= n; i += 8) {
         const __m256 normal = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(x + i), meanV), invV);
-        _mm256_storeu_ps(out + i, _mm256_fmadd_ps(normal, _mm256_loadu_ps(gamma + i), _mm256_loadu_ps(beta + i)));
+        _mm256_storeu_ps(out + i,
+                         _mm256_fmadd_ps(normal, _mm256_loadu_ps(gamma + i), _mm256_loadu_ps(beta + i)));
     }
     for (; i < n; ++i) out[i] = __builtin_fmaf((x[i] - mean) * inv, gamma[i], beta[i]);
 }
@@ -117,8 +119,9 @@ void erfGelu(float* x, int n) {
         const __m256 v = _mm256_loadu_ps(x + i);
         const __m256 z = _mm256_mul_ps(v, _mm256_set1_ps(0.70710677f));
         const __m256 magnitude = _mm256_andnot_ps(signMask, z);
-        const __m256 t = _mm256_div_ps(_mm256_set1_ps(1.0f),
-                                       _mm256_fmadd_ps(_mm256_set1_ps(0.3275911f), magnitude, _mm256_set1_ps(1.0f)));
+        const __m256 t =
+            _mm256_div_ps(_mm256_set1_ps(1.0f),
+                          _mm256_fmadd_ps(_mm256_set1_ps(0.3275911f), magnitude, _mm256_set1_ps(1.0f)));
         __m256 poly = _mm256_fmadd_ps(t, _mm256_set1_ps(1.0614054f), _mm256_set1_ps(-1.4531521f));
         poly = _mm256_fmadd_ps(t, poly, _mm256_set1_ps(1.4214138f));
         poly = _mm256_fmadd_ps(t, poly, _mm256_set1_ps(-0.28449672f));
@@ -225,7 +228,8 @@ void attendHeads(const float* queries, const float* keys, const float* values, i
         }
         for (int t = 0; t < tokens; ++t)
             for (int k = 0; k < headDim; ++k)
-                valuePack[static_cast<long>(t) * headDim + k] = values[static_cast<long>(t) * rowStride + column + k];
+                valuePack[static_cast<long>(t) * headDim + k] =
+                    values[static_cast<long>(t) * rowStride + column + k];
 
         // The whole score matrix, eight scores per pass.
         for (int j = 0; j < tokens; ++j) {
@@ -251,8 +255,9 @@ void attendHeads(const float* queries, const float* keys, const float* values, i
             for (; k + 8 <= headDim; k += 8) {
                 __m256 acc = _mm256_setzero_ps();
                 for (int t = 0; t < tokens; ++t)
-                    acc = _mm256_fmadd_ps(_mm256_set1_ps(row[t]),
-                                          _mm256_loadu_ps(valuePack + static_cast<long>(t) * headDim + k), acc);
+                    acc =
+                        _mm256_fmadd_ps(_mm256_set1_ps(row[t]),
+                                        _mm256_loadu_ps(valuePack + static_cast<long>(t) * headDim + k), acc);
                 _mm256_storeu_ps(target + k, acc);
             }
             for (; k < headDim; ++k) {
@@ -270,16 +275,24 @@ const FloatTable approximateTable = {dot, addScaled, addInto, layerNorm, tanhGel
 
 }  // namespace
 
-const FloatTable* avx2Table() { return &accurateTable; }
-const FloatTable* avx2FastGeluTable() { return &approximateTable; }
+const FloatTable* avx2Table() {
+    return &accurateTable;
+}
+const FloatTable* avx2FastGeluTable() {
+    return &approximateTable;
+}
 
 }  // namespace quorvanite::model::floats
 
 #else
 
 namespace quorvanite::model::floats {
-const FloatTable* avx2Table() { return nullptr; }
-const FloatTable* avx2FastGeluTable() { return nullptr; }
+const FloatTable* avx2Table() {
+    return nullptr;
+}
+const FloatTable* avx2FastGeluTable() {
+    return nullptr;
+}
 }  // namespace quorvanite::model::floats
 
 #endif

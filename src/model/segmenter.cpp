@@ -19,22 +19,25 @@ namespace {
 thread_local ProfileCounters profileStorage;
 
 std::int64_t steadyNanos() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-float microsBetween(std::int64_t from, std::int64_t to) { return static_cast<float>(to - from) / 1000.0f; }
+float microsBetween(std::int64_t from, std::int64_t to) {
+    return static_cast<float>(to - from) / 1000.0f;
+}
 
 // Adds the scope's duration to a seconds counter, also when it is left by an
 // exception.
 class Timed {
-public:
+  public:
     explicit Timed(double* counter) : counter_(counter), start_(steadyNanos()) {}
     ~Timed() { *counter_ += static_cast<double>(steadyNanos() - start_) / 1e9; }
     Timed(const Timed&) = delete;
     Timed& operator=(const Timed&) = delete;
 
-private:
+  private:
     double* counter_;
     std::int64_t start_;
 };
@@ -42,18 +45,18 @@ private:
 // Growable per-thread buffers of the stages; they keep their capacity, so a
 // thread stops allocating once it has seen its longest name.
 struct Scratch {
-    std::vector<float> features[2];         // ping-pong buffers of the character stage
-    std::vector<std::int8_t> convInput8;    // padded quantised convolution input
+    std::vector<float> features[2];       // ping-pong buffers of the character stage
+    std::vector<std::int8_t> convInput8;  // padded quantised convolution input
     std::vector<std::int16_t> convInput16;
-    std::vector<std::int8_t> windows8;      // gathered windows of dilated convolutions
+    std::vector<std::int8_t> windows8;  // gathered windows of dilated convolutions
     std::vector<std::int16_t> windows16;
-    std::vector<float> paddedFloat;         // padded float convolution input
+    std::vector<float> paddedFloat;  // padded float convolution input
     std::vector<std::int32_t> convAccumulators;
     std::vector<std::int8_t> matrixInput8;  // quantised inputs of applyMatrix
     std::vector<std::int16_t> matrixInput16;
     std::vector<float> matrixScales;
     std::vector<std::int32_t> matrixAccumulators;
-    std::vector<float> normalised;          // transformer layer intermediates
+    std::vector<float> normalised;  // transformer layer intermediates
     std::vector<float> projections;
     std::vector<float> attended;
     std::vector<float> layerOutput;
@@ -79,25 +82,29 @@ T* zeroed(std::vector<T>& buffer, std::size_t size) {
     return data;
 }
 
-std::size_t product(std::int64_t a, std::int64_t b) { return static_cast<std::size_t>(a * b); }
+std::size_t product(std::int64_t a, std::int64_t b) {
+    return static_cast<std::size_t>(a * b);
+}
 
 void geluExactInPlace(float* x, std::int64_t n) {
     for (std::int64_t i = 0; i < n; ++i) x[i] = geluExact(x[i]);
 }
 
+// The baseline table's GELU, whichever table is active.
 void geluFastInPlace(float* x, std::int64_t n) {
-    for (std::int64_t i = 0; i < n; ++i) x[i] = geluFast(x[i]);
+    baselineFloats().gelu(x, static_cast<int>(n));
 }
 
 // Quantises `count` vectors of `cols` values into rows of `stride`, one
 // scale per vector (kind 1: 16-bit, else 8-bit). Returns the buffer.
-const void* quantiseRows(int kind, const float* inputs, std::int32_t count, std::int32_t cols, std::int32_t stride,
-                         float* scales, Scratch& work) {
+const void* quantiseRows(int kind, const float* inputs, std::int32_t count, std::int32_t cols,
+                         std::int32_t stride, float* scales, Scratch& work) {
     const std::size_t size = product(count, stride);
     if (kind == 1) {
         std::int16_t* buffer = grown(work.matrixInput16, size);
         for (std::int32_t v = 0; v < count; ++v)
-            scales[v] = kernels::quantise16(inputs + product(v, cols), cols, buffer + product(v, stride), stride);
+            scales[v] =
+                kernels::quantise16(inputs + product(v, cols), cols, buffer + product(v, stride), stride);
         return buffer;
     }
     std::int8_t* buffer = grown(work.matrixInput8, size);
@@ -108,8 +115,12 @@ const void* quantiseRows(int kind, const float* inputs, std::int32_t count, std:
 
 }  // namespace
 
-ProfileCounters profileCounters() { return profileStorage; }
-void resetProfileCounters() { profileStorage = ProfileCounters{}; }
+ProfileCounters profileCounters() {
+    return profileStorage;
+}
+void resetProfileCounters() {
+    profileStorage = ProfileCounters{};
+}
 
 // ---- prepared network steps ------------------------------------------------
 
@@ -145,7 +156,8 @@ void Segmenter::Prepared::applyMatrix(const Matrix& matrix, const float* inputs,
     }
 }
 
-void Segmenter::Prepared::applyConv(const Conv& conv, const float* input, std::int32_t n, float* output) const {
+void Segmenter::Prepared::applyConv(const Conv& conv, const float* input, std::int32_t n,
+                                    float* output) const {
     Timed timed(&profileStorage.convolutionSeconds);
     Scratch& work = scratch();
     const std::int32_t in = conv.inChannels;
@@ -158,7 +170,8 @@ void Segmenter::Prepared::applyConv(const Conv& conv, const float* input, std::i
         const kernels::PackedMatrix& packed = conv.weights.packed;
         const int kind = kernels::activationKind();
         // The last window reads a whole stride; the slack keeps it inside.
-        const std::size_t slack = static_cast<std::size_t>(std::max<std::int32_t>(64, packed.stride - packed.cols));
+        const std::size_t slack =
+            static_cast<std::size_t>(std::max<std::int32_t>(64, packed.stride - packed.cols));
         const std::size_t values = product(n, in);
         const std::size_t start = product(pad, in);
         const void* padded;
@@ -199,7 +212,8 @@ void Segmenter::Prepared::applyConv(const Conv& conv, const float* input, std::i
                 for (std::int32_t p = 0; p < n; ++p)
                     for (std::int32_t t = 0; t < conv.width; ++t)
                         std::memcpy(gathered + product(p, packed.stride) + product(t, in),
-                                    source + product(p + static_cast<std::int64_t>(t) * conv.dilation, in), rowBytes);
+                                    source + product(p + static_cast<std::int64_t>(t) * conv.dilation, in),
+                                    rowBytes);
                 windows = gathered;
             }
             kernels::matmul(packed, windows, n, packed.stride, accumulators);
@@ -253,7 +267,8 @@ void Segmenter::Prepared::attention(const EncoderLayer& layer, std::int32_t rows
         Timed timed(&profileStorage.attentionSeconds);
         float* scores = grown(work.scores, static_cast<std::size_t>(rows));
         table.attendHeads(qkv, qkv + D, qkv + 2 * D, 3 * D, rows, headDim, heads,
-                          1.0f / std::sqrt(static_cast<float>(headDim)), fastNonlinearities, scores, attended, D);
+                          1.0f / std::sqrt(static_cast<float>(headDim)), fastNonlinearities, scores, attended,
+                          D);
         profileStorage.attentionHeads += heads;
     }
     float* layerOutput = grown(work.layerOutput, product(rows, D));
@@ -318,7 +333,8 @@ void Segmenter::pool(const EncodedName& encoded, const std::vector<float>& chara
     const std::int32_t C = prepared_->charChannels;
     const std::size_t tokens = std::max<std::size_t>(1, encoded.tokenAnchors.size());
     tokenFeatures.assign(tokens * static_cast<std::size_t>(C), -std::numeric_limits<float>::infinity());
-    const std::size_t bags = std::min(encoded.tokenOfCharacter.size(), characterFeatures.size() / static_cast<std::size_t>(C));
+    const std::size_t bags =
+        std::min(encoded.tokenOfCharacter.size(), characterFeatures.size() / static_cast<std::size_t>(C));
     for (std::size_t i = 0; i < bags; ++i) {
         const auto j = static_cast<std::uint32_t>(encoded.tokenOfCharacter[i]);
         if (j >= tokens) continue;
@@ -346,7 +362,8 @@ void Segmenter::tokenStage(const EncodedName& /*encoded*/, const std::vector<flo
     std::copy(net.summary.begin(), net.summary.end(), sequence.begin());
     for (std::int32_t j = 0; j < T; ++j) {
         const float* start = net.positions.data() + product(std::min(j, net.maxPositions - 1), D);
-        const float* end = net.positionsFromEnd.data() + product(std::min(T - 1 - j, net.maxPositions - 1), D);
+        const float* end =
+            net.positionsFromEnd.data() + product(std::min(T - 1 - j, net.maxPositions - 1), D);
         const float* own = projected.data() + product(j, D);
         float* target = sequence.data() + product(G + j, D);
         for (std::int32_t d = 0; d < D; ++d) target[d] = start[d] + own[d] + end[d];
@@ -429,7 +446,8 @@ Prediction Segmenter::run(const EncodedName& encoded) const {
         for (std::size_t g = 0; g < net.globalHeads.size(); ++g) {
             const Matrix& head = net.globalHeads[g];
             std::vector<float> distribution(static_cast<std::size_t>(head.rows));
-            net.applyMatrix(head, hiddenG.data() + product(static_cast<std::int64_t>(g), H), 1, distribution.data());
+            net.applyMatrix(head, hiddenG.data() + product(static_cast<std::int64_t>(g), H), 1,
+                            distribution.data());
             softmaxExact(distribution.data(), head.rows);
             prediction.globals.push_back(std::move(distribution));
         }

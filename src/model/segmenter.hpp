@@ -21,10 +21,10 @@ enum class Precision : std::uint8_t {
 };
 
 struct Prediction {
-    std::vector<float> boundaries;           // per token: probability that a span begins there
-    std::vector<std::vector<float>> types;   // per token: distribution over span types
-    std::vector<std::vector<float>> globals; // per global field: distribution over its classes
-    const char* kernelPath = "";             // static text of the kernel dispatch
+    std::vector<float> boundaries;            // per token: probability that a span begins there
+    std::vector<std::vector<float>> types;    // per token: distribution over span types
+    std::vector<std::vector<float>> globals;  // per global field: distribution over its classes
+    const char* kernelPath = "";              // static text of the kernel dispatch
     bool kernelDemoted = false;
     float characterMicros = 0.0f;
     float tokenMicros = 0.0f;
@@ -53,7 +53,7 @@ QUORVANITE_API ProfileCounters profileCounters();
 QUORVANITE_API void resetProfileCounters();
 
 class QUORVANITE_API Segmenter {
-public:
+  public:
     struct GlobalField {
         std::string name;
         std::vector<std::string> classes;
@@ -75,12 +75,12 @@ public:
 
     const Prepared& prepared() const { return *prepared_; }
 
-private:
+  private:
     void characterStage(const EncodedName& encoded, std::vector<float>& characterFeatures) const;
     void pool(const EncodedName& encoded, const std::vector<float>& characterFeatures,
               std::vector<float>& tokenFeatures) const;
-    void tokenStage(const EncodedName& encoded, const std::vector<float>& tokenFeatures, std::vector<float>& summary,
-                    std::vector<float>& tokens) const;
+    void tokenStage(const EncodedName& encoded, const std::vector<float>& tokenFeatures,
+                    std::vector<float>& summary, std::vector<float>& tokens) const;
 
     std::shared_ptr<const Prepared> prepared_;
 };

@@ -14,7 +14,9 @@ namespace {
 
 using Prepared = Segmenter::Prepared;
 
-[[noreturn]] void fail(const std::string& message) { throw std::runtime_error("segmenter: " + message); }
+[[noreturn]] void fail(const std::string& message) {
+    throw std::runtime_error("segmenter: " + message);
+}
 
 // Float to integer, truncated toward zero; NaN and values outside the 32-bit
 // range (which no sane artifact holds) give 0 or the nearest bound instead of
@@ -33,9 +35,13 @@ std::int32_t dimension(std::int64_t value) {
     return static_cast<std::int32_t>(value);
 }
 
-std::int32_t firstDimension(const Tensor& tensor) { return tensor.shape.empty() ? 0 : dimension(tensor.shape[0]); }
+std::int32_t firstDimension(const Tensor& tensor) {
+    return tensor.shape.empty() ? 0 : dimension(tensor.shape[0]);
+}
 
-std::string index(std::int64_t i) { return std::to_string(i); }
+std::string index(std::int64_t i) {
+    return std::to_string(i);
+}
 
 // Rearranges a convolution's rows from [in][tap] to [tap][in], so that at
 // dilation 1 each output position's input window is one contiguous run.
@@ -50,7 +56,8 @@ std::vector<T> tapMajor(const std::vector<T>& source, std::int32_t out, std::int
     return result;
 }
 
-Prepared::Conv makeConv(const Tensor& weight, const Tensor& bias, std::int32_t dilation, Precision precision) {
+Prepared::Conv makeConv(const Tensor& weight, const Tensor& bias, std::int32_t dilation,
+                        Precision precision) {
     Prepared::Conv conv;
     conv.outChannels = dimension(weight.shape[0]);
     conv.inChannels = dimension(weight.shape[1]);
@@ -107,7 +114,7 @@ Segmenter::GlobalField parseGlobalField(const std::string& line) {
 // artifact that breaks them would make inference read outside its vectors,
 // so it is refused here, after every other check.
 class ShapeCheck {
-public:
+  public:
     explicit ShapeCheck(const Prepared& net) : net_(net) {}
 
     void run() const {
@@ -121,8 +128,9 @@ public:
         for (std::size_t k = 0; k < net_.convs.size(); ++k) {
             const Prepared::Conv& conv = net_.convs[k];
             const std::string name = "convolution " + index(static_cast<std::int64_t>(k));
-            require(conv.inChannels == previous && conv.outChannels > 0 && conv.width > 0 && conv.dilation > 0,
-                    name);
+            require(
+                conv.inChannels == previous && conv.outChannels > 0 && conv.width > 0 && conv.dilation > 0,
+                name);
             require(conv.weights.bias.size() == static_cast<std::size_t>(conv.outChannels), name + " bias");
             vector(conv.normWeight, conv.outChannels, name + " norm");
             vector(conv.normBias, conv.outChannels, name + " norm");
@@ -131,9 +139,9 @@ public:
 
         matrix(net_.project, D, C, "token_trunk.project");
         require(D > 0, "token_trunk.project");
-        require(net_.maxPositions > 0 &&
-                    net_.positions.size() == static_cast<std::size_t>(net_.maxPositions) * D,
-                "token_trunk.position.weight");
+        require(
+            net_.maxPositions > 0 && net_.positions.size() == static_cast<std::size_t>(net_.maxPositions) * D,
+            "token_trunk.position.weight");
         require(net_.positionsFromEnd.size() % D == 0 &&
                     net_.positionsFromEnd.size() >= static_cast<std::size_t>(net_.maxPositions) * D,
                 "token_trunk.position_end.weight");
@@ -164,7 +172,7 @@ public:
                    "global_heads." + net_.globalFields[g].name);
     }
 
-private:
+  private:
     static void require(bool ok, const std::string& what) {
         if (!ok) fail(what + " does not have the shape the network needs");
     }
@@ -235,7 +243,8 @@ Segmenter::Segmenter(const Weights& weights, Precision precision) {
 
     if (weights.scalar("meta.separator_tokens") != 0.0f || weights.scalar("meta.logograph_tokens") != 0.0f)
         fail("separator/logograph token variants are not implemented in C++");
-    if (weights.scalar("meta.token_arch") != 1.0f) fail("only the transformer token stage is implemented in C++");
+    if (weights.scalar("meta.token_arch") != 1.0f)
+        fail("only the transformer token stage is implemented in C++");
 
     const auto embedding = [&](const char* name, std::vector<float>& values, std::int32_t& width,
                                std::int32_t& rows) {
@@ -287,7 +296,8 @@ Segmenter::Segmenter(const Weights& weights, Precision precision) {
         if (!weights.has(prefix + "self_attn.in_proj_weight")) break;
         Prepared::EncoderLayer layer;
         const Tensor& inProjection = weights.tensor(prefix + "self_attn.in_proj_weight");
-        layer.inProjection = makeMatrix(inProjection, &weights.tensor(prefix + "self_attn.in_proj_bias"), precision);
+        layer.inProjection =
+            makeMatrix(inProjection, &weights.tensor(prefix + "self_attn.in_proj_bias"), precision);
         layer.outProjection = makeLinear(weights, prefix + "self_attn.out_proj.", precision);
         layer.linear1 = makeLinear(weights, prefix + "linear1.", precision);
         layer.linear2 = makeLinear(weights, prefix + "linear2.", precision);
@@ -327,10 +337,20 @@ Segmenter::Segmenter(const Weights& weights, Precision precision) {
     prepared_ = std::move(net);
 }
 
-const std::vector<std::string>& Segmenter::spanTypes() const { return prepared_->spanTypes; }
-const std::vector<Segmenter::GlobalField>& Segmenter::globalFields() const { return prepared_->globalFields; }
-std::int32_t Segmenter::charChannels() const { return prepared_->charChannels; }
-std::int32_t Segmenter::tokenChannels() const { return prepared_->tokenChannels; }
-Precision Segmenter::precision() const { return prepared_->precision; }
+const std::vector<std::string>& Segmenter::spanTypes() const {
+    return prepared_->spanTypes;
+}
+const std::vector<Segmenter::GlobalField>& Segmenter::globalFields() const {
+    return prepared_->globalFields;
+}
+std::int32_t Segmenter::charChannels() const {
+    return prepared_->charChannels;
+}
+std::int32_t Segmenter::tokenChannels() const {
+    return prepared_->tokenChannels;
+}
+Precision Segmenter::precision() const {
+    return prepared_->precision;
+}
 
 }  // namespace quorvanite::model

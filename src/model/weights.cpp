@@ -18,12 +18,14 @@ constexpr char kMagic[8] = {'R', 'P', 'S', 'E', 'G', '2', 0, 0};
     throw std::runtime_error("segmenter weights: " + message);
 }
 
-[[noreturn]] void failPastEnd() { fail("payload runs past the end of the file"); }
+[[noreturn]] void failPastEnd() {
+    fail("payload runs past the end of the file");
+}
 
 // Reads little-endian fields from the file image; every read is bounds-checked
 // first, so a damaged directory can never reach past the buffer.
 class Reader {
-public:
+  public:
     explicit Reader(const std::vector<unsigned char>& bytes) : bytes_(bytes) {}
 
     std::size_t position() const { return position_; }
@@ -40,7 +42,7 @@ public:
         return out;
     }
 
-private:
+  private:
     void need(std::size_t length) const {
         if (position_ > bytes_.size() || bytes_.size() - position_ < length) failPastEnd();
     }
@@ -110,8 +112,8 @@ Tensor buildTensor(const std::vector<unsigned char>& bytes, std::uint32_t base, 
         case 0: {
             if (count > std::numeric_limits<std::uint32_t>::max() / 4 || record.dataBytes != 4 * count)
                 fail(record.name + " float payload does not match its shape");
-            tensor.values = copyLittleEndian<float>(
-                payload(bytes, base, record.dataOffset, record.dataBytes), count);
+            tensor.values =
+                copyLittleEndian<float>(payload(bytes, base, record.dataOffset, record.dataBytes), count);
             break;
         }
         case 1: {
@@ -120,8 +122,8 @@ Tensor buildTensor(const std::vector<unsigned char>& bytes, std::uint32_t base, 
                 fail(record.name + " int8 payload does not match its shape");
             tensor.quantised = copyLittleEndian<std::int8_t>(
                 payload(bytes, base, record.dataOffset, record.dataBytes), count);
-            tensor.scales = copyLittleEndian<float>(
-                payload(bytes, base, record.scaleOffset, record.scaleBytes), rows);
+            tensor.scales =
+                copyLittleEndian<float>(payload(bytes, base, record.scaleOffset, record.scaleBytes), rows);
             break;
         }
         case 2: {
@@ -212,7 +214,9 @@ const Tensor& Weights::tensor(std::string_view name) const {
     fail("tensor " + std::string(name) + " is missing");
 }
 
-const std::string& Weights::text(std::string_view name) const { return tensor(name).text; }
+const std::string& Weights::text(std::string_view name) const {
+    return tensor(name).text;
+}
 
 float Weights::scalar(std::string_view name) const {
     const Tensor& entry = tensor(name);

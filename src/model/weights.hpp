@@ -33,7 +33,7 @@ struct QUORVANITE_API Tensor {
 
 // A loaded artifact. Copies share one immutable store.
 class QUORVANITE_API Weights {
-public:
+  public:
     struct Storage {
         std::map<std::string, Tensor, std::less<>> tensors;
         std::vector<std::string> names;  // file order
@@ -49,7 +49,7 @@ public:
     const std::string& text(std::string_view name) const;
     float scalar(std::string_view name) const;
 
-private:
+  private:
     explicit Weights(std::shared_ptr<const Storage> storage) : storage_(std::move(storage)) {}
 
     std::shared_ptr<const Storage> storage_;

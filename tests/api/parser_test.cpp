@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "api/fallback.hpp"
+#include "model/dispatch.hpp"
 #include "quorvanite/convert.hpp"
 #include "support/tiny_model.hpp"
 
@@ -120,6 +123,24 @@ TEST(Parser, ConstructionFailuresPropagate) {
     EXPECT_THROW(Parser("/nonexistent/quorvanite/model"), std::runtime_error);
     test::TinyModel preprocessingOnly(test::tinyNetworkShape(), false);
     EXPECT_THROW(Parser{preprocessingOnly.path()}, std::runtime_error);
+}
+
+// Runs in a fresh process: the kernel dispatch resolves once per process, so
+// the remembered file must be named before the first parser is built.
+TEST(ParserDeathTest, RememberedKernelFailuresAreRefused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto child = [] {
+        const model::kernels::Path best = model::kernels::detectPath();
+        if (best == model::kernels::Path::scalar) std::exit(0);  // nothing to refuse on this processor
+        test::TinyModel model;
+        const std::string file = model.file("bad-paths.txt");
+        std::ofstream(file) << model::kernels::pathName(best) << "\n";
+        Parser::rememberKernelFailures(file);
+        Parser parser(model.path());
+        const Analysis analysis = parser.parse("Show.Name.S01E02").analysis;
+        std::exit(analysis.kernelPath == "scalar" && analysis.kernelDemoted ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Accuracy, AnythingButFastIsExact) {

@@ -86,10 +86,18 @@ TEST(SeasonEpisodeMarkerIn, ReadsSeasonAndEpisodeFromDigits) {
         {"S01E05", {1, 5, 0, 1, true}},
         {"S01E01-S01E05", {1, 1, 5, 5, true}},
         {"S01E05-S01E03", {1, 5, 0, 1, true}},      // a falling range keeps the first episode
-        {"S01E05-S02E06", {10502, 6, 0, 1, true}},  // halves differ: all but two digits are the season
+        {"S01E05-S02E06", {1, 5, 0, 1, true}},  // a range into the next season keeps its start
+        {"S1E2", {1, 2, 0, 1, true}},
+        {"S01E1", {1, 1, 0, 1, true}},
+        {"S01E01-E03", {1, 1, 3, 3, true}},
+        {"S01E01E02E03", {1, 1, 3, 3, true}},
+        {"s03 e10 - e12", {3, 10, 12, 3, true}},
+        {"1x02-1x03", {1, 2, 3, 2, true}},
+        {"S01E01-S01E05 1080p", {1, 1, 5, 5, true}},  // trailing text is left unread
         {"1x05", {1, 5, 0, 1, true}},
         {"105", {1, 5, 0, 1, true}},
-        {"S2019E101", {20191, 1, 0, 1, true}},
+        {"S2019E101", {2019, 101, 0, 1, true}},
+        {"102", {1, 2, 0, 1, true}},
         {"S02", {0, 2, 0, 1, true}},
         {"E1-2", {0, 1, 2, 2, true}},
         {"Special", {}},

@@ -28,7 +28,7 @@ struct ArtifactEntry {
 };
 
 class ArtifactWriter {
-public:
+  public:
     std::uint32_t version = 3;
     std::optional<std::uint32_t> tensorCount;  // defaults to the number of entries
     // payload_base is written as (true base + baseShift) and every offset as
@@ -43,10 +43,12 @@ public:
         return add(std::move(entry));
     }
 
-    ArtifactEntry& addScalar(std::string name, float value) { return addFloat(std::move(name), {1}, {value}); }
+    ArtifactEntry& addScalar(std::string name, float value) {
+        return addFloat(std::move(name), {1}, {value});
+    }
 
-    ArtifactEntry& addInt8(std::string name, std::vector<std::uint32_t> dims, std::vector<std::int8_t> quantised,
-                           std::vector<float> scales) {
+    ArtifactEntry& addInt8(std::string name, std::vector<std::uint32_t> dims,
+                           std::vector<std::int8_t> quantised, std::vector<float> scales) {
         ArtifactEntry entry;
         entry.name = std::move(name);
         entry.dims = std::move(dims);
@@ -89,7 +91,7 @@ public:
     std::vector<unsigned char> bytes() const {
         std::vector<unsigned char> out;
         const char magic[8] = {'R', 'P', 'S', 'E', 'G', '2', 0, 0};
-        out.insert(out.end(), magic, magic + 8);
+        appendRaw(out, magic, sizeof magic);
         put32(out, version);
         put32(out, tensorCount.value_or(static_cast<std::uint32_t>(entries.size())));
 
@@ -114,7 +116,7 @@ public:
             const ArtifactEntry& entry = entries[i];
             const Placement& place = placements[i];
             put16(out, static_cast<std::uint16_t>(entry.name.size()));
-            out.insert(out.end(), entry.name.begin(), entry.name.end());
+            appendRaw(out, entry.name.data(), entry.name.size());
             out.push_back(static_cast<unsigned char>(entry.dims.size()));
             for (std::uint32_t dim : entry.dims) put32(out, dim);
             out.push_back(entry.dtype);
@@ -125,7 +127,7 @@ public:
         }
         const std::uint32_t base = static_cast<std::uint32_t>(out.size()) + 4;
         put32(out, base + baseShift);
-        out.insert(out.end(), payloads.begin(), payloads.end());
+        appendRaw(out, payloads.data(), payloads.size());
         return out;
     }
 
@@ -139,7 +141,7 @@ public:
 
     std::vector<ArtifactEntry> entries;
 
-private:
+  private:
     static void put16(std::vector<unsigned char>& out, std::uint16_t value) {
         out.push_back(static_cast<unsigned char>(value));
         out.push_back(static_cast<unsigned char>(value >> 8));
@@ -148,8 +150,10 @@ private:
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
     }
     static void appendRaw(std::vector<unsigned char>& out, const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        out.insert(out.end(), bytes, bytes + size);
+        if (size == 0) return;
+        const std::size_t at = out.size();
+        out.resize(at + size);
+        std::memcpy(out.data() + at, data, size);
     }
     static void appendPayload(std::vector<unsigned char>& out, const ArtifactEntry& entry) {
         if (entry.dtype == 1)

@@ -12,7 +12,9 @@ namespace quorvanite::test {
 
 inline model::EncodedName encodedName(std::mt19937& random, int codePoints) {
     model::EncodedName name;
-    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
     const int n = codePoints + 2;
     name.characterIds = {138};
     name.scriptIds = {5};
@@ -39,7 +41,8 @@ inline model::EncodedName encodedName(std::mt19937& random, int codePoints) {
     int previousEnd = 0;
     for (std::size_t u = 0; u < tokens.size(); ++u) {
         const auto [start, end] = tokens[u];
-        for (int bag = previousEnd + 1; bag <= end; ++bag) name.tokenOfCharacter[bag] = static_cast<std::int32_t>(u);
+        for (int bag = previousEnd + 1; bag <= end; ++bag)
+            name.tokenOfCharacter[bag] = static_cast<std::int32_t>(u);
         name.tokenAnchors.push_back(start + 1);
         name.tokenRanges.push_back({start, end});
         previousEnd = end;

@@ -9,8 +9,8 @@ namespace quorvanite::model {
 namespace {
 
 bool vectorisedTablesRun() {
-    return floats::avx2Table() != nullptr && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-           kernels::activePath() != kernels::Path::scalar;
+    return floats::avx2Table() != nullptr && __builtin_cpu_supports("avx2") &&
+           __builtin_cpu_supports("fma") && kernels::activePath() != kernels::Path::scalar;
 }
 
 // The environment default is read once per process, so each case runs in a
@@ -21,9 +21,8 @@ TEST(FloatMode, EnvironmentDefault) {
         const char* value;  // null: unset
         FloatMode expected;
     } cases[] = {
-        {nullptr, FloatMode::baseline},      {"", FloatMode::baseline},
-        {"avx2", FloatMode::avx2},           {"tanhgelu", FloatMode::tanhgelu},
-        {"AVX2", FloatMode::baseline},       {"avx2 ", FloatMode::baseline},
+        {nullptr, FloatMode::baseline},    {"", FloatMode::baseline},     {"avx2", FloatMode::avx2},
+        {"tanhgelu", FloatMode::tanhgelu}, {"AVX2", FloatMode::baseline}, {"avx2 ", FloatMode::baseline},
         {"baseline", FloatMode::baseline},
     };
     for (const auto& test : cases) {

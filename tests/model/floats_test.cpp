@@ -1,3 +1,5 @@
+#include "model/floats.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "model/dispatch.hpp"
-#include "model/floats.hpp"
 
 namespace quorvanite::model {
 namespace {
@@ -91,7 +92,8 @@ TEST(Floats, GeluFormsAgreeWithTheExactForm) {
     const struct {
         const FloatTable* table;
         float tolerance;
-    } forms[] = {{&baselineFloats(), 2e-5f}, {floats::avx2Table(), 2e-6f}, {floats::avx2FastGeluTable(), 1e-3f}};
+    } forms[] = {
+        {&baselineFloats(), 2e-5f}, {floats::avx2Table(), 2e-6f}, {floats::avx2FastGeluTable(), 1e-3f}};
     for (const auto& form : forms) {
         if (form.table == nullptr || (form.table != &baselineFloats() && tables().size() == 1)) continue;
         std::vector<float> values = inputs;
@@ -189,7 +191,8 @@ std::vector<double> referenceAttention(const std::vector<float>& qkv, int tokens
             for (int t = 0; t < tokens; ++t) {
                 double s = 0;
                 for (int k = 0; k < headDim; ++k)
-                    s += double(qkv[j * rowStride + h * headDim + k]) * qkv[t * rowStride + width + h * headDim + k];
+                    s += double(qkv[j * rowStride + h * headDim + k]) *
+                         qkv[t * rowStride + width + h * headDim + k];
                 score[t] = s / std::sqrt(double(headDim));
                 best = std::max(best, score[t]);
             }
@@ -221,10 +224,12 @@ TEST(Floats, AttentionMatchesItsDefinition) {
                 const int outStride = width + 3;  // a stride wider than the heads
                 std::vector<float> out(static_cast<std::size_t>(shape.tokens) * outStride, 99.0f);
                 std::vector<float> scores(static_cast<std::size_t>(shape.tokens));
-                table->attendHeads(qkv.data(), qkv.data() + width, qkv.data() + 2 * width, 3 * width, shape.tokens,
-                                   shape.headDim, shape.heads, 1.0f / std::sqrt(float(shape.headDim)), fast,
-                                   scores.data(), out.data(), outStride);
-                const std::vector<double> expected = referenceAttention(qkv, shape.tokens, shape.headDim, shape.heads);
+                table->attendHeads(qkv.data(), qkv.data() + width, qkv.data() + 2 * width, 3 * width,
+                                   shape.tokens, shape.headDim, shape.heads,
+                                   1.0f / std::sqrt(float(shape.headDim)), fast, scores.data(), out.data(),
+                                   outStride);
+                const std::vector<double> expected =
+                    referenceAttention(qkv, shape.tokens, shape.headDim, shape.heads);
                 for (int j = 0; j < shape.tokens; ++j) {
                     for (int k = 0; k < width; ++k)
                         EXPECT_NEAR(out[j * outStride + k], expected[j * width + k], 2e-5);

@@ -36,14 +36,14 @@ struct NetworkShape {
     std::vector<std::string> spanTypes = {"O", "TITLE", "YEAR", "SEASON", "RESOLUTION", "GROUP"};
     std::vector<std::pair<std::string, std::vector<std::string>>> globalFields = {
         {"content_kind", {"unknown", "movie", "episode"}}, {"adult", {"false", "true"}}};
-    bool int8Matrices = true;   // matrices as int8 with row scales, else float
-    bool int8Tables = false;    // embeddings and position tables as int8 too
+    bool int8Matrices = true;  // matrices as int8 with row scales, else float
+    bool int8Tables = false;   // embeddings and position tables as int8 too
     std::uint32_t seed = 1;
-    float spread = 1.0f;        // multiplies every random weight
+    float spread = 1.0f;  // multiplies every random weight
 };
 
 class NetworkArtifact {
-public:
+  public:
     explicit NetworkArtifact(const NetworkShape& shape) : shape_(shape), random_(shape.seed) {}
 
     ArtifactWriter build() {
@@ -100,11 +100,12 @@ public:
         linear(w, "type_head.", static_cast<std::uint32_t>(s.spanTypes.size()), D);
         linear(w, "global_trunk.0.", s.globalHidden, D);
         for (const auto& [name, classes] : s.globalFields)
-            linear(w, "global_heads." + name + ".", static_cast<std::uint32_t>(classes.size()), s.globalHidden);
+            linear(w, "global_heads." + name + ".", static_cast<std::uint32_t>(classes.size()),
+                   s.globalHidden);
         return w;
     }
 
-private:
+  private:
     float uniform(float limit) { return std::uniform_real_distribution<float>(-limit, limit)(random_); }
 
     void add(ArtifactWriter& w, const std::string& name, std::vector<std::uint32_t> dims, std::uint32_t fanIn,
@@ -126,7 +127,8 @@ private:
         w.addInt8(name, std::move(dims), std::move(quantised), std::move(scales));
     }
 
-    void matrix(ArtifactWriter& w, const std::string& name, std::vector<std::uint32_t> dims, std::uint32_t fanIn) {
+    void matrix(ArtifactWriter& w, const std::string& name, std::vector<std::uint32_t> dims,
+                std::uint32_t fanIn) {
         add(w, name, std::move(dims), fanIn, shape_.int8Matrices);
     }
     void table(ArtifactWriter& w, const std::string& name, std::uint32_t rows, std::uint32_t width) {
@@ -152,6 +154,8 @@ private:
     std::mt19937 random_;
 };
 
-inline ArtifactWriter networkArtifact(const NetworkShape& shape = {}) { return NetworkArtifact(shape).build(); }
+inline ArtifactWriter networkArtifact(const NetworkShape& shape = {}) {
+    return NetworkArtifact(shape).build();
+}
 
 }  // namespace quorvanite::test

@@ -22,10 +22,11 @@ struct ReferencePrediction {
 };
 
 class ReferenceNetwork {
-public:
+  public:
     using Rows = std::vector<std::vector<double>>;
 
-    ReferenceNetwork(const ArtifactWriter& artifact, const NetworkShape& shape) : artifact_(artifact), shape_(shape) {}
+    ReferenceNetwork(const ArtifactWriter& artifact, const NetworkShape& shape)
+        : artifact_(artifact), shape_(shape) {}
 
     ReferencePrediction run(const model::EncodedName& name) const {
         const std::size_t n = name.characterIds.size();
@@ -83,12 +84,13 @@ public:
         for (std::size_t g = 0; g < G; ++g) {
             std::vector<double> hidden = linear(sequence[g], "global_trunk.0.");
             for (double& v : hidden) v = gelu(v);
-            out.globals.push_back(softmax(linear(hidden, "global_heads." + shape_.globalFields[g].first + ".")));
+            out.globals.push_back(
+                softmax(linear(hidden, "global_heads." + shape_.globalFields[g].first + ".")));
         }
         return out;
     }
 
-private:
+  private:
     const ArtifactEntry& entry(const std::string& name) const {
         for (const ArtifactEntry& e : artifact_.entries)
             if (e.name == name) return e;
@@ -144,7 +146,8 @@ private:
                     for (int t = 0; t < width; ++t) {
                         const int source = p + t * dilation - pad;
                         if (source >= 0 && source < n)
-                            acc += value(w, (static_cast<std::size_t>(o) * in + c) * width + t) * x[source][c];
+                            acc +=
+                                value(w, (static_cast<std::size_t>(o) * in + c) * width + t) * x[source][c];
                     }
                 }
                 y[p][o] = acc;
@@ -203,7 +206,8 @@ private:
                 }
                 scores = softmax(scores);
                 for (std::size_t t = 0; t < R; ++t)
-                    for (std::size_t k = 0; k < hd; ++k) attended[j][h * hd + k] += scores[t] * qkv[t][2 * D + h * hd + k];
+                    for (std::size_t k = 0; k < hd; ++k)
+                        attended[j][h * hd + k] += scores[t] * qkv[t][2 * D + h * hd + k];
             }
         }
         for (std::size_t r = 0; r < R; ++r) {

@@ -1,3 +1,5 @@
+#include "model/segmenter_model.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <stdexcept>
 
 #include "model/network_artifact.hpp"
-#include "model/segmenter_model.hpp"
 #include "model/temp_directory.hpp"
 
 namespace quorvanite::model {
@@ -53,14 +54,16 @@ TEST(SegmenterConstruction, BuildsTheNetworkTheArtifactDescribes) {
     EXPECT_EQ(net.layers[1].linear1.rows, 40);
     EXPECT_TRUE(net.fastNonlinearities);
     EXPECT_EQ(segmenter.precision(), Precision::int8);
-    EXPECT_EQ(segmenter.spanTypes(), (std::vector<std::string>{"O", "TITLE", "YEAR", "SEASON", "RESOLUTION", "GROUP"}));
+    EXPECT_EQ(segmenter.spanTypes(),
+              (std::vector<std::string>{"O", "TITLE", "YEAR", "SEASON", "RESOLUTION", "GROUP"}));
     ASSERT_EQ(segmenter.globalFields().size(), 2u);
     EXPECT_EQ(segmenter.globalFields()[1].name, "adult");
     EXPECT_EQ(segmenter.globalFields()[1].classes, (std::vector<std::string>{"false", "true"}));
     EXPECT_EQ(net.globalHeads[0].rows, 3);
 
     // Exactly the head matrices are marked exact.
-    EXPECT_TRUE(net.splitHidden.exact && net.splitOutput.exact && net.typeHead.exact && net.globalTrunk.exact);
+    EXPECT_TRUE(net.splitHidden.exact && net.splitOutput.exact && net.typeHead.exact &&
+                net.globalTrunk.exact);
     EXPECT_TRUE(net.globalHeads[0].exact && net.globalHeads[1].exact);
     EXPECT_FALSE(net.project.exact || net.layers[0].inProjection.exact || net.convs[0].weights.exact);
 
@@ -128,7 +131,8 @@ TEST(SegmenterConstruction, Float32PrecisionKeepsPackedAndDenseWeights) {
     const test::ArtifactEntry& head = *writer.find("type_head.weight");
     EXPECT_EQ(net.typeHead.weights[16 * 3 + 5], head.quantised[16 * 3 + 5] * head.scales[3]);
     const test::ArtifactEntry& conv = *writer.find("char_trunk.0.weight");  // [24, 21, 5]
-    EXPECT_EQ(net.convs[0].weights.weights[7 * 105 + 2 * 21 + 9], conv.quantised[(7 * 21 + 9) * 5 + 2] * conv.scales[7]);
+    EXPECT_EQ(net.convs[0].weights.weights[7 * 105 + 2 * 21 + 9],
+              conv.quantised[(7 * 21 + 9) * 5 + 2] * conv.scales[7]);
     // Tables dequantised too.
     const test::ArtifactEntry& chars = *writer.find("encoder.chars.weight");
     EXPECT_EQ(net.charEmbeddings[12 * 4 + 1], chars.quantised[12 * 4 + 1] * chars.scales[4]);
@@ -162,7 +166,9 @@ struct Violation {
     std::string message;
 };
 
-void setScalar(ArtifactWriter& w, const std::string& name, float value) { w.find(name)->values = {value}; }
+void setScalar(ArtifactWriter& w, const std::string& name, float value) {
+    w.find(name)->values = {value};
+}
 
 TEST(SegmenterConstruction, ContractViolations) {
     const std::vector<Violation> cases = {
@@ -210,11 +216,10 @@ TEST(SegmenterConstruction, ContractViolations) {
         {"NaN heads", [](ArtifactWriter& w) { setScalar(w, "meta.token_heads", NAN); },
          "segmenter: token width is not divisible by the head count"},
         {"no layers",
-         [](ArtifactWriter& w) {
-             w.remove("token_trunk.encoder.layers.0.self_attn.in_proj_weight");
-         },
+         [](ArtifactWriter& w) { w.remove("token_trunk.encoder.layers.0.self_attn.in_proj_weight"); },
          "segmenter: no transformer layers in the artifact"},
-        {"incomplete layer", [](ArtifactWriter& w) { w.remove("token_trunk.encoder.layers.1.linear2.weight"); },
+        {"incomplete layer",
+         [](ArtifactWriter& w) { w.remove("token_trunk.encoder.layers.1.linear2.weight"); },
          "segmenter weights: tensor token_trunk.encoder.layers.1.linear2.weight is missing"},
         {"missing head bias", [](ArtifactWriter& w) { w.remove("type_head.bias"); },
          "segmenter weights: tensor type_head.bias is missing"},
@@ -229,7 +234,9 @@ TEST(SegmenterConstruction, ContractViolations) {
         {"field count", [](ArtifactWriter& w) { w.find("meta.global_fields")->text += "anime=no,yes\n"; },
          "segmenter: global fields do not match the summary tokens"},
         {"class count",
-         [](ArtifactWriter& w) { w.find("meta.global_fields")->text = "content_kind=a,b,c\nadult=no,yes,maybe\n"; },
+         [](ArtifactWriter& w) {
+             w.find("meta.global_fields")->text = "content_kind=a,b,c\nadult=no,yes,maybe\n";
+         },
          "segmenter: head size mismatch for adult"},
         {"missing global head",
          [](ArtifactWriter& w) { w.find("meta.global_fields")->text = "content_kind=a,b,c\nanime=no,yes\n"; },

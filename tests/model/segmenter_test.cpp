@@ -88,8 +88,9 @@ TEST(SegmenterInference, Int8AgreesWithFloat32) {
     const double typeShare = double(sameType) / tokens, boundaryShare = double(sameBoundary) / tokens;
     RecordProperty("type_argmax_agreement", std::to_string(typeShare));
     RecordProperty("boundary_agreement", std::to_string(boundaryShare));
-    std::printf("int8 vs float32 over %d tokens: type argmax %.4f, boundary side %.4f, global max diff %.4f\n",
-                tokens, typeShare, boundaryShare, largestGlobalDifference);
+    std::printf(
+        "int8 vs float32 over %d tokens: type argmax %.4f, boundary side %.4f, global max diff %.4f\n",
+        tokens, typeShare, boundaryShare, largestGlobalDifference);
     EXPECT_GE(typeShare, 0.95);
     EXPECT_GE(boundaryShare, 0.95);
     EXPECT_LT(largestGlobalDifference, 0.05);
@@ -112,6 +113,26 @@ TEST(SegmenterInference, NameWithoutTokens) {
     EXPECT_NEAR(prediction.globals[0][1], want.globals[0][1], 2e-5);
     EXPECT_TRUE(Segmenter::spans(name, prediction).empty());
     EXPECT_STRNE(prediction.kernelPath, "");
+}
+
+// The reference kernel's probe counts every row it multiplies: float32
+// precision must not reach it, int8 precision must.
+TEST(SegmenterInference, Float32CallsNoIntegerKernel) {
+    const kernels::Path original = kernels::activePath();
+    const Weights weights = loadWeights(test::networkArtifact());
+    const Segmenter float32(weights, Precision::float32);
+    const Segmenter int8(weights, Precision::int8);
+    std::mt19937 random(2);
+    const EncodedName name = test::encodedName(random, 20);
+    kernels::forcePath(kernels::Path::scalar);
+    kernels::setUnsignedProbe(true, false);
+    kernels::resetUnsignedProbe();
+    float32.run(name);
+    EXPECT_EQ(kernels::unsignedProbe().rows, 0u);
+    int8.run(name);
+    EXPECT_GT(kernels::unsignedProbe().rows, 0u);
+    kernels::setUnsignedProbe(false, false);
+    kernels::forcePath(original);
 }
 
 TEST(SegmenterInference, OutOfRangeInputsAreAbsorbed) {
@@ -147,23 +168,34 @@ EncodedName tokensAt(std::vector<TokenRange> ranges) {
 
 TEST(SegmenterSpans, Decoding) {
     const EncodedName four = tokensAt({{0, 3}, {4, 6}, {7, 9}, {9, 12}});
-    const std::vector<float> title = {0.1f, 0.7f, 0.2f}, year = {0.2f, 0.2f, 0.6f}, other = {0.8f, 0.1f, 0.1f};
+    const std::vector<float> title = {0.1f, 0.7f, 0.2f}, year = {0.2f, 0.2f, 0.6f},
+                             other = {0.8f, 0.1f, 0.1f};
     const struct {
         const char* what;
         EncodedName name;
         Prediction prediction;
         std::vector<PredictedSpan> expected;
     } cases[] = {
-        {"exactly 0.5 opens no span", four, handMade({0.99f, 0.2f, 0.9f, 0.5f}, {title, title, year, year}),
+        {"exactly 0.5 opens no span",
+         four,
+         handMade({0.99f, 0.2f, 0.9f, 0.5f}, {title, title, year, year}),
          {{1, 0, 6, 0.7f}, {2, 7, 12, 0.6f}}},
-        {"first token's boundary is ignored", four, handMade({0.0f, 0.2f, 0.51f, 0.1f}, {title, title, year, year}),
+        {"first token's boundary is ignored",
+         four,
+         handMade({0.0f, 0.2f, 0.51f, 0.1f}, {title, title, year, year}),
          {{1, 0, 6, 0.7f}, {2, 7, 12, 0.6f}}},
-        {"runs of type 0 give no span", four, handMade({0.0f, 0.9f, 0.9f, 0.2f}, {other, title, other, title}),
+        {"runs of type 0 give no span",
+         four,
+         handMade({0.0f, 0.9f, 0.9f, 0.2f}, {other, title, other, title}),
          {{1, 4, 6, 0.7f}}},
-        {"a tie with type 0 gives no span", tokensAt({{0, 1}, {1, 2}}),
-         handMade({0.0f, 0.0f}, {{0.6f, 0.4f, 0.0f}, {0.4f, 0.6f, 0.0f}}), {}},
-        {"a tie between two types takes the first", tokensAt({{0, 1}, {1, 2}}),
-         handMade({0.0f, 0.0f}, {{0.0f, 0.6f, 0.4f}, {0.0f, 0.4f, 0.6f}}), {{1, 0, 2, 0.5f}}},
+        {"a tie with type 0 gives no span",
+         tokensAt({{0, 1}, {1, 2}}),
+         handMade({0.0f, 0.0f}, {{0.6f, 0.4f, 0.0f}, {0.4f, 0.6f, 0.0f}}),
+         {}},
+        {"a tie between two types takes the first",
+         tokensAt({{0, 1}, {1, 2}}),
+         handMade({0.0f, 0.0f}, {{0.0f, 0.6f, 0.4f}, {0.0f, 0.4f, 0.6f}}),
+         {{1, 0, 2, 0.5f}}},
         {"one token", tokensAt({{2, 5}}), handMade({0.1f}, {year}), {{2, 2, 5, 0.6f}}},
         {"fewer than two types", tokensAt({{2, 5}}), handMade({0.1f}, {{1.0f}}), {}},
         {"no tokens", tokensAt({}), handMade({}, {}), {}},
@@ -310,12 +342,14 @@ TEST(SegmenterInference, ThreadsShareOneNetwork) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 3; ++round)
                 for (std::size_t i = 0; i < names.size(); ++i)
-                    results[t].push_back(segmenter.run(names[(i + static_cast<std::size_t>(t) * 5) % names.size()]));
+                    results[t].push_back(
+                        segmenter.run(names[(i + static_cast<std::size_t>(t) * 5) % names.size()]));
         });
     for (std::thread& thread : threads) thread.join();
     for (int t = 0; t < 2; ++t)
         for (std::size_t r = 0; r < results[t].size(); ++r) {
-            const Prediction& want = alone[(r % names.size() + static_cast<std::size_t>(t) * 5) % names.size()];
+            const Prediction& want =
+                alone[(r % names.size() + static_cast<std::size_t>(t) * 5) % names.size()];
             EXPECT_EQ(results[t][r].types, want.types);
             EXPECT_EQ(results[t][r].globals, want.globals);
         }

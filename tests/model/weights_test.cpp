@@ -1,3 +1,5 @@
+#include "model/weights.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -5,7 +7,6 @@
 
 #include "model/artifact_writer.hpp"
 #include "model/temp_directory.hpp"
-#include "model/weights.hpp"
 
 namespace quorvanite::model {
 namespace {
@@ -27,7 +28,8 @@ std::string loadError(const test::TempDirectory& dir, const std::vector<unsigned
 ArtifactWriter sampleArtifact() {
     ArtifactWriter writer;
     writer.addFloat("zeta.bias", {2}, {0.5f, -1.25f});
-    writer.addInt8("alpha.weight", {3, 4}, {1, 2, 3, 4, -1, -2, -3, -4, 127, -128, 0, 5}, {0.5f, 2.0f, 0.25f});
+    writer.addInt8("alpha.weight", {3, 4}, {1, 2, 3, 4, -1, -2, -3, -4, 127, -128, 0, 5},
+                   {0.5f, 2.0f, 0.25f});
     writer.addText("meta.span_types", "O\nTITLE\n");
     writer.addScalar("meta.token_arch", 1.0f);
     return writer;
@@ -229,13 +231,16 @@ TEST(Weights, DamagedArtifacts) {
          past},
         {"float size", [] { return damaged([](ArtifactWriter& w) { w.entries[0].dataBytes = 4; }); },
          "segmenter weights: zeta.bias float payload does not match its shape"},
-        {"float rank 0 with a value", [] { return damaged([](ArtifactWriter& w) { w.entries[3].dims = {}; }); },
+        {"float rank 0 with a value",
+         [] { return damaged([](ArtifactWriter& w) { w.entries[3].dims = {}; }); },
          "segmenter weights: meta.token_arch float payload does not match its shape"},
         {"int8 data size", [] { return damaged([](ArtifactWriter& w) { w.entries[1].dataBytes = 13; }); },
          "segmenter weights: alpha.weight int8 payload does not match its shape"},
         {"int8 scale size", [] { return damaged([](ArtifactWriter& w) { w.entries[1].scaleBytes = 8; }); },
          "segmenter weights: alpha.weight int8 payload does not match its shape"},
-        {"int8 shape", [] { return damaged([](ArtifactWriter& w) { w.entries[1].dims = {4, 3}; }); },
+        {"int8 shape", [] { return damaged([](ArtifactWriter& w) {
+                                w.entries[1].dims = {4, 3};
+                            }); },
          "segmenter weights: alpha.weight int8 payload does not match its shape"},
         {"unknown dtype in the last record",
          [] { return damaged([](ArtifactWriter& w) { w.entries[3].dtype = 3; }); },

@@ -1,0 +1,76 @@
+// Subtitle-language and hard-subtitle spans.
+#include <string>
+#include <vector>
+
+#include "convert/containers_platforms_subtitles.hpp"
+#include "convert/languages.hpp"
+#include "model/mapping/helpers.hpp"
+#include "model/mapping/rules.hpp"
+
+namespace quorvanite::model {
+
+namespace {
+
+void mapSubtitleLanguage(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    static const text::Regex englishSubs(R"(\bE[ ._-]?Subs?\b)", true);
+
+    ReleaseInfo& info = state.info;
+    std::vector<std::string> codes = convert::languageCodesOfToken(text);
+    if (codes.empty() && matches(text, englishSubs)) codes.emplace_back("eng");
+    for (const std::string& code : codes) appendUnique(info.subtitleLanguages, code);
+
+    const bool several = convert::statesSeveralSubtitles(text);
+    if (several) info.multiSubs = true;
+    const bool only = several || convert::statesSubtitlesOnly(text);
+
+    const SubtitleFormat format = convert::subtitleFormatValue(text);
+    if (format != SubtitleFormat::none && info.subtitleFormat == SubtitleFormat::none)
+        info.subtitleFormat = format;
+
+    std::string value;
+    if (!codes.empty()) {
+        value = join(codes, "/");
+    } else if (format != SubtitleFormat::none) {
+        value = label(format);
+    } else if (several) {
+        value = "several";
+    } else if (only) {
+        value = "subtitles";
+    }
+    state.builder.record(Field::subtitleLanguage, std::move(value), span, text);
+    if (format != SubtitleFormat::none) {
+        state.builder.record(Field::subtitleFormat, std::string(label(format)), span, text);
+    }
+}
+
+// "no subs" and "soft subs" tags are recorded as not hard; once a tag says
+// hard, a later one does not take it back.
+void mapHardsub(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    static const text::Regex negated(R"(\bwithout\b|\bno\b)", true);
+    static const text::Regex softOnly(R"(\bsoft[ ._-]?subs?\b)", true);
+
+    ReleaseInfo& info = state.info;
+    const bool hard = !matches(text, negated) && !matches(text, softOnly);
+    if (hard) info.hardSubs = true;
+    const std::vector<std::string> codes = convert::languageCodesOfToken(text);
+    for (const std::string& code : codes) appendUnique(info.subtitleLanguages, code);
+
+    std::string value = "no";
+    if (hard) value = codes.empty() ? "yes" : join(codes, "/");
+    state.builder.record(Field::hardSubs, std::move(value), span, text);
+}
+
+}  // namespace
+
+void mapSubtitleSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    switch (span.type) {
+        case SpanType::subtitleLanguage:
+            return mapSubtitleLanguage(state, span, text);
+        case SpanType::hardsubTag:
+            return mapHardsub(state, span, text);
+        default:
+            return;
+    }
+}
+
+}  // namespace quorvanite::model

@@ -1,0 +1,225 @@
+// Resolution, source, platform, codec, bit-depth and HDR spans, the scan for a
+// stereoscopic layout after the title, and the HDR summary.
+#include <string>
+
+#include "convert/audio.hpp"
+#include "convert/codec_hdr_bit_depth.hpp"
+#include "convert/containers_platforms_subtitles.hpp"
+#include "convert/resolution_source.hpp"
+#include "model/mapping/helpers.hpp"
+#include "model/mapping/release_tag_patterns.hpp"
+#include "model/mapping/rules.hpp"
+
+namespace quorvanite::model {
+
+namespace {
+
+using convert::HdrFormat;
+
+// Higher is preferred: Dolby Vision, then HDR10+, then HLG, then HDR10.
+std::int32_t hdrRank(HdrFormat format) {
+    switch (format) {
+        case HdrFormat::hlg:
+            return 2;
+        case HdrFormat::hdr10:
+            return 1;
+        case HdrFormat::hdr10Plus:
+            return 3;
+        case HdrFormat::dolbyVision:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+void setHdrFlag(ReleaseInfo& info, HdrFormat format) {
+    switch (format) {
+        case HdrFormat::hlg:
+            info.hlg = true;
+            break;
+        case HdrFormat::hdr10:
+            info.hdr10 = true;
+            break;
+        case HdrFormat::hdr10Plus:
+            info.hdr10Plus = true;
+            break;
+        case HdrFormat::dolbyVision:
+            info.dolbyVision = true;
+            break;
+        default:
+            break;
+    }
+}
+
+// On equal rank the format seen first stays.
+void considerHdr(MappingState& state, HdrFormat format) {
+    const std::int32_t rank = hdrRank(format);
+    if (rank > state.bestHdrRank) {
+        state.bestHdrFormat = format;
+        state.bestHdrRank = rank;
+    }
+}
+
+// "1080p to 720p", "1080p -> 720p": a source size written down to a lower one.
+bool isDownscaleFrom(const MappingState& state, const SegmentedSpan& span, ResolutionTier tier) {
+    const std::int32_t gapStart = state.lastResolutionEnd;
+    if (gapStart < 0 || tier == ResolutionTier::none || tier >= state.info.screenSize) return false;
+    if (span.begin < gapStart || span.begin - gapStart > 8) return false;
+    static const text::Regex isDownscaleConnective(R"(^[ ._\-]*(?:to|->|>)[ ._\-]*$)", true);
+    const std::string_view gap = state.name.substr(static_cast<std::size_t>(gapStart),
+                                                   static_cast<std::size_t>(span.begin - gapStart));
+    return matches(gap, isDownscaleConnective);
+}
+
+void mapResolution(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    ReleaseInfo& info = state.info;
+    const ResolutionTier tier = convert::resolutionValue(text);
+    if (isDownscaleFrom(state, span, tier)) {
+        info.screenSize = tier;
+        info.downscaled = true;
+        state.builder.record(Field::downscaled, "yes", span, text);
+    } else if (tier > info.screenSize) {
+        info.screenSize = tier;
+    }
+
+    // A connective the span swallowed ("1080p to") belongs to the gap before
+    // the next size.
+    static const text::Regex trailingConnective(R"([ ._\-]*(?:to|->|>)$)", true);
+    state.lastResolutionEnd = span.end;
+    const text::Match connective = trailingConnective.match(text);
+    if (connective.matched) {
+        state.lastResolutionEnd -= static_cast<std::int32_t>(text.size() - connective.capturedStart(0));
+    }
+    state.builder.record(Field::quality, std::string(label(tier)), span, text);
+}
+
+void mapSource(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    ReleaseInfo& info = state.info;
+    const SourceKind source = convert::sourceValue(text);
+    const bool bareUhd = convert::sourceTokenIsBareUhd(text);
+    // A bare UHD mark gives way to the next specific source.
+    if (source != SourceKind::none &&
+        (info.source == SourceKind::none || (state.sourceFromBareUhd && !bareUhd))) {
+        info.source = source;
+        state.sourceFromBareUhd = bareUhd;
+    }
+
+    const bool remux = convert::sourceTokenIsRemux(text);
+    const bool lightEncode = convert::sourceTokenIsLightEncode(text);
+    if (remux) info.remux = true;
+    if (lightEncode) info.lightEncode = true;
+    if (matches(text, isHybrid())) info.hybrid = true;
+
+    const convert::SourceExtras extras = convert::sourceTokenExtras(text);
+    if (extras.resolution != ResolutionTier::none && info.screenSize == ResolutionTier::none) {
+        info.screenSize = extras.resolution;
+    }
+    if (extras.hdr) info.hdr10 = true;
+    if (extras.dolbyVision) info.dolbyVision = true;
+    if (extras.dolbyVision) {
+        considerHdr(state, HdrFormat::dolbyVision);
+    } else if (extras.hdr) {
+        considerHdr(state, HdrFormat::hdr10);
+    }
+
+    std::string value;
+    if (source != SourceKind::none) {
+        value = label(source);
+    } else if (remux) {
+        value = "remux";
+    } else if (lightEncode) {
+        value = "light encode";
+    }
+    state.builder.record(Field::releaseSource, std::move(value), span, text);
+}
+
+void mapPlatform(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    std::string platform = convert::platformValue(text);
+    if (state.info.platform.empty()) state.info.platform = platform;
+    state.builder.record(Field::platform, std::move(platform), span, text);
+}
+
+void keepFirstCodec(ReleaseInfo& info, VideoCodec codec) {
+    if (codec != VideoCodec::none && info.videoCodec == VideoCodec::none) info.videoCodec = codec;
+}
+
+void mapCodec(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    const VideoCodec codec = convert::codecValue(text);
+    keepFirstCodec(state.info, codec);
+    if (convert::bitDepthIn(text).label == "10bit") state.info.tenBit = true;
+    state.builder.record(Field::codec, std::string(label(codec)), span, text);
+}
+
+void mapBitDepth(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    ReleaseInfo& info = state.info;
+    std::string value = convert::bitDepthIn(text).label;
+    if (value == "10bit") info.tenBit = true;
+    keepFirstCodec(info, convert::codecValue(text));
+    // Bit-depth spans also catch audio sample depths and 32/64-bit builds.
+    if (value.empty()) {
+        if (convert::statesAudioSampleDepth(text)) {
+            value = "audio sample depth";
+        } else if (convert::statesSoftwareBitness(text)) {
+            value = "software bitness";
+            if (info.medium == MediumKind::none) info.medium = MediumKind::software;
+        }
+    }
+    state.builder.record(Field::bitDepth, std::move(value), span, text);
+}
+
+void mapHdr(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    convert::HdrMatch hdr = convert::hdrValue(text);
+    if (hdr.format != HdrFormat::sdr) {
+        considerHdr(state, hdr.format);
+        setHdrFlag(state.info, hdr.format);
+    }
+    state.builder.record(Field::hdr, std::move(hdr.label), span, text);
+}
+
+}  // namespace
+
+void mapVideoSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    switch (span.type) {
+        case SpanType::resolution:
+        case SpanType::frameSize:
+            return mapResolution(state, span, text);
+        case SpanType::sourceType:
+            return mapSource(state, span, text);
+        case SpanType::platform:
+            return mapPlatform(state, span, text);
+        case SpanType::codec:
+            return mapCodec(state, span, text);
+        case SpanType::bitDepth:
+            return mapBitDepth(state, span, text);
+        case SpanType::hdr:
+            return mapHdr(state, span, text);
+        default:
+            return;
+    }
+}
+
+void scanStereoscopicLayout(MappingState& state) {
+    ReleaseInfo& info = state.info;
+    if (info.threeD || state.lastTitleEnd < 0 ||
+        static_cast<std::size_t>(state.lastTitleEnd) >= state.name.size()) {
+        return;
+    }
+    // Only the unambiguous layouts: a bare SBS, OU or TAB after the title may
+    // be a word.
+    static const text::Regex layout(
+        R"((?:^|[ ._\-])(3D|(?:Half|Full)[ ._-]?SBS|HSBS|(?:Half|Full)[ ._-]?OU|HOU)(?=$|[ ._\-]))", true);
+    const auto offset = static_cast<std::size_t>(state.lastTitleEnd);
+    const text::Match found = layout.match(state.name.substr(offset));
+    if (!found.matched) return;
+    info.threeD = true;
+    state.builder.record(Field::threeD, "yes",
+                         scannedSpan(offset + found.capturedStart(1), offset + found.capturedEnd(1)),
+                         found.captured(1));
+}
+
+void settleHdr(MappingState& state) {
+    setHdrFlag(state.info, state.bestHdrFormat);
+    state.info.hdr = std::string(convert::hdrFormatLabel(state.bestHdrFormat));
+}
+
+}  // namespace quorvanite::model

@@ -1,0 +1,532 @@
+"""Real names aligned into spans.
+
+Sources of a label, strongest first:
+1. the test suite's expected values (title, episode title, year, group ...), placed back on the name;
+2. the rule tagger (the generator's vocabularies), for technical tokens;
+3. guessit's matches, for what neither of the above covers.
+Tokens that none of them explains are masked. A name whose expected title cannot be placed on it
+is dropped.
+"""
+import re
+import unicodedata
+
+from guessit.api import default_api
+
+import tagger
+from builder import cleanup, merge_ranges
+from schema import empty_globals, check_globals
+from tokens import word_tokens, token_index, snap, is_aligned
+
+_CJK = re.compile(r"[\u3040-\u30ff\u3400-\u9fff\uac00-\ud7af]")
+_NON_LATIN = re.compile(r"[\u0400-\u04ff\u3040-\u30ff\u3400-\u9fff\uac00-\ud7af]")
+
+# guessit property -> span type (None: decided by value or ignored)
+GUESSIT_TYPES = {
+    "title": "MAIN", "alternative_title": "ALT", "episode_title": "episode_title",
+    "film_title": "franchise_prefix", "year": "year", "date": "year", "season": "season_marker",
+    "episode": "episode_marker", "absolute_episode": "episode_marker", "screen_size": "resolution",
+    "source": "source_type", "video_codec": "codec", "color_depth": "bit_depth",
+    "audio_codec": "audio_codec", "audio_profile": "audio_codec", "audio_channels": "audio_channels",
+    "language": "audio_language", "subtitle_language": "subtitle_language",
+    "release_group": "release_group", "container": "container", "website": "site_banner",
+    "crc32": "crc32", "edition": "edition", "streaming_service": "other", "size": "size_tag",
+    "version": "edition", "episode_details": "special_marker", "bonus": "special_marker",
+    "bonus_title": "episode_title", "part": "other", "cd": "other", "cd_count": "other",
+    "disc": "other", "country": "other", "aspect_ratio": "other", "frame_rate": "other",
+    "audio_bit_rate": "other", "video_bit_rate": "other", "uuid": "other",
+    "episode_count": "other", "season_count": "other", "film": "other", "video_profile": "codec",
+    "video_api": "other", "other": None,
+}
+OTHER_VALUES = {
+    "Proper": "edition", "Fix": "edition", "Remastered": "edition", "Hybrid": "edition",
+    "3D": "edition", "Preair": "edition", "Complete": "pack_marker", "Dual Audio": "dual_audio_tag",
+    "Hardcoded Subtitles": "hardsub_tag", "Remux": "source_type", "Rip": "source_type",
+    "Screener": "source_type", "Region 5": "source_type", "Region C": "source_type",
+    "HDR10": "hdr", "Dolby Vision": "hdr", "HLG": "hdr", "Upscaled": "edition",
+    "Converted": "other", "Reencoded": "other", "Mux": "source_type",
+}
+# Types that several neighbouring matches may share as one span (DVD + Rip, DTS-HD + MA).
+MERGEABLE = {"source_type", "audio_codec", "codec", "hdr", "edition"}
+
+
+def _norm_words(text):
+    return [w for w in re.findall(r"\w+", text) if w != "_"]
+
+
+def find_text(name, text, taken=(), start_at=0):
+    """(start, end) of a loose, token-aligned occurrence of text in name, or None."""
+    words = _norm_words(text)
+    if not words:
+        return None
+    pattern = r"[\W_]*".join(re.escape(w) for w in words)
+    for m in re.finditer(pattern, name[start_at:], re.I):
+        s, e = m.start() + start_at, m.end() + start_at
+        while e < len(name) and name[e] in "!?\uff01\uff1f":
+            e += 1
+        if not is_aligned(name, s, e):
+            continue
+        if any(s < te and ts < e for ts, te in taken):
+            continue
+        return s, e
+    return None
+
+
+def guessit_spans(name):
+    """guessit's matches as [start, end, type] (not yet token-snapped)."""
+    try:
+        result = default_api.guessit(name)
+    except Exception:
+        return [], {}
+    out = []
+    for prop, matches in result.matches.items():
+        for m in matches:
+            s, e = m.span
+            if e <= s:
+                continue
+            kind = GUESSIT_TYPES.get(prop, "other") if prop in GUESSIT_TYPES else "other"
+            if prop == "other":
+                kind = OTHER_VALUES.get(str(m.value), "other")
+            if prop in ("mimetype", "type", "proper_count", "episode_format"):
+                continue
+            if prop == "screen_size" and re.search(r"\d[xX×]\d", name[s:e]):
+                kind = "frame_size"
+            if prop == "container" and e == len(name):
+                kind = "file_extension"
+            out.append([s, e, kind, prop])
+    return out, dict(result)
+
+
+def _merge_pieces(name, spans):
+    """Joins guessit pieces that sit inside one token or one technical phrase."""
+    toks = word_tokens(name)
+    idx = token_index(name, toks)
+    out = []
+    for s, e, kind, prop in sorted(spans):
+        snapped = snap(name, s, e, toks, idx)
+        if snapped is None:
+            continue
+        s2, e2, _ = snapped
+        if out and s2 < out[-1][1]:
+            prev = out[-1]
+            if prev[2] == kind or (prev[2] in MERGEABLE and kind in MERGEABLE):
+                prev[1] = max(prev[1], e2)
+                continue
+            if prev[2] in ("MAIN", "episode_title", "ALT"):
+                continue
+            prev[3] = "conflict"
+            prev[1] = max(prev[1], e2)
+            continue
+        out.append([s2, e2, kind, prop])
+    return out
+
+
+def _overlaps(a, b):
+    return a[0] < b[1] and b[0] < a[1]
+
+
+class Aligner:
+    def __init__(self):
+        self.stats = {}
+
+    def count(self, key):
+        self.stats[key] = self.stats.get(key, 0) + 1
+
+    def align(self, name, expect, source):
+        """Returns (spans, mask, globals) or None when the name cannot be labelled."""
+        if not name or name != name.strip():
+            return None
+        gspans, guess = guessit_spans(name)
+        gspans = _merge_pieces(name, gspans)
+        fixed = []          # [s, e, type] that win over everything else
+        mask = []
+
+        # 1. expected title, episode title, alternative titles
+        title = expect.get("title")
+        title_span = None
+        if isinstance(title, str) and title.strip():
+            title_span = self.place_title(name, title, fixed)
+            if title_span is None:
+                self.count("dropped: title not placed")
+                return None
+        ep_title = expect.get("episode_title")
+        if isinstance(ep_title, str) and ep_title.strip():
+            at = find_text(name, ep_title, [(s, e) for s, e, _ in fixed],
+                           title_span[1] if title_span else 0)
+            if at is None:
+                self.count("dropped: episode title not placed")
+                return None
+            fixed.append([at[0], at[1], "episode_title"])
+        for alt in expect.get("alternative_titles") or []:
+            at = find_text(name, alt, [(s, e) for s, e, _ in fixed])
+            if at:
+                fixed.append([at[0], at[1], "ALT"])
+
+        # 2. expected release group and year
+        group = expect.get("release_group")
+        if isinstance(group, str) and group:
+            at = self.place_group(name, group, fixed)
+            if at is None:
+                self.count("dropped: group not placed")
+                return None
+            fixed.append([at[0], at[1], "release_group"])
+        year = expect.get("year")
+        if isinstance(year, int):
+            at = self.place_year(name, year, fixed, title_span)
+            if at is not None:
+                fixed.append([at[0], at[1], "year"])
+
+        if not (isinstance(group, str) and group != "") and group != "":
+            self.fix_leading_group(name, fixed)
+        if title_span is None:
+            self.trust_guessit_title(name, gspans, fixed)
+        taken = [(s, e) for s, e, _ in fixed]
+        # 3. rule tagger
+        tagged = tagger.tag(name, taken)
+        # 4. guessit for what is left; its titles only when no title was expected
+        spans = [list(x) for x in fixed] + tagged
+        occupied = [(s, e) for s, e, _ in spans]
+        cjk = bool(_CJK.search(name))
+        for s, e, kind, prop in gspans:
+            if any(_overlaps((s, e), o) for o in occupied):
+                continue
+            if kind in ("MAIN", "ALT", "episode_title", "franchise_prefix"):
+                if re.fullmatch(r"[\d .\-]+", name[s:e]):
+                    mask.append([s, e])
+                    continue
+                if title is not None and kind == "MAIN":
+                    kind = "ALT" if s > (title_span[1] if title_span else 0) else None
+                    if kind is None:
+                        mask.append([s, e])
+                        continue
+                if _NON_LATIN.search(name[s:e]):
+                    mask.append([s, e])
+                    continue
+            if kind == "ALT" and title is None:
+                mask.append([s, e])
+                continue
+            if prop == "conflict":
+                mask.append([s, e])
+                continue
+            if kind == "release_group":
+                if isinstance(group, str) and group == "":
+                    continue
+                if s > 1 and not self.group_at_end(name, s, e) or re.search(r"[|,]", name[s:e]):
+                    mask.append([s, e])
+                    continue
+                s, e = self.trim_group(name, s, e)
+                if s is None:
+                    continue
+            spans.append([s, e, kind])
+            occupied.append((s, e))
+
+        self.add_stated_numbers(name, spans, expect)
+        self.add_leading_group(name, spans, group)
+        self.add_adjacent_titles(name, spans)
+        if title is None:
+            self.add_leading_titles(name, spans)
+
+        # 5. a title that nobody found: mask everything before the first technical span
+        if not any(t == "MAIN" for _, _, t in spans):
+            first = min([s for s, _, _ in spans] + [len(name)])
+            if first > 0:
+                mask.append([0, first])
+            self.count("no title")
+
+        # 6. expectation checks on what guessit and the tagger found
+        spans, bad = self.check_expectations(name, spans, expect, guess)
+        mask.extend(bad)
+
+        # 7. tokens nobody explained are unknown
+        covered = [(s, e) for s, e, _ in spans]
+        for s, e in word_tokens(name):
+            if not any(cs <= s and e <= ce for cs, ce in covered):
+                mask.append([s, e])
+        spans = self.snap_all(name, spans, mask)
+        spans, mask = cleanup(name, spans, mask)
+        glob = real_globals(expect, guess, spans, source)
+        return spans, mask, glob
+
+    STRONG = {"resolution", "source_type", "codec", "season_episode_marker", "frame_size", "audio_codec",
+              "season_marker", "episode_marker", "file_extension", "crc32", "subtitle_language", "other"}
+
+    def trust_guessit_title(self, name, gspans, fixed):
+        taken = [(s, e) for s, e, _ in fixed]
+        for s, e, kind, prop in gspans:
+            if prop not in ("title", "episode_title") or any(_overlaps((s, e), t) for t in taken):
+                continue
+            if _NON_LATIN.search(name[s:e]) or re.search(r"[/|]", name[s:e]) or name[s:e].isdigit():
+                continue
+            strong = [c for c in tagger.candidates(name) if c[2] in self.STRONG and _overlaps((s, e), c)]
+            if not strong:
+                fixed.append([s, e, "MAIN" if prop == "title" else "episode_title"])
+                taken.append((s, e))
+
+    def add_stated_numbers(self, name, spans, expect):
+        """A stated episode number written as a bare number (- 05 -, [05]) is an episode marker."""
+        numbers = set()
+        for key in ("episode", "absolute_episode"):
+            if isinstance(expect.get(key), int):
+                numbers.add(expect[key])
+        for key in ("episodes", "absolute_episodes"):
+            for v in expect.get(key) or []:
+                if isinstance(v, int):
+                    numbers.add(v)
+        if not numbers:
+            return
+        occupied = [(s, e) for s, e, _ in spans]
+        for s, e in word_tokens(name):
+            text = name[s:e]
+            before = name[max(0, s - 3):s]
+            if re.search(r"[^\W\d_]-$", before) or re.search(r"(?:из|of) $", name[max(0, s - 4):s]):
+                continue
+            if text.isdigit() and int(text) in numbers and not any(_overlaps((s, e), o) for o in occupied):
+                if re.match(r"(?:19|20)\d\d$", text) and len(text) == 4:
+                    continue
+                spans.append([s, e, "episode_marker"])
+                occupied.append((s, e))
+
+    def group_at_end(self, name, s, e):
+        """-GRP or [GRP] as the last element of the name (before an extension or tracker tag)."""
+        rest = re.sub(r"\.[A-Za-z0-9]{2,4}$", "", name[e:])
+        if name[s - 1:s] == "-" or name[s - 2:s] == "- ":
+            return not re.search(r"\w", re.sub(r"\[[^\]]*\]", "", rest))
+        if name[s - 1:s] in ("[", "("):
+            return not re.search(r"\w", rest)
+        return False
+
+    def fix_leading_group(self, name, fixed):
+        at = tagger.release_group_at_start(name)
+        if not at or not is_aligned(name, *at) or any(_overlaps(at, (s, e)) for s, e, _ in fixed):
+            return
+        inside = [c for c in tagger.candidates(name) if _overlaps(c, at)]
+        if not inside:
+            fixed.append([at[0], at[1], "release_group"])
+
+    def add_leading_group(self, name, spans, group):
+        if group == "" or any(t == "release_group" for _, _, t in spans):
+            return
+        at = tagger.release_group_at_start(name)
+        if at and not any(_overlaps(at, (s, e)) for s, e, _ in spans) and is_aligned(name, *at):
+            spans.append([at[0], at[1], "release_group"])
+
+    def add_adjacent_titles(self, name, spans):
+        """Untagged non-Latin titles written next to the main title are further titles (ALT)."""
+        mains = [sp for sp in spans if sp[2] == "MAIN"]
+        if not mains:
+            return
+        occupied = [(s, e) for s, e, _ in spans]
+        toks = [t for t in word_tokens(name) if not any(_overlaps(t, o) for o in occupied)]
+        # runs of free tokens separated only by spaces
+        runs = []
+        for s, e in toks:
+            gap = name[runs[-1][1]:s] if runs else ""
+            if runs and (gap == " " or (re.fullmatch(r"[ :,.'!\-・]{1,3}", gap) and _NON_LATIN.search(name[s:e])
+                                        and _NON_LATIN.search(name[runs[-1][0]:runs[-1][1]]))):
+                runs[-1][1] = e
+            else:
+                runs.append([s, e])
+        ms, me = mains[0][0], mains[0][1]
+        for s, e in runs:
+            if not _NON_LATIN.search(name[s:e]):
+                continue
+            gap = name[e:ms] if e <= ms else name[me:s] if s >= me else None
+            if gap is not None and len(gap) <= 4 and re.fullmatch(r"[ \[\]【】/|_()\-]*", gap):
+                spans.append([s, e, "ALT"])
+
+    def add_leading_titles(self, name, spans):
+        """Titles before the first span, split at slashes: the first Latin one is MAIN, others ALT."""
+        if any(t == "MAIN" for _, _, t in spans):
+            return
+        first = min([s for s, _, t in spans if t != "release_group" or s > 1] + [len(name)])
+        start = max([e for s, e, t in spans if e <= first] + [0])
+        segs = []
+        for m in re.finditer(r"[^/|]+", name[start:first]):
+            s, e = m.start() + start, m.end() + start
+            if len(re.findall(r"[\[【(]", name[:s])) > len(re.findall(r"[\]】)]", name[:s])):
+                continue
+            toks = [t for t in word_tokens(name) if s <= t[0] and t[1] <= e]
+            if toks:
+                segs.append((toks[0][0], toks[-1][1]))
+        if not segs or len(segs) > 4:
+            return
+        latin = [sg for sg in segs if not _NON_LATIN.search(name[sg[0]:sg[1]])]
+        main = latin[0] if latin else segs[0]
+        for sg in segs:
+            if re.search(r"[\[\]()]", name[sg[0]:sg[1]]):
+                return
+        for sg in segs:
+            spans.append([sg[0], sg[1], "MAIN" if sg == main else "ALT"])
+
+    def snap_all(self, name, spans, mask):
+        toks = word_tokens(name)
+        idx = token_index(name, toks)
+        out = []
+        for s, e, kind in spans:
+            r = snap(name, s, e, toks, idx)
+            if r is None:
+                continue
+            s2, e2, exact = r
+            if not exact and kind not in ("MAIN", "ALT", "episode_title"):
+                mask.append([s2, e2])
+                continue
+            out.append([s2, e2, kind])
+        # later spans must not overlap earlier (stronger) ones
+        out2 = []
+        for sp in out:
+            if any(_overlaps(sp, o) for o in out2):
+                mask.append([sp[0], sp[1]])
+                continue
+            out2.append(sp)
+        return out2
+
+    def place_title(self, name, title, fixed):
+        """Places the expected title as MAIN; a trailing year or season marker of the suite's
+        title convention (Title 2009, Title S2) is labelled as year or season instead."""
+        at = find_text(name, title)
+        if at is None:
+            t2 = re.sub(r"\s*\((?:19|20)\d\d\)$", "", title)
+            at = find_text(name, t2) if t2 != title else None
+            if at is None:
+                return None
+        s, e = at
+        text = name[s:e]
+        m = re.search(r"[ ._\-(]+((?:19|20)\d\d)\)?$", text)
+        if m and m.start() > 0 and not re.fullmatch(r"(?:19|20)\d\d", title.strip()):
+            fixed.append([s + m.start(1), s + m.end(1), "year"])
+            e = s + m.start()
+        else:
+            m = re.search(r"[ ._\-]+(S\d{1,2}|Season \d{1,2})$", text)
+            if m and m.start() > 0:
+                fixed.append([s + m.start(1), s + m.end(1), "season_marker"])
+                e = s + m.start()
+        while e > s and not name[e - 1].isalnum() and name[e - 1] not in "!?":
+            e -= 1
+        fixed.append([s, e, "MAIN"])
+        return s, e
+
+    def place_group(self, name, group, fixed):
+        taken = [(s, e) for s, e, _ in fixed]
+        candidates = []
+        for m in re.finditer(re.escape(group), name, re.I):
+            s, e = m.span()
+            if is_aligned(name, s, e) and not any(s < te and ts < e for ts, te in taken):
+                candidates.append((s, e))
+        if not candidates:
+            return None
+        # a group sits at the start in brackets or at the end after a hyphen
+        return candidates[0] if candidates[0][0] <= 1 else candidates[-1]
+
+    def place_year(self, name, year, fixed, title_span):
+        taken = [(s, e) for s, e, _ in fixed]
+        found = []
+        for m in re.finditer(r"(?<!\d)%d(?!\d)" % year, name):
+            s, e = m.span()
+            if any(s < te and ts < e for ts, te in taken):
+                continue
+            found.append((s, e))
+        if not found:
+            return None
+        after = [f for f in found if title_span is None or f[0] >= title_span[1]]
+        return (after or found)[0]
+
+    def trim_group(self, name, s, e):
+        text = name[s:e]
+        m = re.match(r"[^\[\]()]+", text)
+        if not m:
+            return None, None
+        e = s + len(m.group().rstrip(" ._-"))
+        while s < e and not name[s].isalnum():
+            s += 1
+        if s >= e:
+            return None, None
+        return s, e
+
+    def check_expectations(self, name, spans, expect, guess):
+        """Masks spans whose text contradicts the stated values."""
+        out, bad = [], []
+        season = expect.get("season")
+        seasons = expect.get("seasons")
+        episodes_stated = set()
+        for key in ("episode", "absolute_episode"):
+            if isinstance(expect.get(key), int):
+                episodes_stated.add(expect[key])
+        for key in ("episodes", "absolute_episodes"):
+            episodes_stated.update(v for v in expect.get(key) or [] if isinstance(v, int))
+        for s, e, kind in spans:
+            text = name[s:e]
+            ok = True
+            if kind in ("season_marker", "season_episode_marker") and season is not None:
+                nums = [int(x) for x in re.findall(r"\d+", text)]
+                if nums and nums[0] != season and not seasons:
+                    ok = False
+            if kind == "episode_marker" and episodes_stated:
+                nums = [int(x) for x in re.findall(r"\d+", text)]
+                if nums and nums[0] not in episodes_stated:
+                    ok = False
+            if kind == "year" and isinstance(expect.get("year"), int) and re.fullmatch(r"\d{4}", text) \
+                    and int(text) != expect["year"] and "title" in expect:
+                ok = False
+            if kind == "release_group" and expect.get("release_group") == "":
+                ok = False
+            if ok:
+                out.append([s, e, kind])
+            else:
+                bad.append([s, e])
+        return out, bad
+
+
+def real_globals(expect, guess, spans, source):
+    """Global labels from the stated values; None where nothing says."""
+    out = empty_globals()
+    kinds = {t for _, _, t in spans}
+    anime = expect.get("anime")
+    if isinstance(anime, bool):
+        out["anime"] = "true" if anime else "false"
+    kind = expect.get("kind") or {"movie": "movie", "episode": "episode"}.get(guess.get("type"))
+    episodic = any(k in expect for k in ("season", "episode", "episodes", "seasons", "absolute_episode",
+                                          "absolute_episodes", "air_date", "full_season"))
+    if kind == "episode" or (episodic and kind != "movie"):
+        out["content_kind"] = "animated_series" if anime is True else "series"
+    elif kind == "movie" and not episodic:
+        out["content_kind"] = "animated_movie" if anime is True else "movie"
+    adult = expect.get("adult")
+    if isinstance(adult, bool):
+        out["adult"] = "true" if adult else "false"
+    elif source not in ("ptt", "ptt-js"):
+        out["adult"] = "false"
+    # numbering
+    if "air_date" in expect:
+        out["numbering_kind"] = "date"
+    elif "absolute_episode" in expect or "absolute_episodes" in expect:
+        out["numbering_kind"] = "absolute"
+    elif "season" in expect and ("episode" in expect or "episodes" in expect):
+        out["numbering_kind"] = "season_episode"
+    elif out["content_kind"] in ("movie", "animated_movie") and not kinds & {
+            "season_marker", "episode_marker", "season_episode_marker"}:
+        out["numbering_kind"] = "none"
+    elif "season_episode_marker" in kinds and source != "anitomy":
+        out["numbering_kind"] = "season_episode"
+    elif source == "anitomy" and "episode" in expect and "season" not in expect:
+        out["numbering_kind"] = "absolute"
+    # pack scope
+    seasons = expect.get("seasons") or []
+    episodes = expect.get("episodes") or expect.get("absolute_episodes") or []
+    if expect.get("complete") is True:
+        out["pack_scope"] = "complete"
+    elif len(seasons) > 1:
+        out["pack_scope"] = "multi_season"
+    elif expect.get("full_season") is True:
+        out["pack_scope"] = "season"
+    elif len(episodes) > 1:
+        out["pack_scope"] = "episode_batch"
+    elif expect.get("full_season") is False or "episode" in expect or "absolute_episode" in expect:
+        out["pack_scope"] = "single" if not (expect.get("episodes") and len(expect["episodes"]) > 1) else "episode_batch"
+    elif out["content_kind"] in ("movie", "animated_movie") and "pack_marker" not in kinds:
+        out["pack_scope"] = "single"
+    # special kind
+    if expect.get("special") is True:
+        out["special_kind"] = "special"
+    elif "special_marker" not in kinds and (out["pack_scope"] == "single" or out["content_kind"] == "movie"):
+        out["special_kind"] = "none"
+    check_globals(out)
+    return out

@@ -1,0 +1,176 @@
+"""Checks of the corpus builder: spans sit on whole tokens, never overlap, the split is stable."""
+import os
+import random
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corpus"))
+
+import build  # noqa: E402
+import guessit_schema  # noqa: E402
+import mapper_check  # noqa: E402
+import real  # noqa: E402
+import synth  # noqa: E402
+import titles  # noqa: E402
+from schema import GLOBAL_CLASSES, SPAN_TYPES  # noqa: E402
+from split import is_validation  # noqa: E402
+from tokens import word_tokens, is_aligned  # noqa: E402
+
+
+def check_example(test, ex):
+    name = ex["name"]
+    last_end = 0
+    for s, e, t in ex["spans"]:
+        test.assertIn(t, SPAN_TYPES[1:], name)
+        test.assertTrue(is_aligned(name, s, e), "span %r cuts a token of %r" % (name[s:e], name))
+        test.assertGreaterEqual(s, last_end, "overlap in %r" % name)
+        last_end = e
+    for s, e in ex["mask"]:
+        test.assertTrue(0 <= s < e <= len(name))
+    for field, value in ex["globals"].items():
+        if value is not None:
+            test.assertIn(value, GLOBAL_CLASSES[field])
+    build.validate(ex)
+
+
+class TokenTest(unittest.TestCase):
+    def test_tokens_as_the_encoder_cuts_them(self):
+        cases = [
+            ("Ab.12", [(0, 2), (3, 5)]),
+            ("Hello! x", [(0, 6), (7, 8)]),
+            ("1920x1080", [(0, 4), (4, 5), (5, 9)]),
+            ("第05話", [(0, 1), (1, 3), (3, 4)]),
+            ("進撃の巨人 S2", [(0, 5), (6, 7), (7, 8)]),
+            ("-.-", []),
+        ]
+        for text, want in cases:
+            self.assertEqual(word_tokens(text), want, text)
+
+    def test_alignment(self):
+        self.assertTrue(is_aligned("The.Matrix.1999", 0, 10))
+        self.assertFalse(is_aligned("The.Matrix.1999", 0, 9))    # cuts Matrix
+        self.assertFalse(is_aligned("The.Matrix.1999", 3, 10))   # starts on a dot
+        self.assertTrue(is_aligned("DDP5.1", 3, 6))              # digits after letters
+
+
+class SyntheticTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.pools = titles.TitlePools(3)
+
+    def test_every_kind_gives_well_formed_examples(self):
+        gen = synth.Gen(self.pools, 11)
+        for kind, _ in synth.Gen.KINDS:
+            made = 0
+            for _ in range(60):
+                ex = gen.one(kind)
+                if ex is None:
+                    continue
+                made += 1
+                check_example(self, ex)
+                self.assertIsNotNone(ex["globals"]["content_kind"])
+            self.assertGreater(made, 40, kind)
+
+    def test_generation_is_deterministic(self):
+        a = synth.generate(self.pools, 50, seed=5)
+        b = synth.generate(self.pools, 50, seed=5)
+        self.assertEqual(a, b)
+
+    def test_span_texts_are_what_was_composed(self):
+        gen = synth.Gen(self.pools, 2)
+        seen = 0
+        for _ in range(300):
+            ex = gen.one("series")
+            if ex is None:
+                continue
+            for s, e, t in ex["spans"]:
+                if t == "season_episode_marker":
+                    self.assertRegex(ex["name"][s:e], r"(?i)^(s\d+e\d+|\d+x\d+|s\d+[ ._-]?e\d+|cap[ .]\d{3,4})(-s\d+e\d+)?$")
+                    seen += 1
+        self.assertGreater(seen, 50)
+
+
+class RealTest(unittest.TestCase):
+    def test_expected_values_are_placed(self):
+        al = real.Aligner()
+        name = "The.Walking.Dead.S05E03.720p.HDTV.x264-ASAP[ettv].mkv"
+        spans, mask, glob = al.align(name, {"title": "The Walking Dead", "season": 5, "episode": 3,
+                                            "release_group": "ASAP"}, "ptn")
+        got = {(name[s:e], t) for s, e, t in spans}
+        for want in [("The.Walking.Dead", "MAIN"), ("S05E03", "season_episode_marker"),
+                     ("720p", "resolution"), ("HDTV", "source_type"), ("x264", "codec"),
+                     ("ASAP", "release_group"), ("ettv", "tracker_tag"), ("mkv", "file_extension")]:
+            self.assertIn(want, got)
+        self.assertEqual(glob["content_kind"], "series")
+        self.assertEqual(glob["numbering_kind"], "season_episode")
+        check_example(self, build.record(name, "ptn", spans, mask, glob))
+
+    def test_unplaceable_title_drops_the_name(self):
+        self.assertIsNone(real.Aligner().align("Some.Movie.2010.720p", {"title": "Other Film"}, "vfp"))
+
+    def test_perturbation_keeps_labels_on_their_text(self):
+        al = real.Aligner()
+        name = "Movie.Title.2019.1080p.BluRay.x264-GRP.mkv"
+        spans, mask, glob = al.align(name, {"title": "Movie Title", "year": 2019}, "radarr")
+        ex = build.record(name, "radarr", spans, mask, glob)
+        pools = titles.TitlePools(1)
+        rnd = random.Random(4)
+        for _ in range(40):
+            p = build.perturb(ex, rnd, pools)
+            if p is None:
+                continue
+            check_example(self, p)
+            kinds = {t: p["name"][s:e] for s, e, t in p["spans"]}
+            self.assertEqual(kinds.get("year"), "2019")
+            self.assertIn(kinds.get("codec"), ("x264",))
+
+
+class GuessitSchemaTest(unittest.TestCase):
+    def test_only_values_the_file_name_states_are_kept(self):
+        path = "Series/Californication/Season 2/Californication.2x05.Vaginatown.HDTV.XviD-0TV.avi"
+        base = guessit_schema.basename(path)
+        self.assertEqual(base, "Californication.2x05.Vaginatown.HDTV.XviD-0TV.avi")
+        rec = guessit_schema.to_corpora(base, {"title": "Californication", "season": 2, "episode": 5,
+                                               "episode_title": "Vaginatown", "source": "HDTV",
+                                               "video_codec": "Xvid", "release_group": "0TV",
+                                               "container": "avi", "year": 2007, "type": "episode"})
+        want = {"title": "Californication", "season": 2, "episode": 5, "episode_title": "Vaginatown",
+                "source": "HDTV", "video_codec": "XviD", "release_group": "0TV", "container": "avi",
+                "kind": "episode"}
+        self.assertEqual(rec["expect"], want)   # the year is only in a folder name: dropped
+
+
+class MapperCheckTest(unittest.TestCase):
+    def test_combined_markers_are_typed_so_the_mapper_reads_them_right(self):
+        cases = [("S01E02", "season_episode_marker"), ("1x02", "season_episode_marker"),
+                 ("S1E01", "season_episode_marker"), ("S1E2", "episode_marker"),
+                 ("S01E1", "episode_marker"), ("S10E5", "episode_marker"), ("1x2", "episode_marker")]
+        for text, want in cases:
+            spans = [[0, len(text), "season_episode_marker"]]
+            mapper_check.repair_markers(text, spans)
+            self.assertEqual(spans[0][2], want, text)
+
+    def test_numbering_read_back(self):
+        name = "Show.S01E01E02.720p"
+        spans = [[5, 11, "season_episode_marker"], [11, 14, "episode_marker"]]
+        self.assertEqual(mapper_check.numbering(name, spans), (1, {1, 2}))
+        name = "Show S01E01-E03"
+        self.assertEqual(mapper_check.numbering(name, [[5, 8, "season_marker"], [8, 15, "episode_marker"]]),
+                         (1, {1, 2, 3}))
+        # the same text as one combined marker is misread: that is why it is split
+        self.assertNotEqual(mapper_check.numbering(name, [[5, 15, "season_episode_marker"]])[0], 1)
+
+
+class SplitTest(unittest.TestCase):
+    def test_split_is_stable_and_about_a_tenth(self):
+        names = ["name %d" % i for i in range(5000)]
+        first = [is_validation(n) for n in names]
+        self.assertEqual(first, [is_validation(n) for n in names])
+        share = sum(first) / len(names)
+        self.assertTrue(0.08 < share < 0.12, share)
+        # fixed values: a changed hash would silently move names between the splits
+        self.assertEqual([n for n in names[:30] if is_validation(n)], ["name 3", "name 20", "name 25"])
+
+
+if __name__ == "__main__":
+    unittest.main()
