@@ -153,6 +153,19 @@ def _trimmed(encoded):
 
 _FLAG = _abi.FLAG_BITS
 
+# Numbers whose present bit the C view also sets for a recorded value that
+# the mapping later cleared; the view then reads 0 for them.
+_CLEARED_LOOK_PRESENT = ("year", "season", "episode", "absolute_episode")
+
+
+def _drop_cleared_numbers(numbers, origins):
+    """A 0 under such a bit is a real 0 only when an origin recorded "0" for
+    the field (the mapping records every number it keeps as its decimal);
+    otherwise it is a cleared number, absent from the record."""
+    for name in _CLEARED_LOOK_PRESENT:
+        if numbers[name] == 0 and not any(o.field == name and o.value == "0" for o in origins):
+            numbers[name] = None
+
 
 def release_from_result(lib, result, encoded_name):
     """Copies every field of a C result into a Release."""
@@ -160,7 +173,9 @@ def release_from_result(lib, result, encoded_name):
     lib.rp_view(result, ctypes.byref(view))
     flags = view.flags
     present = view.present
+    origins = _origins(lib, result, view.origin_count)
     numbers = {name: (getattr(view, name) if present & bit else None) for name, bit in _abi.PRESENT_BITS}
+    _drop_cleared_numbers(numbers, origins)
     date = view.air_date
     hdr_formats = view.hdr_formats
     label = lib.rp_str
@@ -231,5 +246,5 @@ def release_from_result(lib, result, encoded_name):
         special_confidence=view.special_confidence,
         adult_confidence=view.adult_confidence,
         token_count=view.token_count,
-        origins=_origins(lib, result, view.origin_count),
+        origins=origins,
     )
