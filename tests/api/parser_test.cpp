@@ -40,8 +40,10 @@ TEST_F(ParserTest, TrimsBeforeAnalysing) {
     EXPECT_TRUE(result.analysis.segmented);
     EXPECT_FALSE(result.info.fallback);
     for (const SegmentedSpan& span : result.analysis.spans) EXPECT_LE(span.end, 26);
-    for (const FieldOrigin& origin : result.info.origins)
-        if (origin.begin >= 0) EXPECT_EQ(result.info.name.substr(origin.begin, origin.end - origin.begin), origin.text);
+    for (const FieldOrigin& origin : result.info.origins) {
+        if (origin.begin < 0) continue;
+        EXPECT_EQ(result.info.name.substr(origin.begin, origin.end - origin.begin), origin.text);
+    }
 }
 
 TEST_F(ParserTest, WhitespaceOnlyIsAnalysedAsTheEmptyName) {
