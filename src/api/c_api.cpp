@@ -34,7 +34,9 @@ bool holdsEveryModelFile(std::string_view directory) {
 
 extern "C" {
 
-int rp_abi_version(void) { return RP_ABI_VERSION; }
+int rp_abi_version(void) {
+    return RP_ABI_VERSION;
+}
 
 int rp_parser_new(const char* model_directory, rp_parser** out) {
     if (out == nullptr) return RP_ERROR_ARGUMENT;
@@ -64,13 +66,17 @@ int rp_parser_new(const char* model_directory, rp_parser** out) {
     }
 }
 
-void rp_parser_free(rp_parser* parser) { delete parser; }
+void rp_parser_free(rp_parser* parser) {
+    delete parser;
+}
 
 const char* rp_last_error_message(const rp_parser* parser) {
     return parser != nullptr ? parser->lastError.c_str() : "invalid parser";
 }
 
-const char* rp_global_error_message(void) { return globalError().c_str(); }
+const char* rp_global_error_message(void) {
+    return globalError().c_str();
+}
 
 int rp_set_accuracy(int accuracy) {
     if (accuracy != 0 && accuracy != 1) {
@@ -110,6 +116,8 @@ int rp_parse(rp_parser* parser, const char* name, rp_result** out) {
     }
 }
 
-void rp_result_free(rp_result* result) { delete result; }
+void rp_result_free(rp_result* result) {
+    delete result;
+}
 
 }  // extern "C"

@@ -10,7 +10,9 @@ std::string& globalError() noexcept {
     return message;
 }
 
-std::string& errorTarget(rp_parser* parser) noexcept { return parser != nullptr ? parser->lastError : globalError(); }
+std::string& errorTarget(rp_parser* parser) noexcept {
+    return parser != nullptr ? parser->lastError : globalError();
+}
 
 void setMessage(std::string& target, std::string_view message) noexcept {
     try {

@@ -13,11 +13,17 @@ using quorvanite::FieldOrigin;
 using quorvanite::ParseResult;
 using quorvanite::ReleaseInfo;
 
-const char* viewText(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+const char* viewText(const std::string& text) {
+    return text.empty() ? nullptr : text.c_str();
+}
 
-std::int32_t viewNumber(const std::optional<std::int32_t>& number) { return number.value_or(0); }
+std::int32_t viewNumber(const std::optional<std::int32_t>& number) {
+    return number.value_or(0);
+}
 
-std::uint32_t viewCount(std::size_t count) { return static_cast<std::uint32_t>(count); }
+std::uint32_t viewCount(std::size_t count) {
+    return static_cast<std::uint32_t>(count);
+}
 
 template <typename Enumeration>
 std::uint8_t viewByte(Enumeration value) {
@@ -27,19 +33,28 @@ std::uint8_t viewByte(Enumeration value) {
 // A number the mapping recorded and later cleared still counts as known.
 std::uint32_t presentBits(const ReleaseInfo& info) {
     std::uint32_t bits = 0;
-    const std::optional<std::int32_t>* numbers[] = {&info.year,          &info.season,          &info.seasonEnd,
-                                                    &info.episode,       &info.episodeEnd,      &info.absoluteEpisode,
-                                                    &info.absoluteEpisodeEnd, &info.episodeCount};
+    const std::optional<std::int32_t>* numbers[] = {
+        &info.year,       &info.season,          &info.seasonEnd,          &info.episode,
+        &info.episodeEnd, &info.absoluteEpisode, &info.absoluteEpisodeEnd, &info.episodeCount};
     for (std::uint32_t bit = 0; bit < 8; ++bit)
         if (numbers[bit]->has_value()) bits |= 1u << bit;
     for (const FieldOrigin& origin : info.origins) {
         if (origin.value.empty()) continue;
         switch (origin.field) {
-            case quorvanite::Field::year: bits |= RP_PRESENT_YEAR; break;
-            case quorvanite::Field::season: bits |= RP_PRESENT_SEASON; break;
-            case quorvanite::Field::episode: bits |= RP_PRESENT_EPISODE; break;
-            case quorvanite::Field::absoluteEpisode: bits |= RP_PRESENT_ABSOLUTE_EPISODE; break;
-            default: break;
+            case quorvanite::Field::year:
+                bits |= RP_PRESENT_YEAR;
+                break;
+            case quorvanite::Field::season:
+                bits |= RP_PRESENT_SEASON;
+                break;
+            case quorvanite::Field::episode:
+                bits |= RP_PRESENT_EPISODE;
+                break;
+            case quorvanite::Field::absoluteEpisode:
+                bits |= RP_PRESENT_ABSOLUTE_EPISODE;
+                break;
+            default:
+                break;
         }
     }
     return bits;
@@ -66,10 +81,13 @@ void fillOrigin(const FieldOrigin& origin, rp_origin& out) {
 
 extern "C" {
 
-size_t rp_origin_count(const rp_result* result) { return result != nullptr ? result->value.info.origins.size() : 0; }
+size_t rp_origin_count(const rp_result* result) {
+    return result != nullptr ? result->value.info.origins.size() : 0;
+}
 
 int rp_origin_at(const rp_result* result, size_t index, rp_origin* out) {
-    if (result == nullptr || out == nullptr || index >= result->value.info.origins.size()) return RP_ERROR_ARGUMENT;
+    if (result == nullptr || out == nullptr || index >= result->value.info.origins.size())
+        return RP_ERROR_ARGUMENT;
     fillOrigin(result->value.info.origins[index], *out);
     return RP_OK;
 }

@@ -20,7 +20,8 @@ void applyFallback(ReleaseInfo& info, std::string_view input) {
     info.name = std::string(input);
     info.fallback = true;
     info.title = convert::titleText(input);
-    if (const std::optional<std::int32_t> year = leadingInteger(convert::yearIn(input, -1, -1).label)) info.year = year;
+    if (const std::optional<std::int32_t> year = leadingInteger(convert::yearIn(input, -1, -1).label))
+        info.year = year;
     info.hasTitle = !info.title.empty();
 }
 

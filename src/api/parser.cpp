@@ -48,7 +48,9 @@ ParseResult Parser::parse(std::string_view name) {
     return result;
 }
 
-void Parser::rememberKernelFailures(std::string_view path) { model::NameSegmenter::rememberKernelFailures(path); }
+void Parser::rememberKernelFailures(std::string_view path) {
+    model::NameSegmenter::rememberKernelFailures(path);
+}
 
 void setAccuracy(Accuracy value) {
     const bool fast = value == Accuracy::fast;

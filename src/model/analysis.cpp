@@ -10,7 +10,9 @@ namespace quorvanite::model {
 
 namespace {
 
-bool continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool continuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 // Length of the well-formed sequence at `position`, or 1 for a byte that
 // starts none.
@@ -38,7 +40,9 @@ std::size_t sequenceLength(std::string_view name, std::size_t position) {
     return length;
 }
 
-float microsBetween(double before, double after) { return static_cast<float>((after - before) * 1000000.0); }
+float microsBetween(double before, double after) {
+    return static_cast<float>((after - before) * 1000000.0);
+}
 
 std::size_t winningClass(const std::vector<float>& distribution) {
     // max_element keeps the first of equal values.
@@ -46,8 +50,8 @@ std::size_t winningClass(const std::vector<float>& distribution) {
                                     distribution.begin());
 }
 
-void fillSpans(Analysis& analysis, std::string_view name, const EncodedName& encoded, const Prediction& prediction,
-               const std::vector<std::string>& spanTypes) {
+void fillSpans(Analysis& analysis, std::string_view name, const EncodedName& encoded,
+               const Prediction& prediction, const std::vector<std::string>& spanTypes) {
     const std::vector<std::int32_t> offsets = characterOffsets(name);
     // The encoder decodes by the same rule, so indices never pass the last
     // offset; clamping only keeps a foreign prediction from reading past it.
@@ -69,9 +73,9 @@ void fillSpans(Analysis& analysis, std::string_view name, const EncodedName& enc
 
 void fillVerdicts(Analysis& analysis, const Prediction& prediction,
                   const std::vector<Segmenter::GlobalField>& fields) {
-    const std::array<SegmentedField*, 6> slots = {
-        &analysis.contentKindVerdict, &analysis.adultVerdict,      &analysis.numberingKindVerdict,
-        &analysis.packScopeVerdict,   &analysis.specialKindVerdict, &analysis.animeVerdict};
+    const std::array<SegmentedField*, 6> slots = {&analysis.contentKindVerdict,   &analysis.adultVerdict,
+                                                  &analysis.numberingKindVerdict, &analysis.packScopeVerdict,
+                                                  &analysis.specialKindVerdict,   &analysis.animeVerdict};
     const std::size_t count = std::min({fields.size(), prediction.globals.size(), slots.size()});
     for (std::size_t i = 0; i < count; ++i) {
         const std::vector<float>& distribution = prediction.globals[i];
@@ -119,7 +123,8 @@ Analysis assembleAnalysis(std::string_view name, const EncodedName& encoded, con
     analysis.kernelDemoted = prediction.kernelDemoted;
     analysis.encodeMicros = encoded.encodeMicros;
     analysis.runMicros = prediction.runMicros;
-    analysis.convolutionMicros = microsBetween(inputs.before.convolutionSeconds, inputs.after.convolutionSeconds);
+    analysis.convolutionMicros =
+        microsBetween(inputs.before.convolutionSeconds, inputs.after.convolutionSeconds);
     analysis.matrixMicros = microsBetween(inputs.before.matrixSeconds, inputs.after.matrixSeconds);
     analysis.attentionMicros = microsBetween(inputs.before.attentionSeconds, inputs.after.attentionSeconds);
     return analysis;

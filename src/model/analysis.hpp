@@ -29,7 +29,7 @@ struct AnalysisInputs {
 };
 
 // The segmented analysis of `name`, which `encoded` and `prediction` came from.
-Analysis assembleAnalysis(std::string_view name, const EncodedName& encoded,
-                          const Prediction& prediction, const AnalysisInputs& inputs);
+Analysis assembleAnalysis(std::string_view name, const EncodedName& encoded, const Prediction& prediction,
+                          const AnalysisInputs& inputs);
 
 }  // namespace quorvanite::model

@@ -24,7 +24,8 @@ std::filesystem::path pathIn(std::string_view directory, std::string_view fileNa
 
 EncoderModels encoderModelsIn(std::string_view directory) {
     return {pathIn(directory, "character_map.bin"), pathIn(directory, "chinese_japanese.bin"),
-            pathIn(directory, "transliteration_japanese.bin"), pathIn(directory, "transliteration_chinese.bin")};
+            pathIn(directory, "transliteration_japanese.bin"),
+            pathIn(directory, "transliteration_chinese.bin")};
 }
 
 // The weights go out of scope here: the network keeps what it needs.
@@ -68,7 +69,8 @@ NameSegmenter::NameSegmenter(std::string_view modelDirectory)
 
 namespace {
 
-const NameSegmenter::Implementation& heldBy(const std::unique_ptr<NameSegmenter::Implementation>& implementation) {
+const NameSegmenter::Implementation& heldBy(
+    const std::unique_ptr<NameSegmenter::Implementation>& implementation) {
     if (!implementation) throw std::invalid_argument("name segmenter to share with holds no network");
     return *implementation;
 }
@@ -82,7 +84,9 @@ NameSegmenter::~NameSegmenter() = default;
 NameSegmenter::NameSegmenter(NameSegmenter&&) noexcept = default;
 NameSegmenter& NameSegmenter::operator=(NameSegmenter&&) noexcept = default;
 
-Analysis NameSegmenter::analyze(std::string_view name) { return implementation_->analyze(name); }
+Analysis NameSegmenter::analyze(std::string_view name) {
+    return implementation_->analyze(name);
+}
 
 void NameSegmenter::rememberKernelFailures(std::string_view path) {
     // Never destroyed, so the dispatch may read it however late the process

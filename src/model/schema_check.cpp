@@ -23,8 +23,8 @@ bool optionalSpanType(int value) {
 template <typename Lookup>
 void validateVocabulary(const Segmenter::GlobalField& field, std::string_view expected, Lookup lookup) {
     if (field.name != expected)
-        throw std::runtime_error("segmenter schema expected global field " + std::string(expected) + ", found " +
-                                 field.name);
+        throw std::runtime_error("segmenter schema expected global field " + std::string(expected) +
+                                 ", found " + field.name);
     std::bitset<256> seen;
     for (const std::string& name : field.classes) {
         const auto value = static_cast<std::uint8_t>(lookup(name));

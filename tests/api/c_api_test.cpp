@@ -100,7 +100,8 @@ TEST(CApiParserNew, SymbolicLinksAreFollowed) {
 
     // A link that cannot be resolved at all is a failed status query.
     std::filesystem::remove(linked.path() / "chinese_japanese.bin");
-    std::filesystem::create_symlink(linked.path() / "chinese_japanese.bin", linked.path() / "chinese_japanese.bin");
+    std::filesystem::create_symlink(linked.path() / "chinese_japanese.bin",
+                                    linked.path() / "chinese_japanese.bin");
     opened = open(linked.path().c_str());
     EXPECT_EQ(opened.status, RP_ERROR_INTERNAL);
     EXPECT_EQ(opened.parser, nullptr);
@@ -234,8 +235,9 @@ void expectConsistent(const rp_result* result) {
         rp_origin one;
         ASSERT_EQ(rp_origin_at(result, i, &one), RP_OK);
         const rp_origin& filled = origins[i];
-        EXPECT_EQ(std::tie(one.field, one.value, one.text, one.begin, one.end, one.unresolved),
-                  std::tie(filled.field, filled.value, filled.text, filled.begin, filled.end, filled.unresolved));
+        EXPECT_EQ(
+            std::tie(one.field, one.value, one.text, one.begin, one.end, one.unresolved),
+            std::tie(filled.field, filled.value, filled.text, filled.begin, filled.end, filled.unresolved));
         EXPECT_EQ(one.confidence, filled.confidence);
         EXPECT_NE(one.value, nullptr);
         EXPECT_NE(one.text, nullptr);
@@ -244,8 +246,9 @@ void expectConsistent(const rp_result* result) {
 
 TEST_F(CApi, ResultsAreConsistentAndOutliveTheirParser) {
     std::vector<rp_result*> results;
-    for (const char* name : {"Show.Name.S01E02.1080p.WEB-DL.x264-GRP", "[Group] \xE6\xBC\xA2\xE5\xAD\x97 - 01.mkv",
-                             "", "bad \xFF utf8", "Movie (2019) 2160p HDR"}) {
+    for (const char* name :
+         {"Show.Name.S01E02.1080p.WEB-DL.x264-GRP", "[Group] \xE6\xBC\xA2\xE5\xAD\x97 - 01.mkv", "",
+          "bad \xFF utf8", "Movie (2019) 2160p HDR"}) {
         rp_result* result = nullptr;
         ASSERT_EQ(rp_parse(parser, name, &result), RP_OK) << rp_last_error_message(parser);
         ASSERT_NE(result, nullptr);

@@ -84,6 +84,8 @@ static_assert(RP_OK == 0 && RP_ERROR_ARGUMENT == 1 && RP_ERROR_MODEL_FILES == 2 
 static_assert(RP_STR_AUDIO_PROFILE == 13 && RP_INT_ABSOLUTE_EPISODE_END == 8 && RP_FLAG_ANIME == 16 &&
               RP_VERDICT_ANIME == 5);
 
-TEST(CHeader, AbiVersionIsFour) { EXPECT_EQ(rp_abi_version(), 4); }
+TEST(CHeader, AbiVersionIsFour) {
+    EXPECT_EQ(rp_abi_version(), 4);
+}
 
 }  // namespace

@@ -75,8 +75,8 @@ rp_result fullResult() {
 
 TEST(CResult, IndexedAccessors) {
     const rp_result result = fullResult();
-    const std::vector<const char*> strings = {"Title", "1080p", "WEB-DL", nullptr, "HEVC", "AAC", "HDR10",
-                                              "Extended", "GRP", "mkv", "video", "ASS", "5.1", "LC"};
+    const std::vector<const char*> strings = {"Title",    "1080p", "WEB-DL", nullptr, "HEVC", "AAC", "HDR10",
+                                              "Extended", "GRP",   "mkv",    "video", "ASS",  "5.1", "LC"};
     for (int i = 0; i < static_cast<int>(strings.size()); ++i) {
         if (strings[i] == nullptr)
             EXPECT_EQ(rp_str(&result, i), nullptr) << i;
@@ -90,7 +90,8 @@ TEST(CResult, IndexedAccessors) {
     for (int index : {-1, 9}) EXPECT_EQ(rp_int(&result, index), 0);
 
     for (int i = -1; i <= 17; ++i) {
-        const bool set = i == RP_FLAG_HAS_TITLE || i == RP_FLAG_TEN_BIT || i == RP_FLAG_MULTI_SUBS || i == RP_FLAG_ANIME;
+        const bool set =
+            i == RP_FLAG_HAS_TITLE || i == RP_FLAG_TEN_BIT || i == RP_FLAG_MULTI_SUBS || i == RP_FLAG_ANIME;
         EXPECT_EQ(rp_flag(&result, i), set ? 1 : 0) << i;
     }
     EXPECT_EQ(rp_hdr_formats(&result), static_cast<std::uint32_t>(RP_HDR_HDR10 | RP_HDR_HLG));
@@ -241,9 +242,10 @@ TEST(CResult, ViewMatchesTheRecord) {
     EXPECT_EQ(view.hdr_formats, static_cast<std::uint32_t>(RP_HDR_HDR10 | RP_HDR_HLG));
     // Members present, plus absolute_episode through its origin; the season
     // origin is empty so it adds nothing, but season is present anyway.
-    EXPECT_EQ(view.present, static_cast<std::uint32_t>(RP_PRESENT_YEAR | RP_PRESENT_SEASON | RP_PRESENT_EPISODE |
-                                                       RP_PRESENT_EPISODE_END | RP_PRESENT_EPISODE_COUNT |
-                                                       RP_PRESENT_ABSOLUTE_EPISODE));
+    EXPECT_EQ(view.present,
+              static_cast<std::uint32_t>(RP_PRESENT_YEAR | RP_PRESENT_SEASON | RP_PRESENT_EPISODE |
+                                         RP_PRESENT_EPISODE_END | RP_PRESENT_EPISODE_COUNT |
+                                         RP_PRESENT_ABSOLUTE_EPISODE));
 }
 
 TEST(CResult, PresentBitsFromOriginsOfClearedNumbers) {
@@ -266,12 +268,13 @@ TEST(CResult, NullResultGivesNeutralValues) {
     EXPECT_EQ(rp_flag(nullptr, RP_FLAG_HAS_TITLE), 0);
     EXPECT_EQ(rp_hdr_formats(nullptr), 0u);
     EXPECT_EQ(rp_date_value(nullptr), 0u);
-    for (auto accessor : {rp_screen_size, rp_source, rp_video_codec_value, rp_medium, rp_subtitle_format_value,
-                          rp_content, rp_numbering, rp_pack, rp_special, rp_adult, rp_anime})
+    for (auto accessor :
+         {rp_screen_size, rp_source, rp_video_codec_value, rp_medium, rp_subtitle_format_value, rp_content,
+          rp_numbering, rp_pack, rp_special, rp_adult, rp_anime})
         EXPECT_EQ(accessor(nullptr), 0);
     EXPECT_EQ(rp_verdict_confidence(nullptr, RP_VERDICT_CONTENT), 0.0f);
-    for (auto count : {rp_edition_count, rp_alternative_title_count, rp_release_group_count, rp_language_count,
-                       rp_subtitle_language_count, rp_origin_count})
+    for (auto count : {rp_edition_count, rp_alternative_title_count, rp_release_group_count,
+                       rp_language_count, rp_subtitle_language_count, rp_origin_count})
         EXPECT_EQ(count(nullptr), 0u);
     EXPECT_EQ(rp_edition_at(nullptr, 0), 0);
     for (auto at : {rp_alternative_title_at, rp_release_group_at, rp_language_at, rp_subtitle_language_at})

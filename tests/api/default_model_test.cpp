@@ -57,9 +57,11 @@ TEST_F(DefaultModel, ParsesWellKnownNames) {
     EXPECT_TRUE(anime.absoluteEpisode == 5 || anime.episode == 5);
 
     // Han and kana go through detection and transliteration before the network.
-    const ParseResult cjk = parser.parse("[\xE6\xA1\x9C\xE9\x83\xBD\xE5\xAD\x97\xE5\xB9\x95\xE7\xBB\x84] "
-                                         "\xE8\x91\xAC\xE9\x80\x81\xE7\x9A\x84\xE8\x8A\x99\xE8\x8E\x89\xE8\x8E\xB2 "
-                                         "\xE7\xAC\xAC" "05\xE8\xAF\x9D 1080p");
+    const ParseResult cjk = parser.parse(
+        "[\xE6\xA1\x9C\xE9\x83\xBD\xE5\xAD\x97\xE5\xB9\x95\xE7\xBB\x84] "
+        "\xE8\x91\xAC\xE9\x80\x81\xE7\x9A\x84\xE8\x8A\x99\xE8\x8E\x89\xE8\x8E\xB2 "
+        "\xE7\xAC\xAC"
+        "05\xE8\xAF\x9D 1080p");
     EXPECT_TRUE(cjk.analysis.segmented);
     EXPECT_TRUE(cjk.analysis.chineseJapaneseEvaluated);
     EXPECT_TRUE(cjk.info.hasTitle);

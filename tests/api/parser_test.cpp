@@ -73,7 +73,8 @@ TEST_F(ParserTest, NamesTheNetworkRefusesFallBackToTitleAndYear) {
         std::string name;
         std::optional<std::int32_t> year;
     };
-    for (const Case& c : {Case{"The.Movie.2019." + longTail, 2019}, Case{"The.Movie." + longTail, std::nullopt}}) {
+    for (const Case& c :
+         {Case{"The.Movie.2019." + longTail, 2019}, Case{"The.Movie." + longTail, std::nullopt}}) {
         const ParseResult result = parser->parse("  " + c.name + "  ");
         const ReleaseInfo& info = result.info;
         EXPECT_FALSE(result.analysis.segmented);
@@ -87,9 +88,17 @@ TEST_F(ParserTest, NamesTheNetworkRefusesFallBackToTitleAndYear) {
 
 TEST(Fallback, LeadingIntegerReadsDigitsUpToTheFirstOther) {
     const std::vector<std::pair<std::string, std::optional<std::int32_t>>> cases = {
-        {"2019", 2019},      {"0042", 42},          {"1999x", 1999},     {"-7", -7},
-        {"-", std::nullopt}, {"", std::nullopt},    {"y2k", std::nullopt}, {"+5", std::nullopt},
-        {" 5", std::nullopt}, {"2147483647", 2147483647}, {"2147483648", std::nullopt},
+        {"2019", 2019},
+        {"0042", 42},
+        {"1999x", 1999},
+        {"-7", -7},
+        {"-", std::nullopt},
+        {"", std::nullopt},
+        {"y2k", std::nullopt},
+        {"+5", std::nullopt},
+        {" 5", std::nullopt},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(leadingInteger(text), value) << text;
 }

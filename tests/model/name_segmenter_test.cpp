@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <tuple>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/analysis.hpp"
@@ -29,19 +29,22 @@ TEST(CharacterOffsets, CountInvalidBytesAsOneCharacterEach) {
     const std::vector<Case> cases = {
         {"", {0}},
         {"ab", {0, 1, 2}},
-        {"\xC3\xA9x", {0, 2, 3}},                // é
-        {"\xE6\xBC\xA2", {0, 3}},                // 漢
-        {"\xF0\x9F\x98\x80", {0, 4}},            // U+1F600
-        {"\x80\xFF", {0, 1, 2}},                 // lone continuation, never a lead
-        {"\xC3", {0, 1}},                        // cut short at the end
-        {"\xC3" "A", {0, 1, 2}},                 // lead without its continuation
-        {"\xC1\xBF", {0, 1, 2}},                 // overlong two-byte lead
-        {"\xE0\x80\x80", {0, 1, 2, 3}},          // overlong three-byte form
-        {"\xED\xA0\x80", {0, 1, 2, 3}},          // surrogate U+D800
-        {"\xF4\x90\x80\x80", {0, 1, 2, 3, 4}},   // past U+10FFFF
-        {"\xF0\x9F\x98", {0, 1, 2, 3}},          // four-byte form cut short
+        {"\xC3\xA9x", {0, 2, 3}},      // é
+        {"\xE6\xBC\xA2", {0, 3}},      // 漢
+        {"\xF0\x9F\x98\x80", {0, 4}},  // U+1F600
+        {"\x80\xFF", {0, 1, 2}},       // lone continuation, never a lead
+        {"\xC3", {0, 1}},              // cut short at the end
+        {"\xC3"
+         "A",
+         {0, 1, 2}},                            // lead without its continuation
+        {"\xC1\xBF", {0, 1, 2}},                // overlong two-byte lead
+        {"\xE0\x80\x80", {0, 1, 2, 3}},         // overlong three-byte form
+        {"\xED\xA0\x80", {0, 1, 2, 3}},         // surrogate U+D800
+        {"\xF4\x90\x80\x80", {0, 1, 2, 3, 4}},  // past U+10FFFF
+        {"\xF0\x9F\x98", {0, 1, 2, 3}},         // four-byte form cut short
     };
-    for (const Case& c : cases) EXPECT_EQ(characterOffsets(c.name), c.offsets) << ::testing::PrintToString(c.name);
+    for (const Case& c : cases)
+        EXPECT_EQ(characterOffsets(c.name), c.offsets) << ::testing::PrintToString(c.name);
 }
 
 class AssembleAnalysis : public ::testing::Test {
@@ -51,7 +54,8 @@ class AssembleAnalysis : public ::testing::Test {
     }
 
     std::int32_t typeIndex(const std::string& name) const {
-        return static_cast<std::int32_t>(std::find(spanTypes.begin(), spanTypes.end(), name) - spanTypes.begin());
+        return static_cast<std::int32_t>(std::find(spanTypes.begin(), spanTypes.end(), name) -
+                                         spanTypes.begin());
     }
     std::vector<float> peakAt(std::int32_t index) const {
         std::vector<float> distribution(spanTypes.size(), 0.01f);
@@ -75,19 +79,24 @@ class AssembleAnalysis : public ::testing::Test {
 
 TEST_F(AssembleAnalysis, SpanOffsetsAreBytesEvenAfterInvalidUtf8) {
     // Characters: c a f é FFFD FFFD b a r ' ' 2 0 1 9 FFFD FFFD; words café, bar, 2019.
-    const std::string name = "caf\xC3\xA9\xFF\xFF" "bar 2019\xE2\x82";
+    const std::string name =
+        "caf\xC3\xA9\xFF\xFF"
+        "bar 2019\xE2\x82";
     const auto encoded = encoder.encode(name);
     ASSERT_TRUE(encoded);
     ASSERT_EQ(encoded->tokenRanges.size(), 3u);
 
     Prediction prediction;
     prediction.boundaries = {0.0f, 0.9f, 0.9f};
-    prediction.types = {peakAt(typeIndex("MAIN")), peakAt(typeIndex("release_group")), peakAt(typeIndex("year"))};
+    prediction.types = {peakAt(typeIndex("MAIN")), peakAt(typeIndex("release_group")),
+                        peakAt(typeIndex("year"))};
     const Analysis analysis = assemble(name, *encoded, prediction);
 
     ASSERT_EQ(analysis.spans.size(), 3u);
     const std::vector<std::tuple<SpanType, std::string, std::int32_t, std::int32_t>> expected = {
-        {SpanType::main, "MAIN", 0, 5}, {SpanType::releaseGroup, "release_group", 7, 10}, {SpanType::year, "year", 11, 15}};
+        {SpanType::main, "MAIN", 0, 5},
+        {SpanType::releaseGroup, "release_group", 7, 10},
+        {SpanType::year, "year", 11, 15}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const SegmentedSpan& span = analysis.spans[i];
         EXPECT_EQ(std::tie(span.type, span.typeName, span.begin, span.end), expected[i]) << i;
@@ -103,11 +112,11 @@ TEST_F(AssembleAnalysis, VerdictsTakeTheFirstOfEqualTopClasses) {
     Prediction prediction;
     prediction.globals = {
         {0.4f, 0.4f, 0.2f, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // live_action_movie over live_action_series
-        {0.5f, 0.5f},                                  // false over true
-        {0, 0, 0, 1, 0},                               // date
-        {0, 0, 0.7f, 0.3f, 0, 0},                      // volume
-        {0, 0, 0, 1},                                  // movie
-        {0.3f, 0.7f},                                  // true
+        {0.5f, 0.5f},                                   // false over true
+        {0, 0, 0, 1, 0},                                // date
+        {0, 0, 0.7f, 0.3f, 0, 0},                       // volume
+        {0, 0, 0, 1},                                   // movie
+        {0.3f, 0.7f},                                   // true
     };
     prediction.kernelPath = "avx2";
     prediction.kernelDemoted = true;
@@ -171,9 +180,9 @@ void expectWellFormed(const Analysis& analysis, std::string_view name, bool with
         EXPECT_LE(span.confidence, 1.0f);
     }
     const auto fields = test::schemaGlobalFields(withAnime);
-    const SegmentedField* verdicts[] = {&analysis.contentKindVerdict, &analysis.adultVerdict,
+    const SegmentedField* verdicts[] = {&analysis.contentKindVerdict,   &analysis.adultVerdict,
                                         &analysis.numberingKindVerdict, &analysis.packScopeVerdict,
-                                        &analysis.specialKindVerdict, &analysis.animeVerdict};
+                                        &analysis.specialKindVerdict,   &analysis.animeVerdict};
     for (std::size_t i = 0; i < 6; ++i) {
         if (i >= fields.size()) {
             EXPECT_EQ(verdicts[i]->label, "");
@@ -283,7 +292,8 @@ TEST(NameSegmenter, FiveGlobalFieldsLeaveTheAnimeVerdictEmpty) {
 
 TEST(NameSegmenter, DirectoryNamesAreUtf8) {
     testing::TempDir parent;
-    const std::string directory = (parent.path() / "\xD0\xBC\xD0\xBE\xD0\xB4\xD0\xB5\xD0\xBB\xD1\x8C").string();
+    const std::string directory =
+        (parent.path() / "\xD0\xBC\xD0\xBE\xD0\xB4\xD0\xB5\xD0\xBB\xD1\x8C").string();
     test::TinyModel model;
     std::filesystem::copy(model.path(), directory);
     EXPECT_TRUE(NameSegmenter(directory).analyze("A.Name").segmented);
@@ -304,14 +314,23 @@ TEST(NameSegmenter, ConstructionChecksTheSchema) {
         std::string failure;
     };
     const std::vector<Case> cases = {
-        {[](test::NetworkShape& s) { s.spanTypes = {"O", "MAIN", "TITLE"}; },
+        {[](test::NetworkShape& s) {
+             s.spanTypes = {"O", "MAIN", "TITLE"};
+         },
          "segmenter schema has unknown span type: TITLE"},
-        {[](test::NetworkShape& s) { s.spanTypes.push_back("codec"); }, "segmenter schema repeats span type: codec"},
-        {[](test::NetworkShape& s) { std::erase(s.spanTypes, "hdr"); }, "segmenter schema is missing span type: hdr"},
-        {[](test::NetworkShape& s) { s.globalFields.resize(4); }, "segmenter schema needs five or six global fields"},
-        {[](test::NetworkShape& s) { s.globalFields.push_back({"extra", {"a"}}); },
+        {[](test::NetworkShape& s) { s.spanTypes.push_back("codec"); },
+         "segmenter schema repeats span type: codec"},
+        {[](test::NetworkShape& s) { std::erase(s.spanTypes, "hdr"); },
+         "segmenter schema is missing span type: hdr"},
+        {[](test::NetworkShape& s) { s.globalFields.resize(4); },
          "segmenter schema needs five or six global fields"},
-        {[](test::NetworkShape& s) { s.globalFields[1].second = {"true", "True"}; },
+        {[](test::NetworkShape& s) {
+             s.globalFields.push_back({"extra", {"a"}});
+         },
+         "segmenter schema needs five or six global fields"},
+        {[](test::NetworkShape& s) {
+             s.globalFields[1].second = {"true", "True"};
+         },
          "segmenter schema repeats adult class: True"},
         {[](test::NetworkShape& s) { s.globalFields[0].first = "content"; },
          "segmenter schema expected global field content_kind, found content"},
@@ -332,7 +351,8 @@ TEST(NameSegmenter, ConstructionFailsOnMissingOrDamagedFiles) {
     }
     test::TinyModel damaged;
     test::ArtifactWriter::writeBytes(damaged.file("segmenter.bin"), {'R', 'P', 'S', 'E', 'G', '2'});
-    EXPECT_EQ(constructionFailure(damaged).rfind("segmenter weights: ", 0), 0u) << constructionFailure(damaged);
+    EXPECT_EQ(constructionFailure(damaged).rfind("segmenter weights: ", 0), 0u)
+        << constructionFailure(damaged);
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST(SchemaCheck, SpanTypes) {
         {{"O", "unknown"}, "segmenter schema has unknown span type: unknown"},
         {{}, "segmenter schema is missing span type: MAIN"},
     };
-    for (const Case& c : cases) EXPECT_EQ(failureOf([&] { checkSpanTypes(c.types); }), c.failure) << c.failure;
+    for (const Case& c : cases)
+        EXPECT_EQ(failureOf([&] { checkSpanTypes(c.types); }), c.failure) << c.failure;
 }
 
 TEST(SchemaCheck, GlobalFieldCountAndOrder) {
@@ -69,7 +70,8 @@ TEST(SchemaCheck, GlobalFieldCountAndOrder) {
     Fields seven = schemaFields(true);
     seven.push_back({"extra", {"a"}});
     for (const Fields& fields : {four, seven, Fields{}})
-        EXPECT_EQ(failureOf([&] { checkGlobalFields(fields); }), "segmenter schema needs five or six global fields");
+        EXPECT_EQ(failureOf([&] { checkGlobalFields(fields); }),
+                  "segmenter schema needs five or six global fields");
 
     Fields swapped = schemaFields();
     std::swap(swapped[1], swapped[2]);

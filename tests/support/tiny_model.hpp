@@ -31,8 +31,8 @@ inline std::vector<std::string> schemaSpanTypes() {
 inline std::vector<GlobalFieldSpec> schemaGlobalFields(bool withAnime = true) {
     std::vector<GlobalFieldSpec> fields = {
         {"content_kind",
-         {"live_action_movie", "live_action_series", "animated_movie", "animated_series", "music", "book_document",
-          "comic_manga", "software", "game", "other", "movie", "series"}},
+         {"live_action_movie", "live_action_series", "animated_movie", "animated_series", "music",
+          "book_document", "comic_manga", "software", "game", "other", "movie", "series"}},
         {"adult", {"false", "true"}},
         {"numbering_kind", {"season_episode", "absolute", "volume", "date", "none"}},
         {"pack_scope", {"single", "episode_batch", "volume", "season", "multi_season", "complete"}},
@@ -64,7 +64,9 @@ class TinyModel {
         if (withNetwork) writeNetwork(shape);
     }
 
-    void writeNetwork(const NetworkShape& shape) const { networkArtifact(shape).write(file("segmenter.bin")); }
+    void writeNetwork(const NetworkShape& shape) const {
+        networkArtifact(shape).write(file("segmenter.bin"));
+    }
 
     std::string path() const { return dir_.path().string(); }
     std::string file(const std::string& name) const { return (dir_.path() / name).string(); }
