@@ -36,7 +36,7 @@ class Batches(unittest.TestCase):
         # window checked leaves out the moments around the call, where the
         # interpreter may switch threads anyway.
         lib = library()
-        names = [name.encode() for name in NAMES * 200]
+        names = [name.encode() for name in NAMES * 400]
         array = (ctypes.c_char_p * len(names))(*names)
         batch = ctypes.POINTER(BatchHandle)()
         ticks = []
