@@ -30,7 +30,8 @@ BatchTiming timingOf(const std::vector<ParseResult>& results, std::int32_t threa
     timing.buckets = buckets;
     timing.paddingPercent = padding;
     timing.wallMilliseconds =
-        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count()) /
+        static_cast<double>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count()) /
         1000000.0;
     for (const ParseResult& result : results) {
         const Analysis& analysis = result.analysis;
@@ -56,22 +57,29 @@ BatchParser::BatchParser(std::string_view modelDirectory, int threads) : state_(
     const std::size_t count = threads > 0 ? static_cast<std::size_t>(threads) : automaticThreadCount();
     state_->parsers.reserve(count);
     state_->parsers.emplace_back(modelDirectory);
-    while (state_->parsers.size() < count) state_->parsers.emplace_back(modelDirectory, state_->parsers.front());
+    while (state_->parsers.size() < count)
+        state_->parsers.emplace_back(modelDirectory, state_->parsers.front());
 }
 
 BatchParser::~BatchParser() = default;
 BatchParser::BatchParser(BatchParser&&) noexcept = default;
 BatchParser& BatchParser::operator=(BatchParser&&) noexcept = default;
 
-std::size_t BatchParser::threads() const { return state_ ? state_->parsers.size() : 0; }
+std::size_t BatchParser::threads() const {
+    return state_ ? state_->parsers.size() : 0;
+}
 
 void BatchParser::setBucketSize(int size) {
     if (state_) state_->bucketSize = size > 0 ? size : defaultBucketSize;
 }
 
-int BatchParser::bucketSize() const { return state_ ? state_->bucketSize : defaultBucketSize; }
+int BatchParser::bucketSize() const {
+    return state_ ? state_->bucketSize : defaultBucketSize;
+}
 
-BatchTiming BatchParser::lastTiming() const { return state_ ? state_->timing : BatchTiming{}; }
+BatchTiming BatchParser::lastTiming() const {
+    return state_ ? state_->timing : BatchTiming{};
+}
 
 std::vector<ParseResult> BatchParser::parse(std::span<const std::string> names) {
     if (!state_) throw std::logic_error("batch parser holds no parsers: it was moved from");

@@ -12,7 +12,9 @@ namespace quorvanite::batch {
 
 namespace {
 
-std::size_t effectiveSize(int bucketSize) { return bucketSize > 0 ? static_cast<std::size_t>(bucketSize) : 1; }
+std::size_t effectiveSize(int bucketSize) {
+    return bucketSize > 0 ? static_cast<std::size_t>(bucketSize) : 1;
+}
 
 // Shared by the workers of one run. The names, the order and the counts are
 // only read; the counter is taken by fetch-and-add; the failure slot is only
@@ -71,7 +73,8 @@ std::size_t bucketCount(std::size_t names, int bucketSize) {
     return (names + size - 1) / size;
 }
 
-double paddingPercent(std::span<const std::string> names, std::span<const std::size_t> order, int bucketSize) {
+double paddingPercent(std::span<const std::string> names, std::span<const std::size_t> order,
+                      int bucketSize) {
     const std::size_t size = effectiveSize(bucketSize);
     double total = 0.0;
     double used = 0.0;

@@ -50,14 +50,18 @@ int rp_parse_batch(rp_parser* parser, const char* const* names, size_t count, rp
     }
 }
 
-size_t rp_batch_size(const rp_batch* batch) { return batch != nullptr ? batch->results.size() : 0; }
+size_t rp_batch_size(const rp_batch* batch) {
+    return batch != nullptr ? batch->results.size() : 0;
+}
 
 const rp_result* rp_batch_at(const rp_batch* batch, size_t index) {
     if (batch == nullptr || index >= batch->results.size()) return nullptr;
     return &batch->results[index];
 }
 
-void rp_batch_free(rp_batch* batch) { delete batch; }
+void rp_batch_free(rp_batch* batch) {
+    delete batch;
+}
 
 int rp_set_batch_threads(rp_parser* parser, int threads) {
     if (parser == nullptr || threads < 0) {

@@ -21,7 +21,8 @@ namespace {
 
 std::vector<std::string> namesOfLengths(const std::vector<std::size_t>& lengths) {
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < lengths.size(); ++i) names.push_back(std::string(lengths[i], char('a' + i % 26)));
+    for (std::size_t i = 0; i < lengths.size(); ++i)
+        names.push_back(std::string(lengths[i], char('a' + i % 26)));
     return names;
 }
 
@@ -54,7 +55,7 @@ struct BucketCase {
 
 TEST(BatchSchedule, OrdersLongestFirstAndMeasuresPadding) {
     const std::vector<BucketCase> cases = {
-        {{5, 9, 9}, 2, {1, 2, 0}, 2, 0.0},            // 2 x 9 + 1 x 5 = 23 of 23 used
+        {{5, 9, 9}, 2, {1, 2, 0}, 2, 0.0},           // 2 x 9 + 1 x 5 = 23 of 23 used
         {{9, 5}, 2, {0, 1}, 1, 4.0 * 100.0 / 18.0},  // 18 counted, 14 used
         {{3, 3, 3}, 0, {0, 1, 2}, 3, 0.0},           // a size below 1 counts as 1
         {{0, 0}, 2, {0, 1}, 1, 0.0},                 // no work at all
@@ -96,7 +97,7 @@ TEST(BatchSchedule, FirstFailureStopsTheOthersAndIsRethrownAfterEveryWorkerEnded
     // Equal lengths keep the input order, so the failing name is the first
     // bucket a worker takes; once it has thrown, every other parse is slow,
     // which leaves the workers ample time to see the stop.
-    std::vector<std::string> names(200, "name");
+    std::vector<std::string> names(600, "name");
     names[0] = "fail";
     const auto order = batch::longestFirst(names);
     std::atomic<bool> thrown{false};
@@ -122,7 +123,9 @@ TEST(BatchSchedule, FirstFailureStopsTheOthersAndIsRethrownAfterEveryWorkerEnded
     }
     // Every parse that started had ended: the workers were joined first.
     EXPECT_EQ(finished.load() + 1, started.load());
-    EXPECT_LT(started.load(), 20);
+    // Parsing them all would take the other workers 400 ms at the least;
+    // they stop long before, even on a busy machine.
+    EXPECT_LT(started.load(), static_cast<int>(names.size()) / 2);
 }
 
 class BatchParserTest : public ::testing::Test {

@@ -31,7 +31,8 @@ std::string describe(const rp_result* result) {
     std::string text = view.title ? view.title : "";
     text += "|" + std::to_string(view.year) + "|" + std::to_string(view.season) + "|" +
             std::to_string(view.episode) + "|" + std::to_string(view.origin_count) + "|" +
-            std::to_string(view.token_count) + "|" + std::to_string(view.flags) + "|" + std::to_string(view.present);
+            std::to_string(view.token_count) + "|" + std::to_string(view.flags) + "|" +
+            std::to_string(view.present);
     for (std::size_t i = 0; i < view.origin_count; ++i) {
         rp_origin origin{};
         rp_origin_at(result, i, &origin);

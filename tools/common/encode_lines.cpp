@@ -23,8 +23,8 @@ constexpr std::size_t kFlushBytes = 1 << 20;
 std::filesystem::path optionalModelFile(const EncodeOptions& options, const char* name) {
     auto path = options.modelDirectory / name;
     if (std::filesystem::exists(path)) return path;
-    std::fprintf(stderr, "%.*s: %s not found, using readings alone\n", static_cast<int>(options.program.size()),
-                 options.program.data(), path.c_str());
+    std::fprintf(stderr, "%.*s: %s not found, using readings alone\n",
+                 static_cast<int>(options.program.size()), options.program.data(), path.c_str());
     return {};
 }
 
@@ -34,9 +34,10 @@ void encodeLines(const EncodeOptions& options, int inputFd) {
     const auto& dir = options.modelDirectory;
     if (!std::filesystem::is_directory(dir))
         throw std::runtime_error("model directory " + dir.string() + " not found");
-    model::SegmenterEncoder encoder(model::EncoderModels{dir / "character_map.bin", dir / "chinese_japanese.bin",
-                                                         optionalModelFile(options, "transliteration_japanese.bin"),
-                                                         optionalModelFile(options, "transliteration_chinese.bin")});
+    model::SegmenterEncoder encoder(
+        model::EncoderModels{dir / "character_map.bin", dir / "chinese_japanese.bin",
+                             optionalModelFile(options, "transliteration_japanese.bin"),
+                             optionalModelFile(options, "transliteration_chinese.bin")});
     std::string out;
     out.reserve(2 * kFlushBytes);
     model::preprocessing::ExpandedBags expanded;

@@ -10,8 +10,8 @@ namespace quorvanite::tools {
 
 struct EncodeOptions {
     std::filesystem::path modelDirectory;
-    bool bags = false;            // add each character's expanded token bag
-    std::string_view program;     // prefixes the messages on standard error
+    bool bags = false;         // add each character's expanded token bag
+    std::string_view program;  // prefixes the messages on standard error
 };
 
 // Reads `inputFd` to its end and writes to standard output. Throws when the

@@ -11,8 +11,8 @@ namespace quorvanite::cli {
 struct BenchOptions {
     std::string modelDirectory;
     std::string file;
-    double seconds = 2.0;             // least time of each measurement
-    std::vector<int> threads{1, 2};   // batch parser thread counts
+    double seconds = 2.0;            // least time of each measurement
+    std::vector<int> threads{1, 2};  // batch parser thread counts
 };
 
 void runBench(const BenchOptions& options);

@@ -3,13 +3,12 @@
 // encoded input, and measures parsing speed.
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "bench_command.hpp"
 #include "encode_lines.hpp"
@@ -51,7 +50,8 @@ int main(int argc, char** argv) {
     cli::ParseOptions parse;
     int parseThreads = -1;
     CLI::App* parseCommand = app.add_subcommand("parse", "one JSON record per name");
-    parseCommand->add_option("names", parse.names, "names to parse (default: one per line on standard input)");
+    parseCommand->add_option("names", parse.names,
+                             "names to parse (default: one per line on standard input)");
     parseCommand->add_flag("--origins", parse.origins, "add where every value came from");
     parseCommand->add_option("--threads", parseThreads, "parse on N worker threads (0: automatic)")
         ->check(CLI::NonNegativeNumber);
@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
 
     bool bags = false;
-    CLI::App* encodeCommand = app.add_subcommand("encode", "the network's encoded input per name (standard input)");
+    CLI::App* encodeCommand =
+        app.add_subcommand("encode", "the network's encoded input per name (standard input)");
     encodeCommand->add_flag("--bags", bags, "add every character's expanded token bag");
 
     cli::BenchOptions bench;

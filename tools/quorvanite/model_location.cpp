@@ -42,7 +42,8 @@ std::string findModelDirectory(const std::string& given) {
 
     const fs::path executable = executablePath();
     if (!executable.empty()) {
-        const fs::path besideTool = (executable.parent_path() / QUORVANITE_MODEL_FROM_BINARY).lexically_normal();
+        const fs::path besideTool =
+            (executable.parent_path() / QUORVANITE_MODEL_FROM_BINARY).lexically_normal();
         if (holdsNetwork(besideTool)) return besideTool.string();
     }
     if (holdsNetwork(QUORVANITE_INSTALLED_MODEL_DIR)) return QUORVANITE_INSTALLED_MODEL_DIR;

@@ -9,7 +9,9 @@ namespace quorvanite::cli {
 
 namespace {
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
@@ -20,7 +22,8 @@ NetworkCost::NetworkCost(const std::string& segmenterFile) {
     const model::Weights weights = model::Weights::load(segmenterFile);
     for (const std::string& name : weights.names()) {
         const model::Tensor& tensor = weights.tensor(name);
-        const bool product = endsWith(name, "weight") && (tensor.shape.size() == 2 || tensor.shape.size() == 3);
+        const bool product =
+            endsWith(name, "weight") && (tensor.shape.size() == 2 || tensor.shape.size() == 3);
         if (!product) continue;
         const std::int64_t macs = tensor.count();
         if (startsWith(name, "char_trunk.") && tensor.shape.size() == 3) {

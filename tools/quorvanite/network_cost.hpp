@@ -22,11 +22,11 @@ class NetworkCost {
     NameCost of(std::int64_t bags, std::int64_t tokens) const;
 
   private:
-    std::int64_t perBag_ = 0;       // character convolutions
-    std::int64_t perToken_ = 0;     // projection, boundary and type heads
-    std::int64_t perRow_ = 0;       // transformer layers, per row of tokens and summary
-    std::int64_t perSummary_ = 0;   // global trunk, per summary row
-    std::int64_t once_ = 0;         // global heads
+    std::int64_t perBag_ = 0;      // character convolutions
+    std::int64_t perToken_ = 0;    // projection, boundary and type heads
+    std::int64_t perRow_ = 0;      // transformer layers, per row of tokens and summary
+    std::int64_t perSummary_ = 0;  // global trunk, per summary row
+    std::int64_t once_ = 0;        // global heads
     std::int64_t summaryRows_ = 0;
     std::int64_t tokenChannels_ = 0;
     std::int64_t layers_ = 0;

@@ -28,7 +28,8 @@ void Progress::update(std::size_t done) {
     const Clock::time_point now = Clock::now();
     if (now - start_ < kQuietStart || (shown_ && now - lastShown_ < kRedraw)) return;
     const double seconds = std::chrono::duration<double>(now - start_).count();
-    std::fprintf(stderr, "\rquorvanite: %zu names (%.0f per second)", done, static_cast<double>(done) / seconds);
+    std::fprintf(stderr, "\rquorvanite: %zu names (%.0f per second)", done,
+                 static_cast<double>(done) / seconds);
     std::fflush(stderr);
     shown_ = true;
     lastShown_ = now;

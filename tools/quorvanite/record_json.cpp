@@ -24,9 +24,18 @@ Json decimal(float value) {
 
 // Keys of the verdict classes, as the vocabulary spells them.
 const char* contentKey(ContentKind value) {
-    static const char* const keys[] = {"",          "live_action_movie", "live_action_series", "animated_movie",
-                                       "animated_series", "music",      "book_document",      "comic_manga",
-                                       "software",  "game",              "other",              "movie",
+    static const char* const keys[] = {"",
+                                       "live_action_movie",
+                                       "live_action_series",
+                                       "animated_movie",
+                                       "animated_series",
+                                       "music",
+                                       "book_document",
+                                       "comic_manga",
+                                       "software",
+                                       "game",
+                                       "other",
+                                       "movie",
                                        "series"};
     const auto index = static_cast<std::size_t>(value);
     return index < std::size(keys) ? keys[index] : "";
@@ -39,7 +48,8 @@ const char* numberingKey(NumberingKind value) {
 }
 
 const char* packKey(PackScope value) {
-    static const char* const keys[] = {"", "single", "episode_batch", "volume", "season", "multi_season", "complete"};
+    static const char* const keys[] = {"",       "single",       "episode_batch", "volume",
+                                       "season", "multi_season", "complete"};
     const auto index = static_cast<std::size_t>(value);
     return index < std::size(keys) ? keys[index] : "";
 }

@@ -2,9 +2,8 @@
 // other tools read them (see README.md).
 #pragma once
 
-#include <string_view>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "quorvanite/release_info.hpp"
 

@@ -139,7 +139,10 @@ def accuracy(q, cols, offsets, labels, threshold, texts=None):
 
 def main():
     samples, zh_count, ja_count, both = build_samples()
-    data = {s: cj_features.bucket_rows(texts, BUCKETS) for s, (texts, _) in samples.items()}
+    data = {}
+    for split, (texts, _) in samples.items():
+        rows, hashes = cj_features.feature_hashes(texts)
+        data[split] = cj_features.bucket_rows(rows, hashes, len(texts), BUCKETS)
     cols, offsets = data["train"]
     w = train(cols, offsets, samples["train"][1])
     q, scale = quantise(w)
@@ -160,7 +163,6 @@ def main():
     test_texts, test_labels = samples["test"]
     tcols, toffsets = data["test"]
     test_acc, test_n = accuracy(q, tcols, toffsets, test_labels, threshold, test_texts)
-    words_only = [i for i, t in enumerate(test_texts) if 2 <= len(t) <= 12]
     print(f"chinese_japanese.bin: {size} bytes, {BUCKETS} buckets of {WEIGHT_BITS} bits, threshold {threshold},"
           f" scale {float(scale):.6g}")
     print(f"  samples: {zh_count} Chinese and {ja_count} Japanese words ({both} on both sides dropped), plus"
@@ -168,7 +170,15 @@ def main():
           f" test {len(test_texts)}")
     print(f"  validation accuracy {best[0] * 100:.2f}%; held-out test accuracy on {test_n} Han-only strings of"
           f" 2-12 characters: {test_acc * 100:.2f}%")
-    del words_only
+    sums = row_sums(q.astype(np.float64), tcols, toffsets)
+    ok = (sums >= threshold) == (test_labels == 1)
+    lengths = np.array([len(t) for t in test_texts])
+    sel = (lengths >= 2) & (lengths <= 12)
+    for label, name in ((0, "Chinese"), (1, "Japanese")):
+        part = sel & (test_labels == label)
+        print(f"  {name}: {ok[part].mean() * 100:.2f}% of {int(part.sum())}")
+    print("  by length: " + ", ".join(
+        f"{n}: {ok[lengths == n].mean() * 100:.1f}%" for n in range(2, 13) if (lengths == n).any()))
 
 
 if __name__ == "__main__":

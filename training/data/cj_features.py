@@ -62,22 +62,25 @@ def hash_many(sequences):
     return h
 
 
-def bucket_rows(texts, buckets):
-    """Distinct bucket indices per text: (flat indices, row offsets)."""
+def feature_hashes(texts):
+    """(row, low 32 bits of the hash) of every feature of every text."""
     by_length = {}
     owners = {}
     for row, text in enumerate(texts):
         for seq in feature_sequences([ord(c) for c in text]):
             by_length.setdefault(len(seq), []).append(seq)
             owners.setdefault(len(seq), []).append(row)
-    all_rows, all_buckets = [], []
-    for length, seqs in by_length.items():
-        hashes = hash_many(np.array(seqs, dtype=np.uint64))
-        all_buckets.append((hashes & np.uint64(0xFFFFFFFF)).astype(np.int64) & (buckets - 1))
+    all_rows, all_hashes = [], []
+    for length in sorted(by_length):
+        hashes = hash_many(np.array(by_length[length], dtype=np.uint64))
+        all_hashes.append((hashes & np.uint64(0xFFFFFFFF)).astype(np.int64))
         all_rows.append(np.array(owners[length], dtype=np.int64))
-    rows = np.concatenate(all_rows)
-    cols = np.concatenate(all_buckets)
-    pairs = np.unique(rows * buckets + cols)
+    return np.concatenate(all_rows), np.concatenate(all_hashes)
+
+
+def bucket_rows(rows, hashes, count, buckets):
+    """Distinct bucket indices per text: (flat indices, row offsets)."""
+    pairs = np.unique(rows * buckets + (hashes & (buckets - 1)))
     rows, cols = pairs // buckets, pairs % buckets
-    offsets = np.searchsorted(rows, np.arange(len(texts) + 1))
+    offsets = np.searchsorted(rows, np.arange(count + 1))
     return cols, offsets

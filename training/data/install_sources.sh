@@ -7,13 +7,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 work="${QUORVANITE_TRAINING_WORK:-$here/../work}"
 
 need_apt=""
-for pkg in unicode-data kanjidic-xml mecab-naist-jdic-eucjp python3-numpy; do
+for pkg in mecab-naist-jdic-eucjp python3-jieba python3-numpy; do
     dpkg -s "$pkg" >/dev/null 2>&1 || need_apt="$need_apt $pkg"
 done
 if [ -n "$need_apt" ]; then
     apt-get update
     DEBIAN_FRONTEND=noninteractive apt-get install -y $need_apt
 fi
+
+command -v node >/dev/null && command -v npm >/dev/null || {
+    echo "node and npm are needed (Debian packages nodejs and npm)" >&2
+    exit 1
+}
 
 mkdir -p "$work/npm"
 cd "$work/npm"

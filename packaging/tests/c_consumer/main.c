@@ -1,7 +1,6 @@
 /* A C program built against an installed library through pkg-config. */
-#include <stdio.h>
-
 #include <quorvanite/quorvanite.h>
+#include <stdio.h>
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;

@@ -1,11 +1,10 @@
 // Parses through the exported classes, over the installed model directory.
 #include <cstdio>
 #include <exception>
-#include <string>
-#include <vector>
-
 #include <quorvanite/batch.hpp>
 #include <quorvanite/parser.hpp>
+#include <string>
+#include <vector>
 
 int main() {
     try {

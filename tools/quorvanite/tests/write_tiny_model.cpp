@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
         writeFile(dir / "chinese_japanese.bin", testing::cjModelBytes({}));
         writeFile(dir / "transliteration_japanese.bin", testing::trieBytes(testing::fixtureJapaneseWords()));
         writeFile(dir / "transliteration_chinese.bin", testing::trieBytes(testing::fixtureChineseWords()));
-        quorvanite::test::networkArtifact(quorvanite::test::tinyNetworkShape()).write((dir / "segmenter.bin").string());
+        quorvanite::test::networkArtifact(quorvanite::test::tinyNetworkShape())
+            .write((dir / "segmenter.bin").string());
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quorvanite-tiny-model: %s\n", error.what());
