@@ -16,6 +16,6 @@ cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANITE_TSAN=ON
-cmake --build build-tsan -j"$jobs" --target test_api quorvanite_cli quorvanite-encode
+cmake --build build-tsan -j"$jobs" --target test_api quorvanite_cli quorvanite-encode quorvanite_tiny_model
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
   -R '^(BatchSchedule|BatchParserTest|BatchParserConstruction|CBatch)\.|^quorvanite_cli$'
