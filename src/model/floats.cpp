@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include "model/dispatch.hpp"
 
@@ -63,6 +64,57 @@ void layerNormBaseline(const float* x, int n, const float* gamma, const float* b
     const float variance = squares / static_cast<float>(n);
     const float inv = 1.0f / std::sqrt(variance + 1e-5f);
     for (int i = 0; i < n; ++i) out[i] = (x[i] - mean) * inv * gamma[i] + beta[i];
+}
+
+// layerNormBaseline of four rows at once, one row per lane: each lane adds
+// its row's values in the same order as the scalar loops, so the sums (and
+// everything after them) are the same to the last bit; four independent
+// chains of additions instead of one.
+void layerNormFourRows(const float* x, int n, const float* gamma, const float* beta, float* out) {
+    const float* row[4] = {x, x + n, x + 2 * n, x + 3 * n};
+    const auto column = [&](int i) { return _mm_setr_ps(row[0][i], row[1][i], row[2][i], row[3][i]); };
+    const __m128 count = _mm_set1_ps(static_cast<float>(n));
+    __m128 sum = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128 c0 = _mm_loadu_ps(row[0] + i), c1 = _mm_loadu_ps(row[1] + i);
+        __m128 c2 = _mm_loadu_ps(row[2] + i), c3 = _mm_loadu_ps(row[3] + i);
+        _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+        sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(sum, c0), c1), c2), c3);
+    }
+    for (; i < n; ++i) sum = _mm_add_ps(sum, column(i));
+    const __m128 mean = _mm_div_ps(sum, count);
+    __m128 squares = _mm_setzero_ps();
+    for (i = 0; i + 4 <= n; i += 4) {
+        __m128 c0 = _mm_loadu_ps(row[0] + i), c1 = _mm_loadu_ps(row[1] + i);
+        __m128 c2 = _mm_loadu_ps(row[2] + i), c3 = _mm_loadu_ps(row[3] + i);
+        _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+        for (const __m128 c : {c0, c1, c2, c3}) {
+            const __m128 d = _mm_sub_ps(c, mean);
+            squares = _mm_add_ps(squares, _mm_mul_ps(d, d));
+        }
+    }
+    for (; i < n; ++i) {
+        const __m128 d = _mm_sub_ps(column(i), mean);
+        squares = _mm_add_ps(squares, _mm_mul_ps(d, d));
+    }
+    const __m128 variance = _mm_div_ps(squares, count);
+    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(_mm_add_ps(variance, _mm_set1_ps(1e-5f))));
+    alignas(16) float means[4];
+    alignas(16) float inverses[4];
+    _mm_store_ps(means, mean);
+    _mm_store_ps(inverses, inverse);
+    for (int r = 0; r < 4; ++r) {
+        float* target = out + static_cast<std::ptrdiff_t>(r) * n;
+        const __m128 rowMean = _mm_set1_ps(means[r]);
+        const __m128 rowInverse = _mm_set1_ps(inverses[r]);
+        for (i = 0; i + 4 <= n; i += 4) {
+            const __m128 centred = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(row[r] + i), rowMean), rowInverse);
+            _mm_storeu_ps(target + i,
+                          _mm_add_ps(_mm_mul_ps(centred, _mm_loadu_ps(gamma + i)), _mm_loadu_ps(beta + i)));
+        }
+        for (; i < n; ++i) target[i] = (row[r][i] - means[r]) * inverses[r] * gamma[i] + beta[i];
+    }
 }
 
 float interpolatedGelu(const float* entry, float v) {
@@ -223,6 +275,17 @@ std::atomic<bool> exactHeads{false};
 std::once_flag floatDefaultOnce;
 
 }  // namespace
+
+void layerNormRows(const FloatTable& table, const float* x, int rows, int n, const float* gamma,
+                   const float* beta, float* out) {
+    int r = 0;
+    if (&table == &baselineTable && n >= 1)
+        for (; r + 4 <= rows; r += 4)
+            layerNormFourRows(x + static_cast<std::ptrdiff_t>(r) * n, n, gamma, beta,
+                              out + static_cast<std::ptrdiff_t>(r) * n);
+    for (; r < rows; ++r)
+        table.layerNorm(x + static_cast<std::ptrdiff_t>(r) * n, n, gamma, beta, out + static_cast<std::ptrdiff_t>(r) * n);
+}
 
 float geluExact(float v) {
     return 0.5f * v * (1.0f + std::erf(v * 0.70710677f));
