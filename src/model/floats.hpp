@@ -49,6 +49,11 @@ QUORVANITE_API bool fastFloatsInUse();
 QUORVANITE_API void useExactHeads(bool on);
 QUORVANITE_API bool exactHeadsInUse();
 
+// The table's layerNorm of `rows` rows of n values back to back (out may be
+// x). Same results as one call per row; the baseline interleaves its rows.
+QUORVANITE_API void layerNormRows(const FloatTable& table, const float* x, int rows, int n, const float* gamma,
+                                  const float* beta, float* out);
+
 // The baseline table's interpolated GELU of one value.
 QUORVANITE_API float geluFast(float v);
 // 0.5 v (1 + erf(v / sqrt 2)) with the platform's erff.

@@ -343,7 +343,18 @@ float quantise16(const float* values, std::int32_t count, std::int16_t* out, std
 
 void finish(const PackedMatrix& matrix, const std::int32_t* accumulators, float scale, const float* bias,
             float* out) {
-    for (std::int32_t r = 0; r < matrix.rows; ++r) {
+    // Four rows at a time with the scalar loop's operations in its order
+    // (convert, times scale, times row scale, plus bias or +0).
+    const float* rowScales = matrix.scales.data();
+    const __m128 scale4 = _mm_set1_ps(scale);
+    std::int32_t r = 0;
+    for (; r + 4 <= matrix.rows; r += 4) {
+        const __m128 values =
+            _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(accumulators + r)));
+        const __m128 rescaled = _mm_mul_ps(_mm_mul_ps(values, scale4), _mm_loadu_ps(rowScales + r));
+        _mm_storeu_ps(out + r, _mm_add_ps(rescaled, bias != nullptr ? _mm_loadu_ps(bias + r) : _mm_setzero_ps()));
+    }
+    for (; r < matrix.rows; ++r) {
         const float scaled = static_cast<float>(accumulators[r]) * scale;
         const float rescaled = scaled * matrix.scales[static_cast<std::size_t>(r)];
         out[r] = rescaled + (bias != nullptr ? bias[r] : 0.0f);

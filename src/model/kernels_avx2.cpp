@@ -5,6 +5,8 @@
 
 #if defined(__AVX2__)
 #include <immintrin.h>
+
+#include "model/kernel_sums_avx2.hpp"
 #endif
 
 namespace quorvanite::model::kernels::detail {
@@ -26,35 +28,55 @@ template <int Rows, int Vectors>
 inline void productBlock(const MatrixView& matrix, const std::int16_t* activations, std::int32_t inputStride,
                          std::int32_t row, std::int32_t vector, std::int32_t* accumulators) {
     __m256i sums[Rows][Vectors];
+#pragma GCC unroll 16
     for (int r = 0; r < Rows; ++r) {
+#pragma GCC unroll 16
         for (int v = 0; v < Vectors; ++v) sums[r][v] = _mm256_setzero_si256();
     }
     const std::int8_t* weights[Rows];
+#pragma GCC unroll 16
     for (int r = 0; r < Rows; ++r)
         weights[r] = matrix.data + static_cast<std::ptrdiff_t>(row + r) * matrix.stride;
     const std::int16_t* inputs[Vectors];
+#pragma GCC unroll 16
     for (int v = 0; v < Vectors; ++v)
         inputs[v] = activations + static_cast<std::ptrdiff_t>(vector + v) * inputStride;
 
     for (std::int32_t c = 0; c < matrix.stride; c += block) {
         __m256i low[Rows];
         __m256i high[Rows];
+#pragma GCC unroll 16
         for (int r = 0; r < Rows; ++r) {
             low[r] = _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights[r] + c)));
             high[r] =
                 _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights[r] + c + 16)));
         }
+#pragma GCC unroll 16
         for (int v = 0; v < Vectors; ++v) {
             const __m256i inputLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inputs[v] + c));
             const __m256i inputHigh =
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inputs[v] + c + 16));
+#pragma GCC unroll 16
             for (int r = 0; r < Rows; ++r) {
                 sums[r][v] = _mm256_add_epi32(sums[r][v], _mm256_madd_epi16(low[r], inputLow));
                 sums[r][v] = _mm256_add_epi32(sums[r][v], _mm256_madd_epi16(high[r], inputHigh));
             }
         }
     }
+    if constexpr (Rows == 2 && Vectors == 4) {
+        alignas(32) std::int32_t lanes[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), blockSums2x4(sums));
+#pragma GCC unroll 16
+        for (int v = 0; v < 4; ++v)
+#pragma GCC unroll 16
+            for (int r = 0; r < 2; ++r)
+                accumulators[static_cast<std::ptrdiff_t>(vector + v) * matrix.rows + row + r] =
+                    lanes[2 * v + r];
+        return;
+    }
+#pragma GCC unroll 16
     for (int v = 0; v < Vectors; ++v) {
+#pragma GCC unroll 16
         for (int r = 0; r < Rows; ++r) {
             accumulators[static_cast<std::ptrdiff_t>(vector + v) * matrix.rows + row + r] =
                 horizontalSum(sums[r][v]);

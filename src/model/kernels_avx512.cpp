@@ -3,6 +3,8 @@
 // lane without intermediate saturation.
 #include "model/kernels.hpp"
 
+#include <cstring>
+
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__) && defined(__AVX512VNNI__)
 #define QUORVANITE_HAVE_AVX512_VNNI 1
 #include <immintrin.h>
@@ -55,32 +57,84 @@ void matvec(const MatrixView& matrix, const void* activations, std::int32_t* acc
     }
 }
 
+// Sums of 16 accumulator registers, lane i of the result holding the sum of
+// sums[i]: pairs are interleaved and added at ever coarser grains (32-bit,
+// 64-bit, then 128-bit lanes), 15 additions instead of 16 separate folds.
+inline __m512i horizontalSums16(const __m512i (&sums)[16]) {
+    __m512i pairs[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        pairs[i] = _mm512_add_epi32(_mm512_maskz_unpacklo_epi32(0xFFFF, sums[2 * i], sums[2 * i + 1]),
+                                    _mm512_maskz_unpackhi_epi32(0xFFFF, sums[2 * i], sums[2 * i + 1]));
+    __m512i quads[4];  // each 128-bit lane: partial sums of four registers
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        quads[i] = _mm512_add_epi32(_mm512_maskz_unpacklo_epi64(0xFF, pairs[2 * i], pairs[2 * i + 1]),
+                                    _mm512_maskz_unpackhi_epi64(0xFF, pairs[2 * i], pairs[2 * i + 1]));
+    __m512i halves[2];  // 128-bit lanes: quads[2i] lanes 0+2, 1+3, quads[2i+1] lanes 0+2, 1+3
+#pragma GCC unroll 2
+    for (int i = 0; i < 2; ++i)
+        halves[i] = _mm512_add_epi32(_mm512_maskz_shuffle_i32x4(0xFFFF, quads[2 * i], quads[2 * i + 1], 0x44),
+                                     _mm512_maskz_shuffle_i32x4(0xFFFF, quads[2 * i], quads[2 * i + 1], 0xEE));
+    return _mm512_add_epi32(_mm512_maskz_shuffle_i32x4(0xFFFF, halves[0], halves[1], 0x88),
+                            _mm512_maskz_shuffle_i32x4(0xFFFF, halves[0], halves[1], 0xDD));
+}
+
 template <int Rows, int Vectors>
 inline void productBlock(const MatrixView& matrix, const std::uint8_t* biased, std::int32_t inputStride,
                          std::int32_t row, std::int32_t vector, std::int32_t* accumulators) {
     __m512i sums[Rows][Vectors];
+#pragma GCC unroll 16
     for (int r = 0; r < Rows; ++r) {
+#pragma GCC unroll 16
         for (int v = 0; v < Vectors; ++v) sums[r][v] = _mm512_setzero_si512();
     }
     const std::int8_t* weights[Rows];
+#pragma GCC unroll 16
     for (int r = 0; r < Rows; ++r)
         weights[r] = matrix.data + static_cast<std::ptrdiff_t>(row + r) * matrix.stride;
     const std::uint8_t* inputs[Vectors];
+#pragma GCC unroll 16
     for (int v = 0; v < Vectors; ++v)
         inputs[v] = biased + static_cast<std::ptrdiff_t>(vector + v) * inputStride;
 
     for (std::int32_t c = 0; c < matrix.stride; c += block) {
         __m512i rowWeights[Rows];
+#pragma GCC unroll 16
         for (int r = 0; r < Rows; ++r) rowWeights[r] = _mm512_loadu_si512(weights[r] + c);
+#pragma GCC unroll 16
         for (int v = 0; v < Vectors; ++v) {
             const __m512i input = _mm512_loadu_si512(inputs[v] + c);
+#pragma GCC unroll 16
             for (int r = 0; r < Rows; ++r) sums[r][v] = _mm512_dpbusd_epi32(sums[r][v], input, rowWeights[r]);
         }
     }
-    for (int v = 0; v < Vectors; ++v) {
-        for (int r = 0; r < Rows; ++r) {
-            accumulators[static_cast<std::ptrdiff_t>(vector + v) * matrix.rows + row + r] =
-                horizontalSum(sums[r][v]) - 128 * matrix.rowSums[row + r];
+    if constexpr (Rows == 4 && Vectors == 4) {
+        // Register v * 4 + r holds row r against vector v, so each 128-bit lane
+        // of the reduction is the four rows of one vector.
+        __m512i ordered[16];
+#pragma GCC unroll 16
+        for (int v = 0; v < 4; ++v)
+#pragma GCC unroll 16
+            for (int r = 0; r < 4; ++r) ordered[v * 4 + r] = sums[r][v];
+        const __m128i rowSums = _mm_loadu_si128(reinterpret_cast<const __m128i*>(matrix.rowSums + row));
+        const __m512i correction =
+            _mm512_maskz_slli_epi32(0xFFFF, _mm512_maskz_broadcast_i32x4(0xFFFF, rowSums), 7);  // 128 x row sum
+        const __m512i totals = _mm512_sub_epi32(horizontalSums16(ordered), correction);
+        alignas(64) std::int32_t lanes[16];
+        _mm512_store_si512(lanes, totals);
+#pragma GCC unroll 16
+        for (int v = 0; v < 4; ++v)
+            std::memcpy(accumulators + static_cast<std::ptrdiff_t>(vector + v) * matrix.rows + row, lanes + 4 * v,
+                        4 * sizeof(std::int32_t));
+    } else {
+#pragma GCC unroll 16
+        for (int v = 0; v < Vectors; ++v) {
+#pragma GCC unroll 16
+            for (int r = 0; r < Rows; ++r) {
+                accumulators[static_cast<std::ptrdiff_t>(vector + v) * matrix.rows + row + r] =
+                    horizontalSum(sums[r][v]) - 128 * matrix.rowSums[row + r];
+            }
         }
     }
 }

@@ -6,6 +6,8 @@
 
 #if defined(__AVX2__) && defined(__AVXVNNI__)
 #include <immintrin.h>
+
+#include "model/kernel_sums_avx2.hpp"
 #endif
 
 namespace quorvanite::model::kernels::detail {
@@ -67,28 +69,48 @@ template <int Rows, int Vectors>
 inline void productBlock(const MatrixView& matrix, const std::uint8_t* biased, std::int32_t inputStride,
                          std::int32_t row, std::int32_t vector, std::int32_t* accumulators) {
     __m256i sums[Rows][Vectors];
+#pragma GCC unroll 16
     for (int r = 0; r < Rows; ++r) {
+#pragma GCC unroll 16
         for (int v = 0; v < Vectors; ++v) sums[r][v] = _mm256_setzero_si256();
     }
     const std::int8_t* weights[Rows];
+#pragma GCC unroll 16
     for (int r = 0; r < Rows; ++r)
         weights[r] = matrix.data + static_cast<std::ptrdiff_t>(row + r) * matrix.stride;
     const std::uint8_t* inputs[Vectors];
+#pragma GCC unroll 16
     for (int v = 0; v < Vectors; ++v)
         inputs[v] = biased + static_cast<std::ptrdiff_t>(vector + v) * inputStride;
 
     for (std::int32_t c = 0; c < matrix.stride; c += block) {
         __m256i rowWeights[Rows];
+#pragma GCC unroll 16
         for (int r = 0; r < Rows; ++r) {
             rowWeights[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights[r] + c));
         }
+#pragma GCC unroll 16
         for (int v = 0; v < Vectors; ++v) {
             const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inputs[v] + c));
+#pragma GCC unroll 16
             for (int r = 0; r < Rows; ++r)
                 sums[r][v] = _mm256_dpbusd_avx_epi32(sums[r][v], input, rowWeights[r]);
         }
     }
+    if constexpr (Rows == 2 && Vectors == 4) {
+        alignas(32) std::int32_t lanes[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), blockSums2x4(sums));
+#pragma GCC unroll 16
+        for (int v = 0; v < 4; ++v)
+#pragma GCC unroll 16
+            for (int r = 0; r < 2; ++r)
+                accumulators[static_cast<std::ptrdiff_t>(vector + v) * matrix.rows + row + r] =
+                    lanes[2 * v + r] - 128 * matrix.rowSums[row + r];
+        return;
+    }
+#pragma GCC unroll 16
     for (int v = 0; v < Vectors; ++v) {
+#pragma GCC unroll 16
         for (int r = 0; r < Rows; ++r) {
             accumulators[static_cast<std::ptrdiff_t>(vector + v) * matrix.rows + row + r] =
                 horizontalSum(sums[r][v]) - 128 * matrix.rowSums[row + r];

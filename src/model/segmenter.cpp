@@ -239,14 +239,14 @@ void Segmenter::Prepared::applyConv(const Conv& conv, const float* input, std::i
     }
 
     const FloatTable& table = activeFloats();
-    for (std::int32_t p = 0; p < n; ++p) {
-        float* features = output + product(p, out);
-        table.layerNorm(features, out, conv.normWeight.data(), conv.normBias.data(), features);
-        if (fastNonlinearities)
-            table.gelu(features, out);
-        else
-            geluExactInPlace(features, out);
-    }
+    layerNormRows(table, output, n, out, conv.normWeight.data(), conv.normBias.data(), output);
+    if (fastNonlinearities && &table == &baselineFloats()) {
+        table.gelu(output, static_cast<int>(product(n, out)));  // element by element: one call will do
+    } else if (fastNonlinearities) {
+        // The vectorised GELUs treat a call's last n mod 8 values differently.
+        for (std::int32_t p = 0; p < n; ++p) table.gelu(output + product(p, out), out);
+    } else
+        geluExactInPlace(output, static_cast<std::int64_t>(product(n, out)));
 }
 
 void Segmenter::Prepared::attention(const EncoderLayer& layer, std::int32_t rows, float* sequence) const {
@@ -256,9 +256,7 @@ void Segmenter::Prepared::attention(const EncoderLayer& layer, std::int32_t rows
     const std::int32_t headDim = D / heads;
 
     float* normalised = grown(work.normalised, product(rows, D));
-    for (std::int32_t r = 0; r < rows; ++r)
-        table.layerNorm(sequence + product(r, D), D, layer.norm1Weight.data(), layer.norm1Bias.data(),
-                        normalised + product(r, D));
+    layerNormRows(table, sequence, rows, D, layer.norm1Weight.data(), layer.norm1Bias.data(), normalised);
     float* qkv = grown(work.projections, product(rows, 3 * static_cast<std::int64_t>(D)));
     applyMatrix(layer.inProjection, normalised, rows, qkv);
 
@@ -275,9 +273,7 @@ void Segmenter::Prepared::attention(const EncoderLayer& layer, std::int32_t rows
     applyMatrix(layer.outProjection, attended, rows, layerOutput);
     table.addInto(sequence, layerOutput, static_cast<int>(product(rows, D)));
 
-    for (std::int32_t r = 0; r < rows; ++r)
-        table.layerNorm(sequence + product(r, D), D, layer.norm2Weight.data(), layer.norm2Bias.data(),
-                        normalised + product(r, D));
+    layerNormRows(table, sequence, rows, D, layer.norm2Weight.data(), layer.norm2Bias.data(), normalised);
     const std::int32_t F = layer.linear1.rows;
     float* hidden = grown(work.hidden, product(rows, F));
     applyMatrix(layer.linear1, normalised, rows, hidden);

@@ -1,0 +1,163 @@
+// The baseline table works several values at a time; these tests hold it to
+// the plain one-value-at-a-time loops, bit for bit, including the tails that
+// do not fill a group and the values that take special paths.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "model/floats.hpp"
+#include "model/kernels.hpp"
+
+namespace quorvanite::model {
+namespace {
+
+std::vector<float> randomValues(std::mt19937& random, std::size_t n, float spread) {
+    std::uniform_real_distribution<float> value(-spread, spread);
+    std::vector<float> out(n);
+    for (float& v : out) v = value(random);
+    return out;
+}
+
+void expectSameBits(const std::vector<float>& actual, const std::vector<float>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        std::uint32_t a, e;
+        std::memcpy(&a, &actual[i], 4);
+        std::memcpy(&e, &expected[i], 4);
+        EXPECT_EQ(a, e) << "at " << i << ": " << actual[i] << " vs " << expected[i];
+    }
+}
+
+void plainSoftmax(float* x, int n) {
+    float m = x[0];
+    for (int i = 1; i < n; ++i) m = x[i] > m ? x[i] : m;
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        x[i] = polynomialExp(x[i] - m);
+        sum += x[i];
+    }
+    const float inv = 1.0f / sum;
+    for (int i = 0; i < n; ++i) x[i] *= inv;
+}
+
+TEST(BaselineFloats, GeluIsTheInterpolationOfEachValue) {
+    std::mt19937 random(11);
+    std::vector<float> x = randomValues(random, 203, 10.0f);
+    const float specials[] = {-8.0f, 8.0f, -0.0f, 0.0f, std::nextafter(-8.0f, 0.0f), std::nextafter(8.0f, 0.0f),
+                              std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), 1e-30f};
+    for (std::size_t i = 0; i < std::size(specials); ++i) x[3 * i + 1] = specials[i];
+    std::vector<float> expected(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) expected[i] = geluFast(x[i]);
+    baselineFloats().gelu(x.data(), static_cast<int>(x.size()));
+    expectSameBits(x, expected);
+}
+
+TEST(BaselineFloats, SoftmaxIsThePlainLoop) {
+    std::mt19937 random(12);
+    for (int n : {1, 3, 4, 9, 18, 33}) {
+        SCOPED_TRACE(n);
+        std::vector<float> x = randomValues(random, static_cast<std::size_t>(n), 30.0f);
+        if (n > 3) x[2] = -1000.0f;  // clamped at -87 inside a group of four
+        std::vector<float> expected = x;
+        plainSoftmax(expected.data(), n);
+        baselineFloats().softmax(x.data(), n);
+        expectSameBits(x, expected);
+    }
+}
+
+TEST(BaselineFloats, AttentionIsThePlainLoops) {
+    std::mt19937 random(13);
+    const struct {
+        int tokens, headDim, heads;
+    } shapes[] = {{1, 4, 1}, {5, 6, 2}, {18, 16, 4}, {9, 13, 3}};
+    for (const auto& shape : shapes) {
+        for (bool fast : {false, true}) {
+            SCOPED_TRACE(testing::Message() << shape.tokens << " tokens, fast " << fast);
+            const int width = shape.headDim * shape.heads;
+            const int stride = 3 * width;
+            const std::vector<float> qkv =
+                randomValues(random, static_cast<std::size_t>(shape.tokens) * stride, 3.0f);
+            const float scale = 1.0f / std::sqrt(static_cast<float>(shape.headDim));
+            std::vector<float> expected(static_cast<std::size_t>(shape.tokens) * width);
+            std::vector<float> scores(static_cast<std::size_t>(shape.tokens));
+            for (int h = 0; h < shape.heads; ++h) {
+                const int column = h * shape.headDim;
+                for (int j = 0; j < shape.tokens; ++j) {
+                    for (int t = 0; t < shape.tokens; ++t) {
+                        float sum = 0.0f;
+                        for (int k = 0; k < shape.headDim; ++k)
+                            sum += qkv[j * stride + column + k] * qkv[t * stride + width + column + k];
+                        scores[t] = sum * scale;
+                    }
+                    if (fast)
+                        plainSoftmax(scores.data(), shape.tokens);
+                    else
+                        softmaxExact(scores.data(), shape.tokens);
+                    for (int k = 0; k < shape.headDim; ++k) {
+                        float sum = 0.0f;
+                        for (int t = 0; t < shape.tokens; ++t)
+                            sum += scores[t] * qkv[t * stride + 2 * width + column + k];
+                        expected[j * width + column + k] = sum;
+                    }
+                }
+            }
+            std::vector<float> out(expected.size(), 99.0f);
+            std::vector<float> callerScores(static_cast<std::size_t>(shape.tokens));
+            baselineFloats().attendHeads(qkv.data(), qkv.data() + width, qkv.data() + 2 * width, stride,
+                                         shape.tokens, shape.headDim, shape.heads, scale, fast,
+                                         callerScores.data(), out.data(), width);
+            expectSameBits(out, expected);
+        }
+    }
+}
+
+TEST(BaselineFloats, LayerNormOfManyRowsIsOneCallPerRow) {
+    std::mt19937 random(14);
+    for (int n : {1, 3, 48, 50}) {
+        for (int rows : {1, 4, 7, 9}) {
+            SCOPED_TRACE(testing::Message() << rows << " rows of " << n);
+            const std::vector<float> gamma = randomValues(random, static_cast<std::size_t>(n), 2.0f);
+            const std::vector<float> beta = randomValues(random, static_cast<std::size_t>(n), 1.0f);
+            std::vector<float> x = randomValues(random, static_cast<std::size_t>(rows) * n, 5.0f);
+            std::fill_n(x.begin(), n, 0.75f);  // a constant row
+            std::vector<float> expected(x.size());
+            for (int r = 0; r < rows; ++r)
+                baselineFloats().layerNorm(x.data() + r * n, n, gamma.data(), beta.data(), expected.data() + r * n);
+            layerNormRows(baselineFloats(), x.data(), rows, n, gamma.data(), beta.data(), x.data());  // in place
+            expectSameBits(x, expected);
+        }
+    }
+}
+
+TEST(BaselineFloats, FinishIsTheScalarRescale) {
+    std::mt19937 random(15);
+    for (int rows : {1, 4, 7, 36}) {
+        SCOPED_TRACE(rows);
+        kernels::PackedMatrix matrix;
+        matrix.rows = rows;
+        matrix.scales = randomValues(random, static_cast<std::size_t>(rows), 0.05f);
+        std::vector<std::int32_t> accumulators(static_cast<std::size_t>(rows));
+        std::uniform_int_distribution<std::int32_t> value(-400000, 400000);
+        for (auto& a : accumulators) a = value(random);
+        accumulators[0] = 0;  // with a negative row scale: -0 plus +0 without bias
+        matrix.scales[0] = -0.5f;
+        const std::vector<float> bias = randomValues(random, static_cast<std::size_t>(rows), 1.0f);
+        const float scale = 0.0123f;
+        for (const float* b : {static_cast<const float*>(nullptr), bias.data()}) {
+            std::vector<float> expected(static_cast<std::size_t>(rows));
+            for (int r = 0; r < rows; ++r)
+                expected[r] = static_cast<float>(accumulators[r]) * scale * matrix.scales[r] + (b ? b[r] : 0.0f);
+            std::vector<float> out(static_cast<std::size_t>(rows));
+            kernels::finish(matrix, accumulators.data(), scale, b, out.data());
+            expectSameBits(out, expected);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvanite::model
