@@ -18,6 +18,9 @@ using Prepared = Segmenter::Prepared;
     throw std::runtime_error("segmenter: " + message);
 }
 
+// Positions of zeros a convolution may add on each side of a name.
+constexpr std::int64_t kMaxConvolutionPadding = 65536;
+
 // Float to integer, truncated toward zero; NaN and values outside the 32-bit
 // range (which no sane artifact holds) give 0 or the nearest bound instead of
 // undefined behaviour.
@@ -44,11 +47,14 @@ std::string index(std::int64_t i) {
 }
 
 // Rearranges a convolution's rows from [in][tap] to [tap][in], so that at
-// dilation 1 each output position's input window is one contiguous run.
+// dilation 1 each output position's input window is one contiguous run. A
+// source that does not hold out x in x width values (a text entry in the
+// weight's place) gives nothing, which the shape check then refuses.
 template <typename T>
 std::vector<T> tapMajor(const std::vector<T>& source, std::int32_t out, std::int32_t in, std::int32_t width) {
-    std::vector<T> result(source.size());
     const std::int64_t row = static_cast<std::int64_t>(in) * width;
+    if (static_cast<std::int64_t>(source.size()) != out * row) return {};
+    std::vector<T> result(source.size());
     for (std::int64_t o = 0; o < out; ++o)
         for (std::int64_t c = 0; c < in; ++c)
             for (std::int64_t t = 0; t < width; ++t)
@@ -131,6 +137,10 @@ class ShapeCheck {
             require(
                 conv.inChannels == previous && conv.outChannels > 0 && conv.width > 0 && conv.dilation > 0,
                 name);
+            // Inference pads each side by this many positions; a name is far
+            // shorter, and a larger padding would only reserve memory for zeros.
+            require(static_cast<std::int64_t>(conv.width / 2) * conv.dilation <= kMaxConvolutionPadding, name);
+            require(holdsEveryWeight(conv.weights), name);
             require(conv.weights.bias.size() == static_cast<std::size_t>(conv.outChannels), name + " bias");
             vector(conv.normWeight, conv.outChannels, name + " norm");
             vector(conv.normBias, conv.outChannels, name + " norm");
@@ -186,10 +196,16 @@ class ShapeCheck {
         require(values.size() == static_cast<std::size_t>(size), name);
     }
 
+    // A text entry in a weight's place carries a shape but no numbers.
+    static bool holdsEveryWeight(const Matrix& m) {
+        const std::size_t count = static_cast<std::size_t>(m.rows) * static_cast<std::size_t>(m.cols);
+        return m.isPacked() || m.weights.size() == count;
+    }
+
     // rows < 0: any positive row count.
     static void matrix(const Matrix& m, std::int32_t rows, std::int32_t cols, const std::string& name) {
         require(m.cols == cols && (rows < 0 ? m.rows > 0 : m.rows == rows) &&
-                    m.bias.size() == static_cast<std::size_t>(m.rows),
+                    m.bias.size() == static_cast<std::size_t>(m.rows) && holdsEveryWeight(m),
                 name);
     }
 

@@ -268,6 +268,16 @@ TEST(SegmenterConstruction, ContractViolations) {
          "segmenter: token_trunk.position_end.weight does not have the shape the network needs"},
         {"zero dilation", [](ArtifactWriter& w) { w.find("meta.char_dilations")->values[2] = 0.5f; },
          "segmenter: convolution 2 does not have the shape the network needs"},
+        // Padding of (3 / 2) x 65537 positions on each side of every name.
+        {"huge dilation", [](ArtifactWriter& w) { w.find("meta.char_dilations")->values[1] = 65537.0f; },
+         "segmenter: convolution 1 does not have the shape the network needs"},
+        {"dilation at the 32-bit limit", [](ArtifactWriter& w) { w.find("meta.char_dilations")->values[2] = 3e9f; },
+         "segmenter: convolution 2 does not have the shape the network needs"},
+        // A text entry keeps its shape but holds no numbers to multiply with.
+        {"text as a matrix", [](ArtifactWriter& w) { w.find("type_head.weight")->dtype = 2; },
+         "segmenter: type_head does not have the shape the network needs"},
+        {"text as a convolution", [](ArtifactWriter& w) { w.find("char_trunk.2.weight")->dtype = 2; },
+         "segmenter: convolution 1 does not have the shape the network needs"},
     };
     for (const Violation& violation : cases) {
         NetworkShape shape;
