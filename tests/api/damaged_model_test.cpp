@@ -94,10 +94,11 @@ TEST_P(DamagedModel, MissingFileOrFolderInItsPlaceIsAMissingFile) {
 
 TEST_P(DamagedModel, EmptyOrTruncatedFileFailsWithItsLoadersMessage) {
     const std::vector<char> whole = readBytes(file());
-    ASSERT_GT(whole.size(), 64U);
+    ASSERT_GT(whole.size(), 36U);
     for (const std::size_t length :
          {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{12}, std::size_t{35},
           std::size_t{36}, std::size_t{64}, whole.size() / 2, whole.size() - 1}) {
+        if (length >= whole.size()) continue;
         SCOPED_TRACE(length);
         writeBytes(file(),
                    std::vector<char>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));

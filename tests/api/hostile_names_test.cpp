@@ -45,7 +45,9 @@ void expectValidResult(const rp_result* result, std::string_view name) {
     const auto length = static_cast<std::int32_t>(trimmedName.size());
     const bool validInput = isValidUtf8(trimmedName);
     const auto expectText = [&](const char* value, const char* what) {
-        if (value != nullptr && validInput) EXPECT_TRUE(isValidUtf8(value)) << what;
+        if (value != nullptr && validInput) {
+            EXPECT_TRUE(isValidUtf8(value)) << what;
+        }
     };
 
     rp_release_view view{};
