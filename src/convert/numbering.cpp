@@ -64,6 +64,67 @@ MarkerNumbers single(std::int32_t value) {
     return {value, 0, 1, true};
 }
 
+// Value of a CJK numeral digit or a full-width digit, or -1.
+std::int32_t cjkDigitValue(char32_t c) {
+    if (c >= U'\uff10' && c <= U'\uff19') return static_cast<std::int32_t>(c - U'\uff10');
+    switch (c) {
+        case U'\u3007': case U'\u96f6': return 0;
+        case U'\u4e00': return 1;
+        case U'\u4e8c': case U'\u4e24': case U'\u5169': return 2;
+        case U'\u4e09': return 3;
+        case U'\u56db': return 4;
+        case U'\u4e94': return 5;
+        case U'\u516d': return 6;
+        case U'\u4e03': return 7;
+        case U'\u516b': return 8;
+        case U'\u4e5d': return 9;
+        default: return -1;
+    }
+}
+
+std::int32_t cjkUnitValue(char32_t c) {
+    switch (c) {
+        case U'\u5341': return 10;
+        case U'\u767e': return 100;
+        case U'\u5343': return 1000;
+        default: return 0;
+    }
+}
+
+// The first number written with CJK numerals (第二季, 第十二話, 二〇二四) or
+// full-width digits (第２期), as Chinese and Japanese markers write them;
+// values 1 to 9999. Without it such markers would give no number at all.
+MarkerNumbers cjkNumberIn(std::string_view text) {
+    std::int32_t total = 0;
+    std::int32_t current = 0;
+    bool inRun = false;
+    bool unitSeen = false;
+    for (std::size_t position = 0; position < text.size();) {
+        const std::size_t start = position;
+        const char32_t c = text::decodeAt(text, position);
+        if (position <= start) break;
+        const std::int32_t digit = cjkDigitValue(c);
+        const std::int32_t unit = cjkUnitValue(c);
+        if (digit < 0 && unit == 0) {
+            if (inRun) break;
+            continue;
+        }
+        inRun = true;
+        if (digit >= 0) {
+            // Before any unit, digits read place by place (二〇二四 is 2024).
+            current = unitSeen ? digit : current * 10 + digit;
+            if (current > 9999) return {};
+        } else {
+            unitSeen = true;
+            total += (current == 0 ? 1 : current) * unit;
+            current = 0;
+        }
+    }
+    const std::int32_t value = total + current;
+    if (!inRun || value <= 0 || value > 9999) return {};
+    return single(value);
+}
+
 // A text without digits: an ordinal word anywhere, else a Roman numeral that
 // ends the text as a word of its own.
 MarkerNumbers wordNumberIn(std::string_view text) {
@@ -74,7 +135,7 @@ MarkerNumbers wordNumberIn(std::string_view text) {
     static const text::Regex trailingRoman("(?:^|[^A-Z])(X{0,1}(?:IX|IV|V?I{0,3}))$", false);
     const text::Match match = trailingRoman.match(upper);
     const std::string_view numeral = match.captured(1);
-    if (numeral.empty()) return {};
+    if (numeral.empty()) return cjkNumberIn(text);
     for (const NumberWord& roman : kRomanNumerals) {
         if (numeral == roman.word) return single(roman.value);
     }

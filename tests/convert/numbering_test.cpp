@@ -32,6 +32,14 @@ TEST(MarkerNumbersIn, ReadsDigitsWordsAndRomanNumerals) {
         {"Season XI", {}},
         {"Season iv", {4, 0, 1, true}},  // upper-cased before the numeral test
         {"MIX", {}},                     // a numeral must stand as its own word
+        {"第二季", {2, 0, 1, true}},      // CJK numerals and full-width digits
+        {"第十二話", {12, 0, 1, true}},
+        {"第二十三集", {23, 0, 1, true}},
+        {"一百零五", {105, 0, 1, true}},
+        {"二〇二四", {2024, 0, 1, true}},
+        {"第２期", {2, 0, 1, true}},
+        {"第１２話", {12, 0, 1, true}},
+        {"全集", {}},
         {"", {}},
     };
     for (const MarkerCase& c : cases) {
