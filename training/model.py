@@ -16,29 +16,9 @@ import torch.nn.functional as F
 
 warnings.filterwarnings("ignore", message="index_reduce\\(\\) is in beta")
 
-# Row order of the type head; "O" (outside any span) is index 0.
-SPAN_TYPES = [
-    "O",
-    "MAIN", "ALT", "subtitle_part", "franchise_prefix", "episode_title",
-    "pack_marker", "special_marker", "year", "edition", "resolution", "frame_size",
-    "source_type", "platform", "codec", "bit_depth", "hdr", "audio_codec",
-    "audio_feature", "audio_channels", "audio_language", "subtitle_language",
-    "dual_audio_tag", "hardsub_tag", "release_group", "site_banner", "tracker_tag",
-    "season_marker", "episode_marker", "volume_marker", "container",
-    "file_extension", "size_tag", "crc32", "other", "season_episode_marker",
-]
-
-# Global fields in summary-token order, each with its classes in head-row order.
-GLOBAL_FIELDS = [
-    ("content_kind", ["live_action_movie", "live_action_series", "animated_movie",
-                      "animated_series", "music", "book_document", "comic_manga",
-                      "software", "game", "other", "movie", "series"]),
-    ("adult", ["false", "true"]),
-    ("numbering_kind", ["season_episode", "absolute", "volume", "date", "none"]),
-    ("pack_scope", ["single", "episode_batch", "volume", "season", "multi_season", "complete"]),
-    ("special_kind", ["none", "ova", "special", "movie"]),
-    ("anime", ["false", "true"]),
-]
+# The label vocabulary is the corpus's: type-head rows ("O" is index 0), then the
+# global fields in summary-token order with their classes in head-row order.
+from corpus.schema import GLOBAL_FIELDS, SPAN_TYPES  # noqa: E402
 
 # Identifier ranges of the encoder: characters up to 139, scripts up to 18, cases up to 3.
 CHARACTER_ROWS = 140
