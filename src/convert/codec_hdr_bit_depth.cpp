@@ -3,29 +3,12 @@
 #include <array>
 #include <vector>
 
+#include "convert/value_helpers.hpp"
 #include "quorvanite/text/unicode.hpp"
 
 namespace quorvanite::convert {
 
 namespace {
-
-bool contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
-
-bool containsAny(std::string_view text, std::initializer_list<std::string_view> parts) {
-    for (std::string_view part : parts) {
-        if (contains(text, part)) return true;
-    }
-    return false;
-}
-
-bool beginsWithAny(std::string_view text, std::initializer_list<std::string_view> prefixes) {
-    for (std::string_view prefix : prefixes) {
-        if (text.starts_with(prefix)) return true;
-    }
-    return false;
-}
 
 // Dolby Vision comes first so that a text naming it beside HDR10+ reads as DV.
 constexpr std::array<Spelling, 5> kHdrSpellings{{

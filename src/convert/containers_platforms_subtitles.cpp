@@ -24,10 +24,6 @@ const Row* findRow(const std::array<Row, N>& table, std::string_view key) {
     return at != table.end() && at->first == key ? &*at : nullptr;
 }
 
-bool contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
-
 MediumKind mediumOfLabel(std::string_view text) {
     for (int value = 1; value <= static_cast<int>(MediumKind::archive); ++value) {
         const auto kind = static_cast<MediumKind>(value);

@@ -166,31 +166,6 @@ ResolutionTier tierOf(std::int32_t lines) {
     }
 }
 
-bool contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
-
-bool containsAny(std::string_view text, std::initializer_list<std::string_view> parts) {
-    for (std::string_view part : parts) {
-        if (contains(text, part)) return true;
-    }
-    return false;
-}
-
-bool isAny(std::string_view text, std::initializer_list<std::string_view> values) {
-    for (std::string_view value : values) {
-        if (text == value) return true;
-    }
-    return false;
-}
-
-bool beginsWithAny(std::string_view text, std::initializer_list<std::string_view> prefixes) {
-    for (std::string_view prefix : prefixes) {
-        if (text.starts_with(prefix)) return true;
-    }
-    return false;
-}
-
 // Upper case without brackets and separators, and without a trailing scan
 // size, so that BluRay.1080p and blu-ray both read BLURAY.
 std::string cleanedSourceToken(std::string_view token) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,5 +53,31 @@ std::vector<CompiledSpelling> compileSpellings(std::span<const Spelling> rows);
 // Group 1 gives the text and span; a row whose group 1 did not take part
 // still wins, with an empty text and span -1, -1.
 SpellingMatch firstMatch(std::string_view text, std::span<const CompiledSpelling> spellings);
+
+// Plain byte tests shared by the converters.
+inline bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+inline bool containsAny(std::string_view text, std::initializer_list<std::string_view> parts) {
+    for (std::string_view part : parts) {
+        if (contains(text, part)) return true;
+    }
+    return false;
+}
+
+inline bool isAny(std::string_view text, std::initializer_list<std::string_view> values) {
+    for (std::string_view value : values) {
+        if (text == value) return true;
+    }
+    return false;
+}
+
+inline bool beginsWithAny(std::string_view text, std::initializer_list<std::string_view> prefixes) {
+    for (std::string_view prefix : prefixes) {
+        if (text.starts_with(prefix)) return true;
+    }
+    return false;
+}
 
 }  // namespace quorvanite::convert
