@@ -3,7 +3,7 @@
 # findings. Usage: fuzz/run.sh [TARGET|all] [SECONDS]
 # Build first: CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz && cmake --build build-fuzz -j2
 # Environment: BUILD (default build-fuzz), JOBS (parallel jobs per target,
-# default 1), QUORVANITE_FUZZ_MODEL_DIR (the model for parse_name and the
+# default 1), RUNS (stop a target after this many executions, default no limit), QUORVANITE_FUZZ_MODEL_DIR (the model for parse_name and the
 # encoder of segmenter; default models/default).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,6 +12,7 @@ build=${BUILD:-$root/build-fuzz}
 target=${1:-all}
 seconds=${2:-60}
 jobs=${JOBS:-1}
+runs=${RUNS:-}
 all="parse_name segmenter character_map cj_model transliteration"
 [ "$target" = all ] && targets=$all || targets=$target
 
@@ -40,6 +41,7 @@ for t in $targets; do
     # detect_leaks stays on: a loader that leaks on a bad file is a finding.
     parallel=""
     [ "$jobs" -gt 1 ] && parallel="-jobs=$jobs -workers=$jobs"
+    [ -n "$runs" ] && parallel="$parallel -runs=$runs"
     started=$(date +%s)
     set +e
     # From the findings folder: parallel jobs write their fuzz-N.log there.
