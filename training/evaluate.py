@@ -106,8 +106,11 @@ def numbers_of(parsed, key):
     return range_values(value, end)
 
 
-def compare(field, expected, parsed, partial):
-    """True when the parse states the expected value of field."""
+def compare(field, expected, parsed, partial, stated_subtitles=True):
+    """True when the parse states the expected value of field.
+
+    A set that states no subtitle languages lists under `languages` every language the name
+    states, spoken or subtitled: it is then compared with the union of both parsed lists."""
     if field == "title":
         got = parsed_field(parsed, "title")
         return got is not None and fold(got) == fold(expected) or (not expected and not got)
@@ -148,6 +151,8 @@ def compare(field, expected, parsed, partial):
     if field in ("languages", "subtitle_languages"):
         key = "audio_language" if field == "languages" else "subtitle_language"
         got = {str(v).casefold() for v in as_list(parsed_field(parsed, key, field))}
+        if field == "languages" and not stated_subtitles:
+            got |= {str(v).casefold() for v in as_list(parsed_field(parsed, "subtitle_language"))}
         want = {str(v).casefold() for v in expected}
         return want <= got if partial else want == got
     if field == "air_date":
@@ -214,7 +219,7 @@ def score(rows, parsed_rows):
         all_right = True
         wrong = []
         for field, key in stated_fields(expect):
-            right = compare(key, expect[key], parsed, key in partial)
+            right = compare(key, expect[key], parsed, key in partial, "subtitle_languages" in expect)
             for source in (row.get("_source", "?"), "overall"):
                 tally = tallies[source].setdefault(field, [0, 0])
                 tally[0] += int(right)
