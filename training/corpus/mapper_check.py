@@ -3,6 +3,7 @@
 Used to check that the labels of a real name give the values its test suite states: a marker
 span that the mapper would read differently is a wrong label, whatever it looks like.
 """
+import os
 import re
 
 _ORDINALS = ["FIRST", "SECOND", "THIRD", "FOURTH", "FIFTH", "SIXTH", "SEVENTH", "EIGHTH", "NINTH", "TENTH"]
@@ -167,3 +168,90 @@ def repair_markers(name, spans):
             if (alt[0], alt[1]) == want:
                 sp[2] = "episode_marker"
     return spans
+
+
+# ----- languages ------------------------------------------------------------------------------
+_LANGUAGE_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "convert",
+                               "generated", "languages.cpp")
+_BEFORE = r"(?:^|[ ._\-/\[(,+~&;|])(?:"
+_AFTER = r")(?:$|[ ._\-/\]),+~&;|])"
+_DECORATION = re.compile(
+    r"(?:^\d+[ ._-]?x[ ._-]?)|(?:[ ._-]?x\d+$)|SOFT|HARD|FORCED|FULL|INC|MTL|SUBBED|SUBTITLES?|SUBS?|"
+    r"TITULKY|TIT|NAPISY|LEGENDA(?:DO|S)?|DUB(?:BED)?|AUDIO|SRT|ASS|SSA|SUP|PGS|IDX|VOB", re.I)
+_language_matchers = None
+
+
+def _matchers():
+    """The library's language table (its generated source), compiled as the converter compiles it."""
+    global _language_matchers
+    if _language_matchers is None:
+        with open(_LANGUAGE_TABLE, encoding="utf-8") as f:
+            source = f.read()
+        out = []
+        for m in re.finditer(r'\{(?:R"qv\((.*?)\)qv"|"((?:[^"\\]|\\.)*)"), "([a-z]{3})"\}', source):
+            pattern = m.group(1) if m.group(1) is not None else m.group(2)
+            pattern = re.sub(r"\\x\{([0-9A-Fa-f]{4})\}", lambda h: chr(int(h.group(1), 16)), pattern)
+            out.append((re.compile(_BEFORE + pattern + _AFTER, re.I), m.group(3)))
+        _language_matchers = out
+    return _language_matchers
+
+
+def _append_codes(text, codes):
+    for rx, code in _matchers():
+        if rx.search(text) and code not in codes:
+            codes.append(code)
+
+
+def _undecorated(text, codes):
+    bare = _DECORATION.sub("", text).strip()
+    if bare and bare != text:
+        _append_codes(bare, codes)
+
+
+def language_codes(text):
+    """The language codes the mapper reads from a language span's text (in its order)."""
+    codes = []
+    _append_codes(text, codes)
+    if codes:
+        return codes
+    _undecorated(text, codes)
+    if codes:
+        return codes
+    pieces = [p for p in re.split(r"[ ._\-+|&/,()\[\]]", text) if p]
+    for p in list(pieces):
+        parts = re.findall(r"[A-Z]?[^A-Z]*", p)
+        parts = [x for x in parts if x]
+        if len(parts) > 1 and re.search(r"[a-z][A-Z]", p):
+            pieces.extend(parts)
+    seen = set()
+    for p in pieces:
+        if p in seen:
+            continue
+        seen.add(p)
+        _append_codes(p, codes)
+        _undecorated(p, codes)
+    return codes
+
+
+def _valid_date(y, m, d):
+    days = [31, 29 if (y % 4 == 0 and (y % 100 != 0 or y % 400 == 0)) else 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31]
+    return 1 <= m <= 12 and 1 <= d <= days[m - 1] and y > 0
+
+
+def date_of(text):
+    """The ISO date the mapper reads from a year span's text, or None: year first
+    (2021.03.04, 20210304), then a two-digit year 06-30 between separators, then six digits."""
+    for m in re.finditer(r"(?=(?<!\d)((?:19|20)\d{2})[ ._-]?(\d{2})[ ._-]?(\d{2})(?!\d))", text):
+        y, mo, d = int(m.group(1)), int(m.group(2)), int(m.group(3))
+        if _valid_date(y, mo, d):
+            return "%04d-%02d-%02d" % (y, mo, d)
+    for m in re.finditer(r"(?<!\d)(\d{2})[ ._-](\d{2})[ ._-](\d{2})(?!\d)", text):
+        y, mo, d = int(m.group(1)), int(m.group(2)), int(m.group(3))
+        if 6 <= y <= 30 and _valid_date(2000 + y, mo, d):
+            return "%04d-%02d-%02d" % (2000 + y, mo, d)
+    for m in re.finditer(r"(?=(?<!\d)(\d{2})(\d{2})(\d{2})(?!\d))", text):
+        y, mo, d = int(m.group(1)), int(m.group(2)), int(m.group(3))
+        y += 2000 if y < 80 else 1900
+        if _valid_date(y, mo, d):
+            return "%04d-%02d-%02d" % (y, mo, d)
+    return None

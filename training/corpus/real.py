@@ -12,6 +12,7 @@ import unicodedata
 
 from guessit.api import default_api
 
+import mapper_check
 import tagger
 from builder import cleanup, merge_ranges
 from schema import empty_globals, check_globals
@@ -175,6 +176,8 @@ class Aligner:
             if at is not None:
                 fixed.append([at[0], at[1], "year"])
 
+        self.place_languages(name, expect, fixed)
+        self.place_air_date(name, expect, fixed)
         if not (isinstance(group, str) and group != "") and group != "":
             self.fix_leading_group(name, fixed)
         if title_span is None:
@@ -245,6 +248,72 @@ class Aligner:
         spans, mask = cleanup(name, spans, mask)
         glob = real_globals(expect, guess, spans, source)
         return spans, mask, glob
+
+    def place_air_date(self, name, expect, fixed):
+        """A stated air date written in a form the mapper reads (2020.01.16, 20200116, 21.03.04)
+        is a year span, whatever guessit made of it (an 8-digit date is no CRC)."""
+        want = expect.get("air_date")
+        if not isinstance(want, str):
+            return
+        taken = [(s, e) for s, e, _ in fixed]
+        for m in re.finditer(r"(?<!\d)(?:(?:19|20)\d\d[ ._-]?\d\d[ ._-]?\d\d|\d\d[ ._-]\d\d[ ._-]\d\d|\d{6})(?!\d)", name):
+            s, e = m.span()
+            if any(_overlaps((s, e), t) for t in taken):
+                continue
+            if mapper_check.date_of(m.group()) == want:
+                # a year placed inside the date gives way to the whole date
+                fixed[:] = [sp for sp in fixed if not (sp[2] == "year" and _overlaps(sp, (s, e)))]
+                fixed.append([s, e, "year"])
+                self.count("real: stated air dates placed")
+                return
+
+    def place_languages(self, name, expect, fixed):
+        """Labels every word that the mapper reads as a stated language (and nothing else):
+        SWESUB, Latino, .es.ass, [PL], Portuguese-BR. A word that states subtitles, a subtitle
+        word next to it, or a subtitle file's language suffix makes it a subtitle language."""
+        wanted = stated_languages(expect)
+        if not wanted:
+            return
+        subs_stated = set(expect.get("subtitle_languages") or [])
+        toks = word_tokens(name)
+        taken = [(s, e) for s, e, _ in fixed]
+        sub_file = re.search(r"\.(?:srt|ass|ssa|sub|idx|vtt|sup)$", name, re.I)
+        placed = 0
+        for i, (s, e) in enumerate(toks):
+            if any(_overlaps((s, e), t) for t in taken):
+                continue
+            text = name[s:e]
+            codes = mapper_check.language_codes(text)
+            if not codes or not set(codes) <= wanted:
+                continue
+            before, after = name[s - 1:s], name[e:e + 1]
+            if len(text) <= 2 and not text.isupper():
+                # lower-case two-letter words are languages only as a file suffix or in brackets
+                if not ((sub_file and name[e:] == sub_file.group()) or (before + after) in ("[]", "()", "__")
+                        or (before == "_" and after in (".", ""))):
+                    continue
+            start, end = s, e
+            subtitle = bool(_SUBTITLE_WORD.search(text))
+            # a neighbouring subtitle word belongs to the span: Sub.FR, Dk-Subs, Eng Subs
+            for j in (i - 1, i + 1):
+                if 0 <= j < len(toks):
+                    js, je = toks[j]
+                    gap = name[min(e, je):max(s, js)]
+                    if len(gap) == 1 and gap in " ._-" and _SUBTITLE_WORD.fullmatch(name[js:je]) \
+                            and not mapper_check.language_codes(name[js:je]) and not any(_overlaps((js, je), t) for t in taken):
+                        start, end = min(start, js), max(end, je)
+                        subtitle = True
+            if sub_file and (name[e:] == sub_file.group() or re.fullmatch(r"[._ -]?(?:forced|sdh|cc)?[._]?", name[e:sub_file.start()], re.I)):
+                subtitle = True
+            if sub_file and re.search(r"(?:^|[/\\])(?:\d+_)?$", name[:s]):
+                subtitle = True
+            if subs_stated:
+                subtitle = set(codes) <= subs_stated and not set(codes) <= set(expect.get("languages") or [])
+            fixed.append([start, end, "subtitle_language" if subtitle else "audio_language"])
+            taken.append((start, end))
+            placed += 1
+        if placed:
+            self.count("real: stated languages placed")
 
     STRONG = {"resolution", "source_type", "codec", "season_episode_marker", "frame_size", "audio_codec",
               "season_marker", "episode_marker", "file_extension", "crc32", "subtitle_language", "other"}
@@ -468,11 +537,26 @@ class Aligner:
                 ok = False
             if kind == "release_group" and expect.get("release_group") == "":
                 ok = False
+            if kind in ("audio_language", "subtitle_language") and stated_languages(expect):
+                codes = mapper_check.language_codes(text)
+                if codes and not set(codes) <= stated_languages(expect):
+                    ok = False
             if ok:
                 out.append([s, e, kind])
             else:
                 bad.append([s, e])
         return out, bad
+
+
+_SUBTITLE_WORD = re.compile(r"(?i:.*(?:sub|legenda|napisy|titulky|vost|subtitle).*)")
+
+
+def stated_languages(expect):
+    """Every language code the test suite states for the name, spoken or subtitled."""
+    out = set()
+    for key in ("languages", "subtitle_languages"):
+        out.update(v for v in expect.get(key) or [] if isinstance(v, str))
+    return out
 
 
 def real_globals(expect, guess, spans, source):

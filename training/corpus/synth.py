@@ -6,6 +6,7 @@ written in, then adds realistic noise. Labels follow LABELS.md.
 import random
 import re
 
+import mapper_check
 import titles
 import vocab as V
 from builder import NameBuilder, cleanup
@@ -1097,10 +1098,113 @@ class Gen:
         b.raw(".").add(r.choice(V.SUBTITLE_CONTAINERS), "file_extension")
         return b, glob
 
+    # ----- hard cases: language words, subtitle files, numbering forms, air dates ----------
+    def numbering(self, b, sep):
+        """A season/episode or dated numbering in one of the forms real names use; its globals."""
+        r = self.rnd
+        season, episode = r.randint(0, 20), r.randint(1, 130)
+        form = r.randrange(9)
+        if form == 0:
+            b.add("S%02d" % season, "season_marker").raw(r.choice([" ", "."])).add("E%02d" % episode, "episode_marker")
+        elif form == 1:
+            b.raw("[").add("S%d.E%02d" % (season, episode), "season_episode_marker").raw("]")
+        elif form == 2:
+            b.add("Cap.%d%02d" % (max(season, 1), episode % 100), "season_episode_marker")
+        elif form == 3:
+            b.add("%dx%02d" % (max(season, 1), episode), "season_episode_marker")
+        elif form == 4:
+            b.add(r.choice(["Temporada", "Season", "Saison", "Staffel"]) + " %d" % max(season, 1), "season_marker")
+            if chance(r, 0.6):
+                b.raw(sep).add(r.choice(["Episode %d", "Ep %02d", "E%02d", "Cap.%d"]) % episode, "episode_marker")
+            else:
+                return g("series", numbering="season_episode", pack="season")
+        elif form == 5:
+            b.add("S%02dE%02d" % (season, episode), "season_episode_marker")
+        elif form == 6:
+            b.add(r.choice(["Episode", "Ep", "EP"]) + r.choice([" ", ".", ""]) + "%02d" % episode, "episode_marker")
+            return g("series", numbering="absolute")
+        else:
+            y, m, d = r.randint(1998, 2025), r.randint(1, 12), r.randint(1, 28)
+            fmt = r.choice(["%04d.%02d.%02d", "%04d-%02d-%02d", "%04d %02d %02d", "%04d%02d%02d", "%02d.%02d.%02d"])
+            b.add(fmt % ((y if not fmt.startswith("%02d") else y % 100 + (10 if y % 100 < 6 else 0)), m, d), "year")
+            return g("series", numbering="date")
+        return g("series", numbering="season_episode")
+
+    def language_tags(self):
+        """Names whose languages the mapper must read: words in many languages and positions,
+        bracketed codes ([PL] is a language, not a container), subtitle words and files."""
+        r = self.rnd
+        b = NameBuilder()
+        sep = r.choice([".", " ", " ", "_"]) if chance(r, 0.9) else "."
+        b.add(styled(self.p.latin_title(r), sep), "MAIN").raw(sep)
+        glob = None
+        if chance(r, 0.5):
+            glob = self.numbering(b, sep)
+            b.raw(sep)
+        if glob is None or chance(r, 0.2):
+            b.add(self.year(), "year").raw(sep)
+            glob = glob or g("movie")
+        audio = language_words(V.AUDIO_LANGUAGE_WORDS)
+        subs = language_words(V.SUBTITLE_LANGUAGE_WORDS)
+        parts = self.tech("video", sep, 0.4)[:r.randint(0, 3)]
+        langs = []
+        for _ in range(r.choice([1, 1, 2, 2, 3])):
+            if chance(r, 0.65):
+                langs.append((r.choice(audio), "audio_language"))
+            else:
+                langs.append((r.choice(subs), "subtitle_language"))
+        style = r.randrange(4)
+        if style == 0 or len(langs) == 1:
+            # among the technical words
+            at = r.randint(0, len(parts))
+            parts[at:at] = langs
+            if parts:
+                self.glue_audio(b, parts, sep)
+        else:
+            if parts:
+                self.glue_audio(b, parts, sep)
+                b.raw(sep)
+            opening, closing = r.choice([("[", "]"), ("(", ")"), ("", ""), ("- ", "")])
+            joiner = r.choice([" ", ".", "+", " + ", "/", "-", ", ", " and ", "_"])
+            b.raw(opening)
+            for i, (text, kind) in enumerate(langs):
+                if i:
+                    b.raw(joiner)
+                b.add(text, kind)
+            b.raw(closing)
+        if chance(r, 0.5):
+            self.group_tail(b, sep, "scene", 0.9)
+        if chance(r, 0.3):
+            # a subtitle file of the release: Name.es.ass, Name_dan.srt
+            b.raw(r.choice([".", ".", "_"])).add(r.choice(language_words(V.SUBTITLE_FILE_LANGUAGES)), "subtitle_language")
+            b.raw(".").add(r.choice(["srt", "srt", "ass", "ssa", "sub", "vtt"]), "file_extension")
+        else:
+            self.finish(b, "video", 0.4, sep)
+        return b, glob
+
+    def subtitle_track(self):
+        """A subtitle file of a pack: Subs/6_Greek.srt, Subs/nob.srt, Show.S01E02.Subs/23_eng.srt."""
+        r = self.rnd
+        b = NameBuilder()
+        glob = g("movie")
+        if chance(r, 0.5):
+            b.add(styled(self.p.latin_title(r), "."), "MAIN").raw(".")
+            if chance(r, 0.5):
+                b.add("S%02dE%02d" % (r.randint(1, 9), r.randint(10, 24)), "season_episode_marker").raw(".")
+                glob = g("series", numbering="season_episode")
+            b.masked("WEB").raw("/")
+        b.add(r.choice(["Subs", "Subs", "Subtitles", "subs"]), "subtitle_language").raw("/")
+        if chance(r, 0.6):
+            b.add(str(r.randint(2, 40)), "other").raw("_")
+        b.add(r.choice(language_words(V.SUBTITLE_FILE_LANGUAGES)), "subtitle_language")
+        b.raw(".").add(r.choice(["srt", "ass", "sub"]), "file_extension")
+        return b, glob
+
     # ----- driver -------------------------------------------------------------------------
     KINDS = [("movie", 24), ("series", 22), ("season_pack", 6), ("daily", 3), ("anime", 14),
              ("cjk_live", 6), ("japanese_tv", 2), ("russian", 5), ("music", 4), ("book", 3),
-             ("comic", 3), ("software", 3), ("game", 3), ("adult", 2), ("subtitle_file", 0.5)]
+             ("comic", 3), ("software", 3), ("game", 3), ("adult", 2), ("subtitle_file", 0.5),
+             ("language_tags", 4), ("subtitle_track", 0.6)]
 
     def one(self, kind=None):
         r = self.rnd
@@ -1116,6 +1220,17 @@ class Gen:
         check_globals(glob)
         return {"name": name, "source": "synthetic", "kind": kind, "spans": spans, "mask": mask,
                 "globals": glob}
+
+
+_READ_WORDS = {}
+
+
+def language_words(words):
+    """The spellings of a list that the mapper reads as a language (others would teach nothing)."""
+    key = id(words)
+    if key not in _READ_WORDS:
+        _READ_WORDS[key] = [w for w in words if mapper_check.language_codes(w)]
+    return _READ_WORDS[key]
 
 
 def generate(pools, count, seed=7):

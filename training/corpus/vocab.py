@@ -213,3 +213,36 @@ OTHER_TAGS = ["NTSC", "PAL", "WS", "DOC", "DOCU", "HQ", "LiNE", "READNFO", "60FP
               "ReEnc", "CONVERT", "TV", "Web版", "完", "新番", "国漫", "招募翻译",
               "招募翻译校对", "正式版本", "修正版", "先行版", "TV版", "BD版", "精校", "Finale",
               "Season Finale", "Series Finale"]
+
+# Language words of many languages, for the hard cases of the generator (only spellings that the
+# library's language table reads are kept, see synth.language_words).
+AUDIO_LANGUAGE_WORDS = ["Latino", "Lat", "Latin", "Spanish Latin America", "Español", "Espanol",
+                        "Castellano", "Portuguese-BR", "PT-BR", "Polski", "Slovak", "SLOVAK",
+                        "Romanian", "Rom", "Bulgarian", "Lithuanian", "LT", "Estonian", "Latvian",
+                        "Croatian", "Serbian", "Slovenian", "Icelandic", "Malay", "Tagalog", "Georgian",
+                        "Ukrainian", "Kazakh", "Deutsch", "Francais", "Italiano", "Nederlands", "Svenska",
+                        "Dansk", "Norsk", "Suomi", "Magyar", "Cesky", "Russian", "Hindi", "Tamil",
+                        "Telugu", "Bengali", "Arabic", "Hebrew", "Persian", "Farsi", "Thai", "Vietnamese",
+                        "Indonesian", "Korean", "Japanese", "Mandarin", "Cantonese", "Greek", "Turkish",
+                        "English", "French", "German", "Italian", "Spanish", "Dutch", "Polish", "Czech",
+                        "ENG", "ITA", "GER", "FRE", "SPA", "RUS", "UKR", "POL", "HUN", "ROM", "POR", "SWE",
+                        "DAN", "NOR", "FIN", "CZE", "SLO", "HRV", "BUL", "ELL", "TUR", "HEB", "ARA",
+                        "Eng", "Ita", "Fra", "Deu", "Spa", "Jpn", "Kor", "Chi", "Hin", "Tam", "Tel",
+                        "PL", "NL", "DE", "FR", "ES", "IT", "PT", "RU", "CZ", "HU"]
+SUBTITLE_LANGUAGE_WORDS = ["SWESUB", "DANSUB", "FINSUB", "NORSUB", "SLOSUBS", "DKSUBS", "NLSubs",
+                           "Napisy PL", "Napisy", "PL Subs", "Sub ITA", "Sub FR", "Subs ENG", "Eng Subs",
+                           "Legendado", "VOSE", "Subtitulado", "RoSubs", "GreekSubs", "CroSubs",
+                           "SrbSubs", "VietSub", "IndoSub", "VOSTFR", "SUBFRENCH", "HebSub", "Sub Esp",
+                           "English Subs", "Danish Subs", "Rus Sub"]
+# Language suffixes of subtitle files: Show.S01E01.es.ass, Movie_dan.srt, Subs/6_Greek.srt
+SUBTITLE_FILE_LANGUAGES = ["en", "eng", "es", "spa", "fr", "fre", "de", "ger", "it", "ita", "pt", "pt-BR",
+                           "por", "ru", "rus", "pl", "pol", "nl", "dut", "sv", "swe", "da", "dan", "no",
+                           "nob", "nor", "fi", "fin", "el", "ell", "gre", "tr", "tur", "he", "heb", "ar",
+                           "ara", "hu", "hun", "cs", "cze", "ro", "rum", "bg", "bul", "hr", "hrv", "sr",
+                           "srp", "sk", "slo", "sl", "slv", "lt", "lit", "lv", "lav", "et", "est", "vie",
+                           "tha", "ind", "may", "msa", "chi", "zho", "jpn", "kor", "hin", "English",
+                           "Spanish", "French", "German", "Greek", "Bulgarian", "Lithuanian", "Estonian",
+                           "Indonesian", "Vietnamese", "Norwegian", "Danish", "Swedish", "Finnish",
+                           "Portuguese", "Brazilian", "Romanian", "Croatian", "Serbian", "Hebrew", "Arabic",
+                           "Turkish", "Polish", "Czech", "Hungarian", "Dutch", "Italian", "Russian",
+                           "Ukrainian", "Thai", "Malay", "Chinese", "Japanese", "Korean"]
