@@ -143,6 +143,7 @@ class Aligner:
 
         # 1. expected title, episode title, alternative titles
         title = expect.get("title")
+        self.expected_year = expect.get("year")
         title_span = None
         if isinstance(title, str) and title.strip():
             title_span = self.place_title(name, title, fixed)
@@ -178,6 +179,7 @@ class Aligner:
 
         self.place_languages(name, expect, fixed)
         self.place_air_date(name, expect, fixed)
+        self.place_stated_season_episode(name, expect, fixed)
         if not (isinstance(group, str) and group != "") and group != "":
             self.fix_leading_group(name, fixed)
         if title_span is None:
@@ -223,6 +225,7 @@ class Aligner:
             occupied.append((s, e))
 
         self.add_stated_numbers(name, spans, expect)
+        self.join_stated_ranges(name, spans, expect)
         self.add_leading_group(name, spans, group)
         self.add_adjacent_titles(name, spans)
         if title is None:
@@ -248,6 +251,26 @@ class Aligner:
         spans, mask = cleanup(name, spans, mask)
         glob = real_globals(expect, guess, spans, source)
         return spans, mask, glob
+
+    _SEASON_EPISODE_FORMS = re.compile(
+        r"(?<![A-Za-z\d])(?:(?i:Cap)[ ._]?\d{3,4}|[Ss]\d{1,4}[ ._-]?[Ee]\d{1,4}|\d{1,2}[._ -]\d{2}|[Ss]?\d{3,4})(?![\dA-Za-z])")
+
+    def place_stated_season_episode(self, name, expect, fixed):
+        """A combined number that the mapper reads as the stated season and episode (103, 1013,
+        S0615, S2016E14, 6.01, 03-20, Cap.408) is a season_episode_marker, not a year or noise."""
+        season, episode = expect.get("season"), expect.get("episode")
+        if not (isinstance(season, int) and isinstance(episode, int)) or expect.get("seasons"):
+            return
+        taken = [(s, e) for s, e, _ in fixed]
+        for m in self._SEASON_EPISODE_FORMS.finditer(name):
+            s, e = m.span()
+            if any(_overlaps((s, e), t) for t in taken):
+                continue
+            got = mapper_check.season_episode_marker(m.group())
+            if got[4] and (got[0], got[1]) == (season, episode):
+                fixed.append([s, e, "season_episode_marker"])
+                self.count("real: stated season and episode placed")
+                return
 
     def place_air_date(self, name, expect, fixed):
         """A stated air date written in a form the mapper reads (2020.01.16, 20200116, 21.03.04)
@@ -353,6 +376,51 @@ class Aligner:
                     continue
                 spans.append([s, e, "episode_marker"])
                 occupied.append((s, e))
+
+    _NEXT_SEASON = re.compile(r"[ ,&+:~\-]*(?:(?:and|to|a|y|et|und)[ ]+)?(?:[Ss](?:eason)?[ ]?)?(\d{1,2})(?![\dA-Za-z])")
+    _NEXT_EPISODE = re.compile(r"[ ,&+~\-_.]*(?:to[ ]+)?(?:[Ee][Pp]?)?(\d{1,4})(?![\dA-Za-z])")
+    _EPISODE_WORD = re.compile(r"(?i:Episodes?|Eps?)[ .]?\(?$")
+
+    def join_stated_ranges(self, name, spans, expect):
+        """A stated list of seasons or episodes written as a list or range (Season 1, 2, 3;
+        S01-S02-S03; 01 ~ 12; Episodes 1-10) is one marker, which the mapper reads as a range."""
+        spans.sort()
+        for kind, key, nxt in (("season_marker", "seasons", self._NEXT_SEASON),
+                               ("episode_marker", "episodes", self._NEXT_EPISODE)):
+            stated = [v for v in (expect.get(key) or expect.get("absolute_" + key) or []) if isinstance(v, int)]
+            if len(stated) < 2:
+                continue
+            lo, hi = min(stated), max(stated)
+            first = next((sp for sp in spans if sp[2] == kind), None)
+            if first is None:
+                continue
+            s, e = first[0], first[1]
+            last = None
+            while True:
+                m = nxt.match(name, e)
+                if not m or int(m.group(1)) not in stated or (last is not None and int(m.group(1)) <= last):
+                    break
+                last = int(m.group(1))
+                e = m.end(1)
+            if kind == "episode_marker":
+                w = self._EPISODE_WORD.search(name[:s])
+                if w:
+                    s = w.start()
+            text = name[s:e]
+            if kind == "season_marker":
+                a, b, _, found = mapper_check.marker_numbers(text)
+            else:
+                _, a, b, _, found = mapper_check.episode_marker(text)
+            if not found or (a, b) != (lo, hi) or (s, e) == (first[0], first[1]):
+                continue
+            inside = [sp for sp in spans if sp is not first and _overlaps(sp, (s, e))]
+            if any(not (s <= sp[0] and sp[1] <= e) or sp[2] not in ("season_marker", "episode_marker", "other")
+                   for sp in inside):
+                continue
+            for sp in inside:
+                spans.remove(sp)
+            first[0], first[1] = s, e
+            self.count("real: stated ranges joined")
 
     def group_at_end(self, name, s, e):
         """-GRP or [GRP] as the last element of the name (before an extension or tracker tag)."""
@@ -460,7 +528,10 @@ class Aligner:
         s, e = at
         text = name[s:e]
         m = re.search(r"[ ._\-(]+((?:19|20)\d\d)\)?$", text)
-        if m and m.start() > 0 and not re.fullmatch(r"(?:19|20)\d\d", title.strip()):
+        stated_year = self.expected_year
+        # a number that is not the stated year belongs to the title (Blade Runner 2049 (2017))
+        if m and m.start() > 0 and not re.fullmatch(r"(?:19|20)\d\d", title.strip()) \
+                and not (isinstance(stated_year, int) and int(m.group(1)) != stated_year):
             fixed.append([s + m.start(1), s + m.end(1), "year"])
             e = s + m.start()
         else:
@@ -524,13 +595,16 @@ class Aligner:
         for s, e, kind in spans:
             text = name[s:e]
             ok = True
-            if kind in ("season_marker", "season_episode_marker") and season is not None:
-                nums = [int(x) for x in re.findall(r"\d+", text)]
-                if nums and nums[0] != season and not seasons:
+            if kind in ("season_marker", "season_episode_marker") and season is not None and not seasons:
+                if kind == "season_marker":
+                    first, _, _, found = mapper_check.marker_numbers(text)
+                else:
+                    first, _, _, _, found = mapper_check.season_episode_marker(text)
+                if found and first != season and re.search(r"\d", text):
                     ok = False
             if kind == "episode_marker" and episodes_stated:
-                nums = [int(x) for x in re.findall(r"\d+", text)]
-                if nums and nums[0] not in episodes_stated:
+                _, first, _, _, found = mapper_check.episode_marker(text)
+                if found and first not in episodes_stated and re.search(r"\d", text):
                     ok = False
             if kind == "year" and isinstance(expect.get("year"), int) and re.fullmatch(r"\d{4}", text) \
                     and int(text) != expect["year"] and "title" in expect:
