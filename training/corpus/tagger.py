@@ -29,6 +29,10 @@ def _alternation(words):
 
 _LANG_WORDS = [w for w in V.AUDIO_LANGUAGES if w not in ("DL", "VF", "NL", "PL", "TR", "CZ", "ES")]
 
+_BRACKETED_CODES = ["PL", "NL", "ES", "FR", "DE", "IT", "PT", "RU", "CZ", "EN", "ENG", "ITA", "GER", "FRE",
+                    "SPA", "RUS", "POL", "LT", "LAT", "UKR", "UA", "HUN", "SWE", "DAN", "NOR", "FIN", "TUR",
+                    "KOR", "JAP", "JPN", "CHI", "HIN", "ARA", "HEB", "GRE", "BG", "SK"]
+
 # (pattern, type, priority): on overlaps the longer match wins, then the higher priority.
 RULES = [
     (r"(?:19|20)\d\d[ ._-]\d\d[ ._-]\d\d", "year", 5),
@@ -65,6 +69,8 @@ RULES = [
     (r"(?i:[1-7][ ._][01](?:ch)?|[2-8]ch|Stereo|Mono)(?!\d)", "audio_channels", 2),
     (r"(?i:" + _alternation(_LANG_WORDS) + r")", "audio_language", 1),
     (r"(?i:" + _alternation(V.SUBTITLE_LANGUAGES) + r")", "subtitle_language", 1),
+    # a bracketed language code ([PL], (NL)) is a language, whatever else the letters could be
+    (r"(?<=.[\[(])(?:" + "|".join(_BRACKETED_CODES) + r")(?=[\])])", "audio_language", 5),
     (r"(?i:" + _alternation(V.DUAL_AUDIO) + r")", "dual_audio_tag", 3),
     (r"(?i:" + _alternation(V.HARDSUB) + r")", "hardsub_tag", 2),
     (r"(?i:" + _alternation(V.EDITIONS) + r")", "edition", 1),

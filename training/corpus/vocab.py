@@ -21,7 +21,8 @@ SOURCES = ["BluRay", "WEB-DL", "WEBRip", "HDTV", "BDRip", "WEB", "DVDRip", "BRRi
            "UltraHD BluRay", "UltraHD", "HDDVD", "HD DVD", "MBluRay", "NF-HD", "NFHD", "UHDBDRip",
            "UHDRemux", "UHD Remux", "HTDV", "HQCAM", "HQ-CAM", "PreDVD", "BDLight", "HD-CAM", "HD-TC",
            "DLMux", "WEB DLMux", "BDMux", "DVDMux", "WEBMux", "BluRay Rip", "WEB-HD", "HD-Rip",
-           "Bluray", "BDrip", "DVD-R", "Blu-Ray"]
+           "Bluray", "BDrip", "DVD-R", "Blu-Ray", "CAMRip", "HD TV", "SD TV", "UHDBD", "BDISO", "MDVDR",
+           "DVDR"]
 STREAMING = ["AMZN", "NF", "DSNP", "HMAX", "ATVP", "HULU", "PCOK", "PMTP", "iT", "CRAV", "STAN",
              "MAX", "CR", "Crunchyroll", "Baha", "ViuTV", "B-Global", "ABEMA", "Netflix", "HBO",
              "DSCP", "RED", "iP", "ANPL", "SHO"]
@@ -55,7 +56,10 @@ AUDIO_LANGUAGES = ["ENG", "English", "FRENCH", "MULTi", "German", "GERMAN", "ITA
                    "Dublado", "Ingles", "Inglés", "Español", "Espanol", "Portugues", "Português",
                    "Malayalam", "Kannada", "Bengali", "Marathi", "Punjabi", "Audio Latino",
                    "国语", "粤语", "日语", "国英双语", "国粤双语", "MVO", "DVO", "AVO", "Rus Eng",
-                   "Ukr Eng"]
+                   "Ukr Eng", "Portuguese-BR", "Spanish Latin America", "Español Latino", "Polski",
+                   "Slovak", "Romanian", "Bulgarian", "Lithuanian", "Estonian", "Latvian", "Croatian",
+                   "Serbian", "Slovenian", "Icelandic", "Deutsch", "Francais", "Italiano", "Nederlands",
+                   "Svenska", "Dansk", "Norsk", "Suomi", "Magyar"]
 SUBTITLE_LANGUAGES = ["ESub", "ESubs", "Subs", "VOSTFR", "Multi-Subs", "MultiSub", "SUBFRENCH",
                       "NLSubs", "Eng Subs", "English Subs", "Sub ITA", "SubITA", "Multi-Sub",
                       "Subbed", "Eng Sub", "CHS", "CHT", "BIG5", "GB", "简体", "繁體", "繁体",
@@ -64,7 +68,8 @@ SUBTITLE_LANGUAGES = ["ESub", "ESubs", "Subs", "VOSTFR", "Multi-Subs", "MultiSub
                       "Soft Sub", "Softsub", "Sub Ukr", "Sub Eng", "Rus Sub", "Subs Eng",
                       "VOSTA", "VOST", "SRT", "ass", "内封", "外挂", "双语", "Legendado",
                       "Sub Esp", "ENG Sub", "E-Subs", "E-Sub", "Softsubs", "Soft Subs", "Eng-Subs", "MSubs", "HebSub", "Danish Subs",
-                      "国英双字", "中英字幕", "中英双字"]
+                      "国英双字", "中英字幕", "中英双字", "SWESUB", "DANSUB", "FINSUB", "NORSUB", "SLOSUBS",
+                      "DKSUBS", "Napisy PL", "PL Subs", "Napisy", "VOSE", "Subtitulado", "VietSub", "RoSubs"]
 DUAL_AUDIO = ["Dual Audio", "Dual-Audio", "DUAL", "Dual", "DualAudio", "Dual Audio ENG-JPN",
               "Dual.Audio"]
 HARDSUB = ["HC", "Hardsub", "HardSub", "Hardsubs", "HC-Sub", "Hard-Sub", "简体内嵌", "繁体内嵌",
@@ -113,9 +118,9 @@ SIZE_UNITS = ["GB", "MB", "GiB", "MiB", "Gb", "gb", "mb"]
 OTHER_NOISE = ["WS", "NTSC", "PAL", "HQ", "HBR", "60FPS", "60fps", "Rip",
                "Dolby", "LiNE", "READNFO", "Sample", "COMPLETE.BLURAY", "x264-HQ", "AMZN",
                "NF", "DSNP", "HMAX", "CONVERT", "ReEnc", "Encoded", "End", "END",
-               "Fin", "FINAL", "Lektor", "Napisy", "TV", "Raws", "Raw", "RAW", "新番", "招募翻译",
+               "Fin", "FINAL", "Lektor", "TV", "Raws", "Raw", "RAW", "新番", "招募翻译",
                "完", "Web", "BT", "ES", "WS-PDTV", "Obfuscated", "Chaps", "HDR10-Compatible",
-               "AUS", "UK", "US", "NORDiC", "SWESUB", "ReRip", "DOCU", "DOC", "Documentary",
+               "AUS", "UK", "US", "NORDiC", "ReRip", "DOCU", "DOC", "Documentary",
                "Anime", "Animation", "Cartoon", "Series", "TV Series", "Movie Pack",
                "Remux", "Cover", "Scans", "Lossless", "CUE", "Log", "24-96", "320kbps", "320",
                "V0", "VBR", "CBR", "128kbps", "64kbps", "16-44", "Hi-Res", "Vinyl", "CD", "WEB",
