@@ -105,6 +105,38 @@ class RealTest(unittest.TestCase):
         self.assertEqual(glob["numbering_kind"], "season_episode")
         check_example(self, build.record(name, "ptn", spans, mask, glob))
 
+    def test_stated_values_are_labelled_as_the_mapper_reads_them(self):
+        al = real.Aligner()
+        cases = [
+            ("A.Good.Day.2013.SWESUB.DANSUB.720p", {"title": "A Good Day", "languages": ["swe", "dan"]},
+             [("SWESUB", "subtitle_language"), ("DANSUB", "subtitle_language")]),
+            ("Show.S01E01.es.ass", {"title": "Show", "languages": ["spa"]}, [("es", "subtitle_language")]),
+            ("Dumbo.2019.1080p.Dual.Lat", {"title": "Dumbo", "languages": ["spa"]}, [("Lat", "audio_language")]),
+            ("Subs/6_Greek.srt", {"languages": ["ell"]}, [("Greek", "subtitle_language")]),
+            ("Series.and.a.Title.1013.720p.HDTV", {"title": "Series and a Title", "season": 10, "episode": 13},
+             [("1013", "season_episode_marker")]),
+            ("Series [HDTV][Cap.402](website.com).avi", {"title": "Series", "season": 4, "episode": 2},
+             [("Cap.402", "season_episode_marker")]),
+            ("True Blood Season 1, 2, 3 & 4 BDRip", {"title": "True Blood", "seasons": [1, 2, 3, 4]},
+             [("Season 1, 2, 3 & 4", "season_marker")]),
+            ("Show - 01 ~ 12 [1080p]", {"title": "Show", "episodes": list(range(1, 13))}, [("01 ~ 12", "episode_marker")]),
+            ("EastEnders_20200116_1930.mp4", {"title": "EastEnders", "air_date": "2020-01-16"}, [("20200116", "year")]),
+            ("Blade Runner 2049 (2017)", {"title": "Blade Runner 2049", "year": 2017},
+             [("Blade Runner 2049", "MAIN"), ("2017", "year")]),
+        ]
+        for name, expect, wants in cases:
+            with self.subTest(name=name):
+                spans, mask, glob = al.align(name, expect, "ptt")
+                got = {(name[s:e], t) for s, e, t in spans}
+                for want in wants:
+                    self.assertIn(want, got)
+                check_example(self, build.record(name, "ptt", spans, mask, glob))
+
+    def test_a_language_the_suite_does_not_state_is_not_taught(self):
+        name = "inside.out.2.2024.d.ru.ua.ts.mkv"
+        spans, _, _ = real.Aligner().align(name, {"title": "inside out 2", "languages": ["rus"]}, "ptt")
+        self.assertNotIn(("ua", "audio_language"), {(name[s:e], t) for s, e, t in spans})
+
     def test_unplaceable_title_drops_the_name(self):
         self.assertIsNone(real.Aligner().align("Some.Movie.2010.720p", {"title": "Other Film"}, "vfp"))
 
@@ -159,6 +191,32 @@ class MapperCheckTest(unittest.TestCase):
                          (1, {1, 2, 3}))
         # the same text as one combined marker is misread: that is why it is split
         self.assertNotEqual(mapper_check.numbering(name, [[5, 15, "season_episode_marker"]])[0], 1)
+
+
+class LanguageReadTest(unittest.TestCase):
+    def test_language_codes_as_the_converter_reads_them(self):
+        cases = [("SWESUB", ["swe"]), ("Latino", ["spa"]), ("Portuguese-BR", ["por"]), ("Napisy PL", ["pol"]),
+                 ("EngJpn", ["eng", "jpn"]), ("nob", ["nor"]), ("Español", ["spa"]), ("Subs", []),
+                 ("legendas", []), ("ar", [])]
+        for text, want in cases:
+            self.assertEqual(mapper_check.language_codes(text), want, text)
+
+    def test_dates_as_the_converter_reads_them(self):
+        cases = [("2021.03.14", "2021-03-14"), ("20200116", "2020-01-16"), ("21.03.14", "2021-03-14"),
+                 ("850612", "1985-06-12"), ("10-30-2010", None), ("31.13.04", None)]
+        for text, want in cases:
+            self.assertEqual(mapper_check.date_of(text), want, text)
+
+    def test_hard_cases_label_only_readable_languages(self):
+        gen = synth.Gen(titles.TitlePools(2), 5)
+        for kind in ["language_tags"] * 60 + ["subtitle_track"] * 20:
+            ex = gen.one(kind)
+            if ex is None:
+                continue
+            check_example(self, ex)
+            codes = [mapper_check.language_codes(ex["name"][s:e]) for s, e, t in ex["spans"]
+                     if t in ("audio_language", "subtitle_language")]
+            self.assertTrue(any(codes), ex["name"])
 
 
 class SplitTest(unittest.TestCase):

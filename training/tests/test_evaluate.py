@@ -34,6 +34,17 @@ class CompareTest(unittest.TestCase):
             with self.subTest(field=field, expected=expected):
                 self.assertEqual(compare(field, expected, parsed, partial), right)
 
+    def test_languages_include_subtitles_unless_the_set_states_them_apart(self):
+        parsed = {"audio_language": ["eng"], "subtitle_language": ["swe", "dan"]}
+        self.assertTrue(compare("languages", ["eng", "swe", "dan"], parsed, False, False))
+        self.assertFalse(compare("languages", ["eng", "swe", "dan"], parsed, False, True))
+        self.assertTrue(compare("languages", ["eng"], parsed, False, True))
+        rows = [{"name": "a", "_source": "x", "expect": {"languages": ["swe"]}},
+                {"name": "b", "_source": "x", "expect": {"languages": ["swe"], "subtitle_languages": ["swe"]}}]
+        parsed = [{"subtitle_language": ["swe"]}, {"subtitle_language": ["swe"]}]
+        tallies, _ = score(rows, parsed)
+        self.assertEqual(tallies["x"]["languages"], [1, 2])
+
     def test_absolute_numbers_stand_for_episodes(self):
         parsed = {"absolute_episode": 12}
         self.assertTrue(compare("episode", 12, parsed, False))
