@@ -110,7 +110,9 @@ def compare(field, expected, parsed, partial, stated_subtitles=True):
     """True when the parse states the expected value of field.
 
     A set that states no subtitle languages lists under `languages` every language the name
-    states, spoken or subtitled: it is then compared with the union of both parsed lists."""
+    states, spoken or subtitled: it is then compared with the union of both parsed lists. An empty
+    list there says no spoken language is stated (subtitle tags aside) and is compared with the spoken
+    languages alone."""
     if field == "title":
         got = parsed_field(parsed, "title")
         return got is not None and fold(got) == fold(expected) or (not expected and not got)
@@ -151,7 +153,7 @@ def compare(field, expected, parsed, partial, stated_subtitles=True):
     if field in ("languages", "subtitle_languages"):
         key = "audio_language" if field == "languages" else "subtitle_language"
         got = {str(v).casefold() for v in as_list(parsed_field(parsed, key, field))}
-        if field == "languages" and not stated_subtitles:
+        if field == "languages" and not stated_subtitles and expected:
             got |= {str(v).casefold() for v in as_list(parsed_field(parsed, "subtitle_language"))}
         want = {str(v).casefold() for v in expected}
         return want <= got if partial else want == got
