@@ -26,9 +26,9 @@ import build_transliteration
 import cj_features
 import sources
 
-BUCKETS = 1 << 18
+BUCKETS = 1 << 21
 WEIGHT_BITS = 8
-EPOCHS = 300
+EPOCHS = 400
 L2 = 1e-6
 PHRASES_PER_SIDE = {"train": 160000, "val": 20000, "test": 20000}
 
