@@ -163,13 +163,157 @@ void matmul(const MatrixView& matrix, const void* activations, std::int32_t coun
     for (; r < matrix.rows; ++r) vectorsAgainst<1>(matrix, biased, count, inputStride, r, accumulators);
 }
 
+// ---- lane layout -----------------------------------------------------------
+// One output row per 32-bit lane: a broadcast group of four activations meets
+// 16 rows of weights in one dot-product instruction, so the sums never need a
+// horizontal fold, and only round4(cols) columns are read instead of a whole
+// padded stride. The float steps are written with explicit rounding so that
+// the compiler cannot fuse a multiply and an add: they must round as `finish`
+// and `quantise` do.
+
+constexpr int nearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+
+inline __mmask16 firstLanes(std::int32_t count) {
+    return count >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << count) - 1u);
+}
+
+float quantiseBiased(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded,
+                     float limit) {
+    // Largest magnitude; NaNs are skipped (max returns its second operand
+    // when the first is NaN), masked-off lanes read as 0.
+    const __m512i signless = _mm512_set1_epi32(0x7fffffff);
+    __m512 lanes = _mm512_setzero_ps();
+    std::int32_t i = 0;
+    for (; i < count; i += 16) {
+        const __m512 v = _mm512_maskz_loadu_ps(firstLanes(count - i), values + i);
+        lanes = _mm512_maskz_max_ps(0xFFFF, _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(v), signless)), lanes);
+    }
+    alignas(64) float partial[16];
+    _mm512_store_ps(partial, lanes);
+    float largest = partial[0];
+    for (int k = 1; k < 16; ++k) largest = largest < partial[k] ? partial[k] : largest;
+    const float scale = (largest < 1e-12f ? 1e-12f : largest) / limit;
+    const float inverse = 1.0f / scale;
+
+    const __m512 inverse16 = _mm512_set1_ps(inverse);
+    const __m512 high = _mm512_set1_ps(limit);
+    const __m512 low = _mm512_sub_ps(_mm512_setzero_ps(), high);
+    const __m512i zeroPoint = _mm512_set1_epi32(128);
+    for (i = 0; i < count; i += 16) {
+        const __mmask16 mask = firstLanes(count - i);
+        __m512 scaled = _mm512_maskz_mul_round_ps(0xFFFF, _mm512_maskz_loadu_ps(mask, values + i), inverse16, nearest);
+        scaled = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(scaled, scaled, _CMP_ORD_Q), scaled);  // NaN to 0
+        scaled = _mm512_maskz_min_ps(0xFFFF, _mm512_maskz_max_ps(0xFFFF, scaled, low), high);
+        const __m512i biased = _mm512_add_epi32(_mm512_maskz_cvtps_epi32(0xFFFF, scaled), zeroPoint);
+        _mm_mask_storeu_epi8(out + i, mask, _mm512_maskz_cvtepi32_epi8(0xFFFF, biased));
+    }
+    if (padded > count) std::memset(out + count, 128, static_cast<std::size_t>(padded - count));
+    return scale;
+}
+
+template <int Blocks, int Vectors>
+inline void laneBlock(const LaneView& matrix, const std::uint8_t* biased, std::int32_t inputStride,
+                      std::int32_t block, std::int32_t vector, const float* scales, std::int32_t scaleStep,
+                      float* out) {
+    __m512i sums[Blocks][Vectors];
+#pragma GCC unroll 4
+    for (int b = 0; b < Blocks; ++b)
+#pragma GCC unroll 4
+        for (int v = 0; v < Vectors; ++v) sums[b][v] = _mm512_setzero_si512();
+    const std::ptrdiff_t blockBytes = static_cast<std::ptrdiff_t>(matrix.groups) * 64;
+    const std::int8_t* weights = matrix.data + static_cast<std::ptrdiff_t>(block) * blockBytes;
+    const std::uint8_t* inputs[Vectors];
+#pragma GCC unroll 4
+    for (int v = 0; v < Vectors; ++v) inputs[v] = biased + static_cast<std::ptrdiff_t>(vector + v) * inputStride;
+
+    for (std::int32_t g = 0; g < matrix.groups; ++g) {
+        __m512i rowWeights[Blocks];
+#pragma GCC unroll 4
+        for (int b = 0; b < Blocks; ++b)
+            rowWeights[b] = _mm512_loadu_si512(weights + b * blockBytes + static_cast<std::ptrdiff_t>(g) * 64);
+#pragma GCC unroll 4
+        for (int v = 0; v < Vectors; ++v) {
+            std::int32_t four;
+            std::memcpy(&four, inputs[v] + 4 * static_cast<std::ptrdiff_t>(g), sizeof four);
+            const __m512i input = _mm512_set1_epi32(four);
+#pragma GCC unroll 4
+            for (int b = 0; b < Blocks; ++b) sums[b][v] = _mm512_dpbusd_epi32(sums[b][v], input, rowWeights[b]);
+        }
+    }
+#pragma GCC unroll 4
+    for (int b = 0; b < Blocks; ++b) {
+        const std::int32_t row = (block + b) * 16;
+        const __m512i correction = _mm512_loadu_si512(matrix.corrections + row);
+        const __m512 rowScales = _mm512_loadu_ps(matrix.scales + row);
+        const __m512 bias = _mm512_loadu_ps(matrix.bias + row);
+        const __mmask16 mask = firstLanes(matrix.rows - row);
+#pragma GCC unroll 4
+        for (int v = 0; v < Vectors; ++v) {
+            // (float(acc) x scale) x row scale + bias, each step rounded.
+            const __m512 values = _mm512_maskz_cvtepi32_ps(0xFFFF, _mm512_sub_epi32(sums[b][v], correction));
+            const __m512 scaled = _mm512_maskz_mul_round_ps(0xFFFF, 
+                values, _mm512_set1_ps(scales[static_cast<std::ptrdiff_t>(vector + v) * scaleStep]), nearest);
+            const __m512 result =
+                _mm512_maskz_add_round_ps(0xFFFF, _mm512_maskz_mul_round_ps(0xFFFF, scaled, rowScales, nearest), bias, nearest);
+            _mm512_mask_storeu_ps(out + static_cast<std::ptrdiff_t>(vector + v) * matrix.rows + row, mask, result);
+        }
+    }
+}
+
+template <int Blocks>
+inline void laneVectors(const LaneView& matrix, const std::uint8_t* biased, std::int32_t count,
+                        std::int32_t inputStride, std::int32_t block, const float* scales, std::int32_t scaleStep,
+                        float* out) {
+    std::int32_t v = 0;
+    for (; v + 4 <= count; v += 4)
+        laneBlock<Blocks, 4>(matrix, biased, inputStride, block, v, scales, scaleStep, out);
+    switch (count - v) {
+        case 3:
+            laneBlock<Blocks, 3>(matrix, biased, inputStride, block, v, scales, scaleStep, out);
+            break;
+        case 2:
+            laneBlock<Blocks, 2>(matrix, biased, inputStride, block, v, scales, scaleStep, out);
+            break;
+        case 1:
+            laneBlock<Blocks, 1>(matrix, biased, inputStride, block, v, scales, scaleStep, out);
+            break;
+        default:
+            break;
+    }
+}
+
+// Four row blocks by four vectors: 16 accumulators, four weight registers and
+// one broadcast input.
+void laneProduct(const LaneView& matrix, const std::uint8_t* biased, std::int32_t count, std::int32_t inputStride,
+                 const float* scales, std::int32_t scaleStep, float* out) {
+    if (count <= 0) return;
+    std::int32_t b = 0;
+    for (; b + 4 <= matrix.blocks; b += 4)
+        laneVectors<4>(matrix, biased, count, inputStride, b, scales, scaleStep, out);
+    switch (matrix.blocks - b) {
+        case 3:
+            laneVectors<3>(matrix, biased, count, inputStride, b, scales, scaleStep, out);
+            break;
+        case 2:
+            laneVectors<2>(matrix, biased, count, inputStride, b, scales, scaleStep, out);
+            break;
+        case 1:
+            laneVectors<1>(matrix, biased, count, inputStride, b, scales, scaleStep, out);
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 extern const FamilyKernels avx512Kernels = {&matvec, &matmul};
+extern const RawLaneKernels avx512LaneKernels = {&quantiseBiased, &laneProduct};
 
 #else
 
 extern const FamilyKernels avx512Kernels = {nullptr, nullptr};
+extern const RawLaneKernels avx512LaneKernels = {nullptr, nullptr};
 
 #endif
 
