@@ -37,6 +37,15 @@ const GeluTable& geluTable() {
     return table;
 }
 
+// The wide forms run only on the AVX-512 kernel path, so a process that was
+// kept off that path (by the environment, a failed self-check or a forced
+// path) never executes its instructions.
+const floats::detail::WideBaseline* wideBaseline() {
+    const floats::detail::WideBaseline& wide = floats::detail::avx512Baseline;
+    if (wide.gelu == nullptr || kernels::activePath() != kernels::Path::avx512vnni) return nullptr;
+    return &wide;
+}
+
 float dotBaseline(const float* a, const float* b, int n) {
     float sum = 0.0f;
     for (int i = 0; i < n; ++i) sum += a[i] * b[i];
@@ -130,6 +139,10 @@ float interpolatedGelu(const float* entry, float v) {
 // form). Out-of-range lanes read entry 0 and are replaced afterwards.
 void geluBaseline(float* x, int n) {
     const float* entry = geluTable().entries.data();
+    if (const floats::detail::WideBaseline* wide = wideBaseline()) {
+        wide->gelu(x, n, entry);
+        return;
+    }
     const __m128 low = _mm_set1_ps(-8.0f);
     const __m128 high = _mm_set1_ps(8.0f);
     const __m128 steps = _mm_set1_ps(256.0f);
@@ -242,6 +255,10 @@ void attendHeadsBaseline(const float* queries, const float* keys, const float* v
                          int tokens, int headDim, int heads, float scale, bool fastSoftmax, float* scores,
                          float* out, int outStride) {
     if (tokens < 1 || headDim < 1) return;
+    if (const floats::detail::WideBaseline* wide = fastSoftmax ? wideBaseline() : nullptr) {
+        wide->attendHeads(queries, keys, values, rowStride, tokens, headDim, heads, scale, out, outStride);
+        return;
+    }
     const int paddedTokens = (tokens + 3) / 4 * 4;
     float* keyT = floats::detail::scratch(floats::detail::Scratch::keyTranspose,
                                           static_cast<std::int64_t>(paddedTokens) * headDim);

@@ -75,6 +75,16 @@ namespace detail {
 // that no shared template is ever compiled with AVX2 enabled.
 enum class Scratch : int { keyTranspose = 0, scoreMatrix = 1, valuePack = 2 };
 float* scratch(Scratch which, std::int64_t count);
+
+// The baseline table's GELU (over its interpolation table) and attention
+// (fast softmax only) on wider registers, with the baseline's results to the
+// last bit; null members in a build without the instruction set.
+struct WideBaseline {
+    void (*gelu)(float* x, int n, const float* table);
+    void (*attendHeads)(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
+                        int headDim, int heads, float scale, float* out, int outStride);
+};
+extern const WideBaseline avx512Baseline;
 }  // namespace detail
 
 }  // namespace floats

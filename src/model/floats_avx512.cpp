@@ -1,0 +1,164 @@
+// The baseline table's GELU and attention on 16 lanes (AVX-512). They give
+// the baseline's results to the last bit: each lane runs the operations of
+// the scalar form in the same order, with every multiplication and addition
+// rounded on its own (explicit rounding intrinsics, which the compiler never
+// fuses into a multiply-add). Like the other instruction-set files, this one
+// defines only functions of its own.
+#include "model/floats.hpp"
+
+#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__)
+
+#include <immintrin.h>
+
+namespace quorvanite::model::floats::detail {
+namespace {
+
+constexpr int nearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+constexpr __mmask16 all = 0xFFFF;
+
+inline __mmask16 firstLanes(int count) {
+    return count >= 16 ? all : static_cast<__mmask16>((1u << count) - 1u);
+}
+
+inline __m512 add(__m512 a, __m512 b) {
+    return _mm512_maskz_add_round_ps(all, a, b, nearest);
+}
+inline __m512 sub(__m512 a, __m512 b) {
+    return _mm512_maskz_sub_round_ps(all, a, b, nearest);
+}
+inline __m512 mul(__m512 a, __m512 b) {
+    return _mm512_maskz_mul_round_ps(all, a, b, nearest);
+}
+
+// The interpolated GELU: v <= -8 gives 0, v >= 8 or NaN gives v, otherwise
+// t = (v + 8) x 256, i = t truncated, entry[i] + (t - i) x (entry[i + 1] - entry[i]).
+void gelu(float* x, int n, const float* entry) {
+    const __m512 low = _mm512_set1_ps(-8.0f);
+    const __m512 high = _mm512_set1_ps(8.0f);
+    const __m512 steps = _mm512_set1_ps(256.0f);
+    const __m512i one = _mm512_set1_epi32(1);
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 lanes = firstLanes(n - i);
+        const __m512 v = _mm512_maskz_loadu_ps(lanes, x + i);
+        const __mmask16 zero = _mm512_cmp_ps_mask(v, low, _CMP_LE_OQ);
+        const __mmask16 unchanged =
+            _mm512_cmp_ps_mask(v, high, _CMP_GE_OQ) | _mm512_cmp_ps_mask(v, v, _CMP_UNORD_Q);
+        const __mmask16 inside = static_cast<__mmask16>(lanes & ~(zero | unchanged));
+        const __m512 t = _mm512_maskz_mul_round_ps(inside, _mm512_maskz_add_round_ps(all, v, high, nearest), steps,
+                                                   nearest);
+        const __m512i index = _mm512_maskz_cvttps_epi32(all, t);
+        const __m512 here = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), inside, index, entry, 4);
+        const __m512 next =
+            _mm512_mask_i32gather_ps(_mm512_setzero_ps(), inside, _mm512_add_epi32(index, one), entry, 4);
+        const __m512 fraction = sub(t, _mm512_maskz_cvtepi32_ps(all, index));
+        const __m512 interpolated = add(here, mul(fraction, sub(next, here)));
+        __m512 result = _mm512_maskz_mov_ps(unchanged, v);
+        result = _mm512_mask_mov_ps(result, inside, interpolated);
+        _mm512_mask_storeu_ps(x + i, lanes, result);
+    }
+}
+
+// The baseline's polynomial exponential of 16 values; lanes whose argument
+// needs its overflow or NaN handling take the scalar form.
+inline __m512 polynomialExp16(__m512 shifted) {
+    const __m512 x = _mm512_maskz_max_ps(all, _mm512_set1_ps(-87.0f), shifted);
+    const __m512 t = mul(x, _mm512_set1_ps(1.442695f));
+    const __mmask16 ordinary = _mm512_cmp_ps_mask(t, _mm512_set1_ps(127.0f), _CMP_LT_OQ);
+    const __m512i whole = _mm512_maskz_cvtps_epi32(all, t);
+    const __m512 n = _mm512_maskz_cvtepi32_ps(all, whole);
+    const __m512 r = sub(x, mul(n, _mm512_set1_ps(0.6931472f)));
+    __m512 p = add(_mm512_set1_ps(0.008333334f), mul(r, _mm512_set1_ps(0.0013888889f)));
+    p = add(_mm512_set1_ps(0.041666668f), mul(r, p));
+    p = add(_mm512_set1_ps(0.16666667f), mul(r, p));
+    p = add(_mm512_set1_ps(0.5f), mul(r, p));
+    p = add(_mm512_set1_ps(1.0f), mul(r, p));
+    p = add(_mm512_set1_ps(1.0f), mul(r, p));
+    const __m512 power =
+        _mm512_castsi512_ps(_mm512_maskz_slli_epi32(all, _mm512_add_epi32(whole, _mm512_set1_epi32(127)), 23));
+    __m512 result = mul(p, power);
+    if (ordinary != all) {
+        alignas(64) float in[16];
+        alignas(64) float out[16];
+        _mm512_store_ps(in, shifted);
+        _mm512_store_ps(out, result);
+        for (int k = 0; k < 16; ++k)
+            if (((ordinary >> k) & 1) == 0) out[k] = polynomialExp(in[k]);
+        result = _mm512_load_ps(out);
+    }
+    return result;
+}
+
+// Attention for up to 16 query tokens starting at `first`, one query per lane
+// while scoring and normalising (so each lane's sums run in token order as in
+// the scalar form), then one head column per lane for the weighted values.
+void attendBlock(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
+                 int headDim, int column, int first, float scale, float* queryT, float* scores, float* out,
+                 int outStride) {
+    const int count = tokens - first < 16 ? tokens - first : 16;
+    // queryT[k][lane] = query (first + lane), column k.
+    for (int k = 0; k < headDim; ++k)
+        for (int lane = 0; lane < 16; ++lane)
+            queryT[k * 16 + lane] =
+                lane < count ? queries[static_cast<long>(first + lane) * rowStride + column + k] : 0.0f;
+
+    // scores[t][lane] = (sum over k from 0 of query_k x key_k) x scale.
+    for (int t = 0; t < tokens; ++t) {
+        const float* key = keys + static_cast<long>(t) * rowStride + column;
+        __m512 sum = _mm512_setzero_ps();
+        for (int k = 0; k < headDim; ++k)
+            sum = add(sum, mul(_mm512_loadu_ps(queryT + k * 16), _mm512_set1_ps(key[k])));
+        _mm512_storeu_ps(scores + t * 16, mul(sum, _mm512_set1_ps(scale)));
+    }
+
+    // Softmax down each lane: first-wins maximum, exponentials, sum in token
+    // order from 0, one reciprocal.
+    __m512 largest = _mm512_loadu_ps(scores);
+    for (int t = 1; t < tokens; ++t) {
+        const __m512 value = _mm512_loadu_ps(scores + t * 16);
+        largest = _mm512_mask_mov_ps(largest, _mm512_cmp_ps_mask(value, largest, _CMP_GT_OQ), value);
+    }
+    for (int t = 0; t < tokens; ++t)
+        _mm512_storeu_ps(scores + t * 16, polynomialExp16(sub(_mm512_loadu_ps(scores + t * 16), largest)));
+    __m512 total = _mm512_setzero_ps();
+    for (int t = 0; t < tokens; ++t) total = add(total, _mm512_loadu_ps(scores + t * 16));
+    const __m512 inverse = _mm512_maskz_div_round_ps(all, _mm512_set1_ps(1.0f), total, nearest);
+    for (int t = 0; t < tokens; ++t) _mm512_storeu_ps(scores + t * 16, mul(_mm512_loadu_ps(scores + t * 16), inverse));
+
+    // out[j][k] = sum over t from 0 of weight_t x value_t[k].
+    for (int lane = 0; lane < count; ++lane) {
+        float* target = out + static_cast<long>(first + lane) * outStride + column;
+        for (int k = 0; k < headDim; k += 16) {
+            const __mmask16 columns = firstLanes(headDim - k);
+            __m512 sum = _mm512_setzero_ps();
+            for (int t = 0; t < tokens; ++t)
+                sum = add(sum, mul(_mm512_set1_ps(scores[t * 16 + lane]),
+                                   _mm512_maskz_loadu_ps(columns, values + static_cast<long>(t) * rowStride + column + k)));
+            _mm512_mask_storeu_ps(target + k, columns, sum);
+        }
+    }
+}
+
+void attendHeads(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
+                 int headDim, int heads, float scale, float* out, int outStride) {
+    if (tokens < 1 || headDim < 1) return;
+    float* queryT = scratch(Scratch::keyTranspose, static_cast<std::int64_t>(headDim) * 16);
+    float* scores = scratch(Scratch::scoreMatrix, static_cast<std::int64_t>(tokens) * 16);
+    for (int h = 0; h < heads; ++h)
+        for (int first = 0; first < tokens; first += 16)
+            attendBlock(queries, keys, values, rowStride, tokens, headDim, h * headDim, first, scale, queryT, scores,
+                        out, outStride);
+}
+
+}  // namespace
+
+extern const WideBaseline avx512Baseline = {&gelu, &attendHeads};
+
+}  // namespace quorvanite::model::floats::detail
+
+#else
+
+namespace quorvanite::model::floats::detail {
+extern const WideBaseline avx512Baseline = {nullptr, nullptr};
+}
+
+#endif
