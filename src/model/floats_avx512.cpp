@@ -96,18 +96,41 @@ void attendBlock(const float* queries, const float* keys, const float* values, i
                  int outStride) {
     const int count = tokens - first < 16 ? tokens - first : 16;
     // queryT[k][lane] = query (first + lane), column k.
+    const __mmask16 rows = firstLanes(count);
+    const __m512i rowOffsets = _mm512_mullo_epi32(
+        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(rowStride));
+    const float* firstQuery = queries + static_cast<long>(first) * rowStride + column;
     for (int k = 0; k < headDim; ++k)
-        for (int lane = 0; lane < 16; ++lane)
-            queryT[k * 16 + lane] =
-                lane < count ? queries[static_cast<long>(first + lane) * rowStride + column + k] : 0.0f;
+        _mm512_storeu_ps(queryT + k * 16,
+                         _mm512_mask_i32gather_ps(_mm512_setzero_ps(), rows, rowOffsets, firstQuery + k, 4));
 
-    // scores[t][lane] = (sum over k from 0 of query_k x key_k) x scale.
-    for (int t = 0; t < tokens; ++t) {
+    // scores[t][lane] = (sum over k from 0 of query_k x key_k) x scale, four
+    // tokens at a time so that four chains of additions overlap.
+    const __m512 scaleV = _mm512_set1_ps(scale);
+    int t = 0;
+    for (; t + 4 <= tokens; t += 4) {
+        const float* key = keys + static_cast<long>(t) * rowStride + column;
+        __m512 sum0 = _mm512_setzero_ps();
+        __m512 sum1 = _mm512_setzero_ps();
+        __m512 sum2 = _mm512_setzero_ps();
+        __m512 sum3 = _mm512_setzero_ps();
+        for (int k = 0; k < headDim; ++k) {
+            const __m512 query = _mm512_loadu_ps(queryT + k * 16);
+            sum0 = add(sum0, mul(query, _mm512_set1_ps(key[k])));
+            sum1 = add(sum1, mul(query, _mm512_set1_ps(key[rowStride + k])));
+            sum2 = add(sum2, mul(query, _mm512_set1_ps(key[2 * rowStride + k])));
+            sum3 = add(sum3, mul(query, _mm512_set1_ps(key[3 * rowStride + k])));
+        }
+        _mm512_storeu_ps(scores + t * 16, mul(sum0, scaleV));
+        _mm512_storeu_ps(scores + (t + 1) * 16, mul(sum1, scaleV));
+        _mm512_storeu_ps(scores + (t + 2) * 16, mul(sum2, scaleV));
+        _mm512_storeu_ps(scores + (t + 3) * 16, mul(sum3, scaleV));
+    }
+    for (; t < tokens; ++t) {
         const float* key = keys + static_cast<long>(t) * rowStride + column;
         __m512 sum = _mm512_setzero_ps();
-        for (int k = 0; k < headDim; ++k)
-            sum = add(sum, mul(_mm512_loadu_ps(queryT + k * 16), _mm512_set1_ps(key[k])));
-        _mm512_storeu_ps(scores + t * 16, mul(sum, _mm512_set1_ps(scale)));
+        for (int k = 0; k < headDim; ++k) sum = add(sum, mul(_mm512_loadu_ps(queryT + k * 16), _mm512_set1_ps(key[k])));
+        _mm512_storeu_ps(scores + t * 16, mul(sum, scaleV));
     }
 
     // Softmax down each lane: first-wins maximum, exponentials, sum in token
@@ -124,16 +147,37 @@ void attendBlock(const float* queries, const float* keys, const float* values, i
     const __m512 inverse = _mm512_maskz_div_round_ps(all, _mm512_set1_ps(1.0f), total, nearest);
     for (int t = 0; t < tokens; ++t) _mm512_storeu_ps(scores + t * 16, mul(_mm512_loadu_ps(scores + t * 16), inverse));
 
-    // out[j][k] = sum over t from 0 of weight_t x value_t[k].
-    for (int lane = 0; lane < count; ++lane) {
-        float* target = out + static_cast<long>(first + lane) * outStride + column;
-        for (int k = 0; k < headDim; k += 16) {
-            const __mmask16 columns = firstLanes(headDim - k);
+    // out[j][k] = sum over t from 0 of weight_t x value_t[k], four queries at
+    // a time.
+    for (int k = 0; k < headDim; k += 16) {
+        const __mmask16 columns = firstLanes(headDim - k);
+        const float* value = values + column + k;
+        int lane = 0;
+        for (; lane + 4 <= count; lane += 4) {
+            __m512 sum0 = _mm512_setzero_ps();
+            __m512 sum1 = _mm512_setzero_ps();
+            __m512 sum2 = _mm512_setzero_ps();
+            __m512 sum3 = _mm512_setzero_ps();
+            for (int u = 0; u < tokens; ++u) {
+                const __m512 row = _mm512_maskz_loadu_ps(columns, value + static_cast<long>(u) * rowStride);
+                const float* weight = scores + u * 16 + lane;
+                sum0 = add(sum0, mul(_mm512_set1_ps(weight[0]), row));
+                sum1 = add(sum1, mul(_mm512_set1_ps(weight[1]), row));
+                sum2 = add(sum2, mul(_mm512_set1_ps(weight[2]), row));
+                sum3 = add(sum3, mul(_mm512_set1_ps(weight[3]), row));
+            }
+            float* target = out + static_cast<long>(first + lane) * outStride + column + k;
+            _mm512_mask_storeu_ps(target, columns, sum0);
+            _mm512_mask_storeu_ps(target + outStride, columns, sum1);
+            _mm512_mask_storeu_ps(target + 2 * static_cast<long>(outStride), columns, sum2);
+            _mm512_mask_storeu_ps(target + 3 * static_cast<long>(outStride), columns, sum3);
+        }
+        for (; lane < count; ++lane) {
             __m512 sum = _mm512_setzero_ps();
-            for (int t = 0; t < tokens; ++t)
-                sum = add(sum, mul(_mm512_set1_ps(scores[t * 16 + lane]),
-                                   _mm512_maskz_loadu_ps(columns, values + static_cast<long>(t) * rowStride + column + k)));
-            _mm512_mask_storeu_ps(target + k, columns, sum);
+            for (int u = 0; u < tokens; ++u)
+                sum = add(sum, mul(_mm512_set1_ps(scores[u * 16 + lane]),
+                                   _mm512_maskz_loadu_ps(columns, value + static_cast<long>(u) * rowStride)));
+            _mm512_mask_storeu_ps(out + static_cast<long>(first + lane) * outStride + column + k, columns, sum);
         }
     }
 }
