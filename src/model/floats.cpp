@@ -295,6 +295,11 @@ std::once_flag floatDefaultOnce;
 
 void layerNormRows(const FloatTable& table, const float* x, int rows, int n, const float* gamma,
                    const float* beta, float* out) {
+    if (&table == &baselineTable && n >= 1)
+        if (const floats::detail::WideBaseline* wide = wideBaseline()) {
+            wide->layerNormRows(x, rows, n, gamma, beta, out);
+            return;
+        }
     int r = 0;
     if (&table == &baselineTable && n >= 1)
         for (; r + 4 <= rows; r += 4)

@@ -182,6 +182,57 @@ void attendBlock(const float* queries, const float* keys, const float* values, i
     }
 }
 
+// Layer normalisation of 16 rows at once, one row per lane, each lane
+// adding its row's values in column order as the scalar form does.
+void layerNormBlock(const float* x, int rows, int n, const float* gamma, const float* beta, float* out,
+                    float* columns) {
+    const __mmask16 lanes = firstLanes(rows);
+    const __m512i rowOffsets = _mm512_mullo_epi32(
+        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(n));
+    const __m512 count = _mm512_set1_ps(static_cast<float>(n));
+    __m512 sum = _mm512_setzero_ps();
+    for (int i = 0; i < n; ++i) {
+        const __m512 column = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lanes, rowOffsets, x + i, 4);
+        _mm512_storeu_ps(columns + i * 16, column);
+        sum = add(sum, column);
+    }
+    const __m512 mean = _mm512_maskz_div_round_ps(all, sum, count, nearest);
+    __m512 squares = _mm512_setzero_ps();
+    for (int i = 0; i < n; ++i) {
+        const __m512 d = sub(_mm512_loadu_ps(columns + i * 16), mean);
+        squares = add(squares, mul(d, d));
+    }
+    const __m512 variance = _mm512_maskz_div_round_ps(all, squares, count, nearest);
+    const __m512 inverse = _mm512_maskz_div_round_ps(
+        all, _mm512_set1_ps(1.0f),
+        _mm512_maskz_sqrt_round_ps(all, add(variance, _mm512_set1_ps(1e-5f)), nearest), nearest);
+    alignas(64) float means[16];
+    alignas(64) float inverses[16];
+    _mm512_store_ps(means, mean);
+    _mm512_store_ps(inverses, inverse);
+    for (int r = 0; r < rows; ++r) {
+        const float* source = x + static_cast<long>(r) * n;
+        float* target = out + static_cast<long>(r) * n;
+        const __m512 rowMean = _mm512_set1_ps(means[r]);
+        const __m512 rowInverse = _mm512_set1_ps(inverses[r]);
+        for (int i = 0; i < n; i += 16) {
+            const __mmask16 part = firstLanes(n - i);
+            const __m512 centred = mul(sub(_mm512_maskz_loadu_ps(part, source + i), rowMean), rowInverse);
+            _mm512_mask_storeu_ps(target + i, part,
+                                  add(mul(centred, _mm512_maskz_loadu_ps(part, gamma + i)),
+                                      _mm512_maskz_loadu_ps(part, beta + i)));
+        }
+    }
+}
+
+void layerNormRows(const float* x, int rows, int n, const float* gamma, const float* beta, float* out) {
+    if (n < 1) return;
+    float* columns = scratch(Scratch::valuePack, static_cast<std::int64_t>(n) * 16);
+    for (int r = 0; r < rows; r += 16)
+        layerNormBlock(x + static_cast<long>(r) * n, rows - r < 16 ? rows - r : 16, n, gamma, beta,
+                       out + static_cast<long>(r) * n, columns);
+}
+
 void attendHeads(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
                  int headDim, int heads, float scale, float* out, int outStride) {
     if (tokens < 1 || headDim < 1) return;
@@ -195,14 +246,14 @@ void attendHeads(const float* queries, const float* keys, const float* values, i
 
 }  // namespace
 
-extern const WideBaseline avx512Baseline = {&gelu, &attendHeads};
+extern const WideBaseline avx512Baseline = {&gelu, &attendHeads, &layerNormRows};
 
 }  // namespace quorvanite::model::floats::detail
 
 #else
 
 namespace quorvanite::model::floats::detail {
-extern const WideBaseline avx512Baseline = {nullptr, nullptr};
+extern const WideBaseline avx512Baseline = {nullptr, nullptr, nullptr};
 }
 
 #endif

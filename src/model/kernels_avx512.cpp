@@ -177,35 +177,58 @@ inline __mmask16 firstLanes(std::int32_t count) {
     return count >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << count) - 1u);
 }
 
+inline __m512 magnitude(__m512 v) {
+    return _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(v), _mm512_set1_epi32(0x7fffffff)));
+}
+
+// Largest of 16 non-NaN lanes (order does not matter for a maximum).
+inline float largestLane(__m512 v) {
+    v = _mm512_maskz_max_ps(0xFFFF, v, _mm512_maskz_shuffle_f32x4(0xFFFF, v, v, 0x4E));
+    v = _mm512_maskz_max_ps(0xFFFF, v, _mm512_maskz_shuffle_f32x4(0xFFFF, v, v, 0xB1));
+    __m128 low = _mm512_maskz_extractf32x4_ps(0xF, v, 0);
+    low = _mm_max_ps(low, _mm_movehl_ps(low, low));
+    low = _mm_max_ss(low, _mm_shuffle_ps(low, low, 1));
+    return _mm_cvtss_f32(low);
+}
+
+// Sixteen values scaled, NaN to 0, clamped, rounded to nearest-even and
+// biased by 128, as bytes.
+inline __m128i biasedBytes(__m512 v, __m512 inverse, __m512 low, __m512 high) {
+    __m512 scaled = _mm512_maskz_mul_round_ps(0xFFFF, v, inverse, nearest);
+    scaled = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(scaled, scaled, _CMP_ORD_Q), scaled);
+    scaled = _mm512_maskz_min_ps(0xFFFF, _mm512_maskz_max_ps(0xFFFF, scaled, low), high);
+    const __m512i biased = _mm512_add_epi32(_mm512_maskz_cvtps_epi32(0xFFFF, scaled), _mm512_set1_epi32(128));
+    return _mm512_maskz_cvtepi32_epi8(0xFFFF, biased);
+}
+
 float quantiseBiased(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded,
                      float limit) {
     // Largest magnitude; NaNs are skipped (max returns its second operand
     // when the first is NaN), masked-off lanes read as 0.
-    const __m512i signless = _mm512_set1_epi32(0x7fffffff);
-    __m512 lanes = _mm512_setzero_ps();
+    __m512 lanes0 = _mm512_setzero_ps();
+    __m512 lanes1 = _mm512_setzero_ps();
     std::int32_t i = 0;
-    for (; i < count; i += 16) {
-        const __m512 v = _mm512_maskz_loadu_ps(firstLanes(count - i), values + i);
-        lanes = _mm512_maskz_max_ps(0xFFFF, _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(v), signless)), lanes);
+    for (; i + 32 <= count; i += 32) {
+        lanes0 = _mm512_maskz_max_ps(0xFFFF, magnitude(_mm512_loadu_ps(values + i)), lanes0);
+        lanes1 = _mm512_maskz_max_ps(0xFFFF, magnitude(_mm512_loadu_ps(values + i + 16)), lanes1);
     }
-    alignas(64) float partial[16];
-    _mm512_store_ps(partial, lanes);
-    float largest = partial[0];
-    for (int k = 1; k < 16; ++k) largest = largest < partial[k] ? partial[k] : largest;
+    for (; i < count; i += 16)
+        lanes0 = _mm512_maskz_max_ps(0xFFFF, magnitude(_mm512_maskz_loadu_ps(firstLanes(count - i), values + i)),
+                                     lanes0);
+    const float largest = largestLane(_mm512_maskz_max_ps(0xFFFF, lanes0, lanes1));
     const float scale = (largest < 1e-12f ? 1e-12f : largest) / limit;
     const float inverse = 1.0f / scale;
 
     const __m512 inverse16 = _mm512_set1_ps(inverse);
     const __m512 high = _mm512_set1_ps(limit);
     const __m512 low = _mm512_sub_ps(_mm512_setzero_ps(), high);
-    const __m512i zeroPoint = _mm512_set1_epi32(128);
-    for (i = 0; i < count; i += 16) {
+    for (i = 0; i + 16 <= count; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         biasedBytes(_mm512_loadu_ps(values + i), inverse16, low, high));
+    if (i < count) {
         const __mmask16 mask = firstLanes(count - i);
-        __m512 scaled = _mm512_maskz_mul_round_ps(0xFFFF, _mm512_maskz_loadu_ps(mask, values + i), inverse16, nearest);
-        scaled = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(scaled, scaled, _CMP_ORD_Q), scaled);  // NaN to 0
-        scaled = _mm512_maskz_min_ps(0xFFFF, _mm512_maskz_max_ps(0xFFFF, scaled, low), high);
-        const __m512i biased = _mm512_add_epi32(_mm512_maskz_cvtps_epi32(0xFFFF, scaled), zeroPoint);
-        _mm_mask_storeu_epi8(out + i, mask, _mm512_maskz_cvtepi32_epi8(0xFFFF, biased));
+        _mm_mask_storeu_epi8(out + i, mask,
+                             biasedBytes(_mm512_maskz_loadu_ps(mask, values + i), inverse16, low, high));
     }
     if (padded > count) std::memset(out + count, 128, static_cast<std::size_t>(padded - count));
     return scale;
