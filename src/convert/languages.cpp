@@ -34,7 +34,28 @@ const std::vector<LanguageMatcher>& compiledLanguageTags() {
     return matchers;
 }
 
+// Every spelling of every language in one alternation, with the same edges:
+// when it finds nothing, no single matcher can find anything either, so most
+// texts are settled by one search instead of one per language.
+const text::Regex& anyLanguageTag() {
+    static const text::Regex regex = [] {
+        std::string full = R"((?:^|[ ._\-/\[(,+~&;|])(?:)";
+        bool first = true;
+        for (const auto& [pattern, code] : generated::languages) {
+            if (!first) full += '|';
+            first = false;
+            full += "(?:";
+            full += pattern;
+            full += ')';
+        }
+        full += R"()(?:$|[ ._\-/\]),+~&;|]))";
+        return text::Regex(full, true);
+    }();
+    return regex;
+}
+
 void appendCodes(std::string_view text, std::vector<std::string>& codes) {
+    if (!anyLanguageTag().match(text).matched) return;
     for (const LanguageMatcher& matcher : compiledLanguageTags()) {
         if (!matcher.regex.match(text).matched) continue;
         if (std::find(codes.begin(), codes.end(), matcher.code) == codes.end()) codes.push_back(matcher.code);
