@@ -36,7 +36,8 @@ void gelu(float* x, int n, const float* entry) {
     const __m512 low = _mm512_set1_ps(-8.0f);
     const __m512 high = _mm512_set1_ps(8.0f);
     const __m512 steps = _mm512_set1_ps(256.0f);
-    const __m512i one = _mm512_set1_epi32(1);
+    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
     for (int i = 0; i < n; i += 16) {
         const __mmask16 lanes = firstLanes(n - i);
         const __m512 v = _mm512_maskz_loadu_ps(lanes, x + i);
@@ -47,9 +48,15 @@ void gelu(float* x, int n, const float* entry) {
         const __m512 t = _mm512_maskz_mul_round_ps(inside, _mm512_maskz_add_round_ps(all, v, high, nearest), steps,
                                                    nearest);
         const __m512i index = _mm512_maskz_cvttps_epi32(all, t);
-        const __m512 here = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), inside, index, entry, 4);
-        const __m512 next =
-            _mm512_mask_i32gather_ps(_mm512_setzero_ps(), inside, _mm512_add_epi32(index, one), entry, 4);
+        // Entries i and i + 1 side by side: one 64-bit gather element per lane.
+        const __m512i lowPairs = _mm512_mask_i32gather_epi64(
+            _mm512_setzero_si512(), static_cast<__mmask8>(inside), _mm512_maskz_extracti64x4_epi64(0xF, index, 0),
+            entry, 4);
+        const __m512i highPairs = _mm512_mask_i32gather_epi64(
+            _mm512_setzero_si512(), static_cast<__mmask8>(inside >> 8),
+            _mm512_maskz_extracti64x4_epi64(0xF, index, 1), entry, 4);
+        const __m512 here = _mm512_permutex2var_ps(_mm512_castsi512_ps(lowPairs), evens, _mm512_castsi512_ps(highPairs));
+        const __m512 next = _mm512_permutex2var_ps(_mm512_castsi512_ps(lowPairs), odds, _mm512_castsi512_ps(highPairs));
         const __m512 fraction = sub(t, _mm512_maskz_cvtepi32_ps(all, index));
         const __m512 interpolated = add(here, mul(fraction, sub(next, here)));
         __m512 result = _mm512_maskz_mov_ps(unchanged, v);
