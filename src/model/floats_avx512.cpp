@@ -1,9 +1,9 @@
-// The baseline table's GELU and attention on 16 lanes (AVX-512). They give
-// the baseline's results to the last bit: each lane runs the operations of
-// the scalar form in the same order, with every multiplication and addition
-// rounded on its own (explicit rounding intrinsics, which the compiler never
-// fuses into a multiply-add). Like the other instruction-set files, this one
-// defines only functions of its own.
+// The baseline table's GELU, attention and layer normalisation on 16 lanes
+// (AVX-512). They give the baseline's results to the last bit: each lane runs
+// the operations of the scalar form in the same order, with every
+// multiplication and addition rounded on its own (explicit rounding
+// intrinsics, which the compiler never fuses into a multiply-add). Like the
+// other instruction-set files, this one defines only functions of its own.
 #include "model/floats.hpp"
 
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__)
@@ -189,35 +189,97 @@ void attendBlock(const float* queries, const float* keys, const float* values, i
     }
 }
 
-// Layer normalisation of 16 rows at once, one row per lane, each lane
-// adding its row's values in column order as the scalar form does.
-void layerNormBlock(const float* x, int rows, int n, const float* gamma, const float* beta, float* out,
-                    float* columns) {
-    const __mmask16 lanes = firstLanes(rows);
-    const __m512i rowOffsets = _mm512_mullo_epi32(
-        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(n));
+// Transposes 16 rows of 16 floats in registers: afterwards v[c] holds
+// column c of the 16 rows.
+inline void transpose16(__m512 (&v)[16]) {
+    __m512 t[16];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        t[2 * i] = _mm512_maskz_unpacklo_ps(all, v[2 * i], v[2 * i + 1]);
+        t[2 * i + 1] = _mm512_maskz_unpackhi_ps(all, v[2 * i], v[2 * i + 1]);
+    }
+    const auto pairs = [](__m512 a, __m512 b, bool high) {
+        const __m512d x = _mm512_castps_pd(a);
+        const __m512d y = _mm512_castps_pd(b);
+        return _mm512_castpd_ps(high ? _mm512_maskz_unpackhi_pd(0xFF, x, y) : _mm512_maskz_unpacklo_pd(0xFF, x, y));
+    };
+    // u[4i + j], 128-bit lane L: column 4L + j of rows 4i .. 4i + 3.
+    __m512 u[16];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        u[4 * i] = pairs(t[4 * i], t[4 * i + 2], false);
+        u[4 * i + 1] = pairs(t[4 * i], t[4 * i + 2], true);
+        u[4 * i + 2] = pairs(t[4 * i + 1], t[4 * i + 3], false);
+        u[4 * i + 3] = pairs(t[4 * i + 1], t[4 * i + 3], true);
+    }
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        const __m512 abLow = _mm512_maskz_shuffle_f32x4(all, u[j], u[4 + j], 0x44);
+        const __m512 abHigh = _mm512_maskz_shuffle_f32x4(all, u[j], u[4 + j], 0xEE);
+        const __m512 cdLow = _mm512_maskz_shuffle_f32x4(all, u[8 + j], u[12 + j], 0x44);
+        const __m512 cdHigh = _mm512_maskz_shuffle_f32x4(all, u[8 + j], u[12 + j], 0xEE);
+        v[j] = _mm512_maskz_shuffle_f32x4(all, abLow, cdLow, 0x88);
+        v[4 + j] = _mm512_maskz_shuffle_f32x4(all, abLow, cdLow, 0xDD);
+        v[8 + j] = _mm512_maskz_shuffle_f32x4(all, abHigh, cdHigh, 0x88);
+        v[12 + j] = _mm512_maskz_shuffle_f32x4(all, abHigh, cdHigh, 0xDD);
+    }
+}
+
+// columns[i][lane] = row `lane`, column i, for up to 16 rows of n values.
+void transposeRows(const float* x, int rows, int n, float* columns) {
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 part = firstLanes(n - i);
+        __m512 block[16];
+#pragma GCC unroll 16
+        for (int r = 0; r < 16; ++r)
+            block[r] = r < rows ? _mm512_maskz_loadu_ps(part, x + static_cast<long>(r) * n + i) : _mm512_setzero_ps();
+        transpose16(block);
+        const int filled = n - i < 16 ? n - i : 16;
+#pragma GCC unroll 16
+        for (int c = 0; c < 16; ++c)
+            if (c < filled) _mm512_storeu_ps(columns + static_cast<long>(i + c) * 16, block[c]);
+    }
+}
+
+// Layer normalisation of Blocks blocks of 16 rows, one row per lane, each
+// lane adding its row's values in column order as the scalar form does; the
+// blocks' chains of additions run side by side.
+template <int Blocks>
+void layerNormBlocks(const float* x, int rows, int n, const float* gamma, const float* beta, float* out,
+                     const float* columns) {
     const __m512 count = _mm512_set1_ps(static_cast<float>(n));
-    __m512 sum = _mm512_setzero_ps();
-    for (int i = 0; i < n; ++i) {
-        const __m512 column = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lanes, rowOffsets, x + i, 4);
-        _mm512_storeu_ps(columns + i * 16, column);
-        sum = add(sum, column);
+    const long blockColumns = static_cast<long>(n) * 16;
+    __m512 mean[Blocks];
+    __m512 squares[Blocks];
+#pragma GCC unroll 4
+    for (int b = 0; b < Blocks; ++b) mean[b] = _mm512_setzero_ps();
+    for (int i = 0; i < n; ++i)
+#pragma GCC unroll 4
+        for (int b = 0; b < Blocks; ++b) mean[b] = add(mean[b], _mm512_loadu_ps(columns + b * blockColumns + i * 16));
+#pragma GCC unroll 4
+    for (int b = 0; b < Blocks; ++b) {
+        mean[b] = _mm512_maskz_div_round_ps(all, mean[b], count, nearest);
+        squares[b] = _mm512_setzero_ps();
     }
-    const __m512 mean = _mm512_maskz_div_round_ps(all, sum, count, nearest);
-    __m512 squares = _mm512_setzero_ps();
-    for (int i = 0; i < n; ++i) {
-        const __m512 d = sub(_mm512_loadu_ps(columns + i * 16), mean);
-        squares = add(squares, mul(d, d));
+    for (int i = 0; i < n; ++i)
+#pragma GCC unroll 4
+        for (int b = 0; b < Blocks; ++b) {
+            const __m512 d = sub(_mm512_loadu_ps(columns + b * blockColumns + i * 16), mean[b]);
+            squares[b] = add(squares[b], mul(d, d));
+        }
+    alignas(64) float means[Blocks * 16];
+    alignas(64) float inverses[Blocks * 16];
+#pragma GCC unroll 4
+    for (int b = 0; b < Blocks; ++b) {
+        const __m512 variance = _mm512_maskz_div_round_ps(all, squares[b], count, nearest);
+        const __m512 inverse = _mm512_maskz_div_round_ps(
+            all, _mm512_set1_ps(1.0f),
+            _mm512_maskz_sqrt_round_ps(all, add(variance, _mm512_set1_ps(1e-5f)), nearest), nearest);
+        _mm512_store_ps(means + b * 16, mean[b]);
+        _mm512_store_ps(inverses + b * 16, inverse);
     }
-    const __m512 variance = _mm512_maskz_div_round_ps(all, squares, count, nearest);
-    const __m512 inverse = _mm512_maskz_div_round_ps(
-        all, _mm512_set1_ps(1.0f),
-        _mm512_maskz_sqrt_round_ps(all, add(variance, _mm512_set1_ps(1e-5f)), nearest), nearest);
-    alignas(64) float means[16];
-    alignas(64) float inverses[16];
-    _mm512_store_ps(means, mean);
-    _mm512_store_ps(inverses, inverse);
-    for (int r = 0; r < rows; ++r) {
+    const int last = rows < Blocks * 16 ? rows : Blocks * 16;
+    for (int r = 0; r < last; ++r) {
         const float* source = x + static_cast<long>(r) * n;
         float* target = out + static_cast<long>(r) * n;
         const __m512 rowMean = _mm512_set1_ps(means[r]);
@@ -233,11 +295,32 @@ void layerNormBlock(const float* x, int rows, int n, const float* gamma, const f
 }
 
 void layerNormRows(const float* x, int rows, int n, const float* gamma, const float* beta, float* out) {
-    if (n < 1) return;
-    float* columns = scratch(Scratch::valuePack, static_cast<std::int64_t>(n) * 16);
-    for (int r = 0; r < rows; r += 16)
-        layerNormBlock(x + static_cast<long>(r) * n, rows - r < 16 ? rows - r : 16, n, gamma, beta,
-                       out + static_cast<long>(r) * n, columns);
+    if (n < 1 || rows < 1) return;
+    const int blocks = (rows + 15) / 16;
+    const long blockColumns = static_cast<long>(n) * 16;
+    float* columns = scratch(Scratch::valuePack, blocks * blockColumns);
+    for (int b = 0; b < blocks; ++b)
+        transposeRows(x + b * blockColumns, rows - 16 * b < 16 ? rows - 16 * b : 16, n, columns + b * blockColumns);
+    for (int b = 0; b < blocks; b += 4) {
+        const float* source = x + b * blockColumns;
+        float* target = out + b * blockColumns;
+        const float* blockColumnsAt = columns + b * blockColumns;
+        const int left = rows - 16 * b;
+        switch (blocks - b) {
+            case 1:
+                layerNormBlocks<1>(source, left, n, gamma, beta, target, blockColumnsAt);
+                break;
+            case 2:
+                layerNormBlocks<2>(source, left, n, gamma, beta, target, blockColumnsAt);
+                break;
+            case 3:
+                layerNormBlocks<3>(source, left, n, gamma, beta, target, blockColumnsAt);
+                break;
+            default:
+                layerNormBlocks<4>(source, left, n, gamma, beta, target, blockColumnsAt);
+                break;
+        }
+    }
 }
 
 void attendHeads(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
