@@ -57,6 +57,10 @@ void addScaledBaseline(float* dst, const float* src, float s, int n) {
 }
 
 void addIntoBaseline(float* dst, const float* src, int n) {
+    if (const floats::detail::WideBaseline* wide = wideBaseline()) {
+        wide->addInto(dst, src, n);
+        return;
+    }
     for (int i = 0; i < n; ++i) dst[i] += src[i];
 }
 

@@ -77,13 +77,14 @@ enum class Scratch : int { keyTranspose = 0, scoreMatrix = 1, valuePack = 2 };
 float* scratch(Scratch which, std::int64_t count);
 
 // The baseline table's GELU (over its interpolation table), attention (fast
-// softmax only) and row-wise layer normalisation on wider registers, with the baseline's results to the
+// softmax only), row-wise layer normalisation and addition on wider registers, with the baseline's results to the
 // last bit; null members in a build without the instruction set.
 struct WideBaseline {
     void (*gelu)(float* x, int n, const float* table);
     void (*attendHeads)(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
                         int headDim, int heads, float scale, float* out, int outStride);
     void (*layerNormRows)(const float* x, int rows, int n, const float* gamma, const float* beta, float* out);
+    void (*addInto)(float* dst, const float* src, int n);
 };
 extern const WideBaseline avx512Baseline;
 }  // namespace detail

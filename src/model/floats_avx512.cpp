@@ -1,4 +1,4 @@
-// The baseline table's GELU, attention and layer normalisation on 16 lanes
+// The baseline table's GELU, attention, layer normalisation and addition on 16 lanes
 // (AVX-512). They give the baseline's results to the last bit: each lane runs
 // the operations of the scalar form in the same order, with every
 // multiplication and addition rounded on its own (explicit rounding
@@ -323,6 +323,16 @@ void layerNormRows(const float* x, int rows, int n, const float* gamma, const fl
     }
 }
 
+void addInto(float* dst, const float* src, int n) {
+    int i = 0;
+    for (; i + 16 <= n; i += 16) _mm512_storeu_ps(dst + i, add(_mm512_loadu_ps(dst + i), _mm512_loadu_ps(src + i)));
+    if (i < n) {
+        const __mmask16 part = firstLanes(n - i);
+        _mm512_mask_storeu_ps(dst + i, part,
+                              add(_mm512_maskz_loadu_ps(part, dst + i), _mm512_maskz_loadu_ps(part, src + i)));
+    }
+}
+
 void attendHeads(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
                  int headDim, int heads, float scale, float* out, int outStride) {
     if (tokens < 1 || headDim < 1) return;
@@ -336,14 +346,14 @@ void attendHeads(const float* queries, const float* keys, const float* values, i
 
 }  // namespace
 
-extern const WideBaseline avx512Baseline = {&gelu, &attendHeads, &layerNormRows};
+extern const WideBaseline avx512Baseline = {&gelu, &attendHeads, &layerNormRows, &addInto};
 
 }  // namespace quorvanite::model::floats::detail
 
 #else
 
 namespace quorvanite::model::floats::detail {
-extern const WideBaseline avx512Baseline = {nullptr, nullptr, nullptr};
+extern const WideBaseline avx512Baseline = {nullptr, nullptr, nullptr, nullptr};
 }
 
 #endif

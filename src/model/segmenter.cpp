@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include <xmmintrin.h>
+
 #include "model/dispatch.hpp"
 #include "model/floats.hpp"
 #include "model/segmenter_model.hpp"
@@ -369,7 +371,12 @@ void Segmenter::pool(const EncodedName& encoded, const std::vector<float>& chara
         if (j >= tokens) continue;
         float* target = tokenFeatures.data() + product(j, C);
         const float* source = characterFeatures.data() + product(static_cast<std::int64_t>(i), C);
-        for (std::int32_t c = 0; c < C; ++c) target[c] = std::max(target[c], source[c]);
+        // maxps(source, target) is std::max(target, source), NaNs and signed
+        // zeros included: it returns its second operand unless the first is larger.
+        std::int32_t c = 0;
+        for (; c + 4 <= C; c += 4)
+            _mm_storeu_ps(target + c, _mm_max_ps(_mm_loadu_ps(source + c), _mm_loadu_ps(target + c)));
+        for (; c < C; ++c) target[c] = std::max(target[c], source[c]);
     }
     for (float& value : tokenFeatures)
         if (value == -std::numeric_limits<float>::infinity()) value = 0.0f;

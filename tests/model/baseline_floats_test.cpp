@@ -78,6 +78,22 @@ TEST(BaselineFloats, GeluIsTheInterpolationOfEachValue) {
     });
 }
 
+TEST(BaselineFloats, AddIntoAddsElementByElement) {
+    std::mt19937 random(16);
+    for (int n : {1, 15, 16, 33}) {
+        SCOPED_TRACE(n);
+        const std::vector<float> src = randomValues(random, static_cast<std::size_t>(n), 4.0f);
+        const std::vector<float> dst = randomValues(random, static_cast<std::size_t>(n), 4.0f);
+        std::vector<float> expected = dst;
+        for (int i = 0; i < n; ++i) expected[static_cast<std::size_t>(i)] += src[static_cast<std::size_t>(i)];
+        onEveryBaselineForm([&] {
+            std::vector<float> sum = dst;
+            baselineFloats().addInto(sum.data(), src.data(), n);
+            expectSameBits(sum, expected);
+        });
+    }
+}
+
 TEST(BaselineFloats, SoftmaxIsThePlainLoop) {
     std::mt19937 random(12);
     for (int n : {1, 3, 4, 9, 18, 33}) {
