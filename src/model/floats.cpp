@@ -37,14 +37,7 @@ const GeluTable& geluTable() {
     return table;
 }
 
-// The wide forms run only on the AVX-512 kernel path, so a process that was
-// kept off that path (by the environment, a failed self-check or a forced
-// path) never executes its instructions.
-const floats::detail::WideBaseline* wideBaseline() {
-    const floats::detail::WideBaseline& wide = floats::detail::avx512Baseline;
-    if (wide.gelu == nullptr || kernels::activePath() != kernels::Path::avx512vnni) return nullptr;
-    return &wide;
-}
+using floats::detail::wideBaseline;
 
 float dotBaseline(const float* a, const float* b, int n) {
     float sum = 0.0f;
@@ -398,6 +391,19 @@ bool exactHeadsInUse() {
 }
 
 namespace floats::detail {
+
+// The wide forms run only on the AVX-512 kernel path, so a process that was
+// kept off that path (by the environment, a failed self-check or a forced
+// path) never executes their instructions.
+const WideBaseline* wideBaseline() {
+    if (avx512Baseline.gelu == nullptr || kernels::activePath() != kernels::Path::avx512vnni) return nullptr;
+    return &avx512Baseline;
+}
+
+const WideFused* wideFused() {
+    if (avx512Fused.attendHeads == nullptr || kernels::activePath() != kernels::Path::avx512vnni) return nullptr;
+    return &avx512Fused;
+}
 
 float* scratch(Scratch which, std::int64_t count) {
     thread_local std::array<std::vector<float>, 3> storage;

@@ -87,6 +87,18 @@ struct WideBaseline {
     void (*addInto)(float* dst, const float* src, int n);
 };
 extern const WideBaseline avx512Baseline;
+// The baseline forms when the AVX-512 kernel path is active, else null.
+const WideBaseline* wideBaseline();
+
+// The vectorised tables' attention (fast softmax only) on wider registers,
+// with their results to the last bit; null member without the instruction set.
+struct WideFused {
+    void (*attendHeads)(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
+                        int headDim, int heads, float scale, float* out, int outStride);
+};
+extern const WideFused avx512Fused;
+// Those forms when the AVX-512 kernel path is active, else null.
+const WideFused* wideFused();
 }  // namespace detail
 
 }  // namespace floats

@@ -9,6 +9,7 @@
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__)
 
 #include <immintrin.h>
+#include <math.h>
 
 namespace quorvanite::model::floats::detail {
 namespace {
@@ -344,9 +345,174 @@ void attendHeads(const float* queries, const float* keys, const float* values, i
                         out, outStride);
 }
 
+// ---- the vectorised (AVX2 + FMA) table's attention on 16 queries at once ----
+// Its arithmetic per query row, lane by lane: scores as fused multiply-adds
+// in column order then times the scale; the maximum over 8-token blocks then
+// folded as its horizontal maximum, then the tail compared one by one; the
+// fused polynomial exponential on full 8-token blocks and the platform's on
+// the tail; the sum as eight block sums folded as its horizontal sum, then the
+// tail added in order; every value times 1 / sum; values as fused
+// multiply-adds in token order.
+
+inline __m512 fusedExp16(__m512 x) {
+    x = _mm512_maskz_max_ps(all, _mm512_set1_ps(-87.0f), x);
+    __m512 n = _mm512_maskz_roundscale_ps(all, mul(x, _mm512_set1_ps(1.442695f)),
+                                          _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m512 r = _mm512_fnmadd_ps(n, _mm512_set1_ps(0.6931472f), x);
+    __m512 p = _mm512_fmadd_ps(r, _mm512_set1_ps(0.0013888889f), _mm512_set1_ps(0.008333334f));
+    p = _mm512_fmadd_ps(r, p, _mm512_set1_ps(0.041666668f));
+    p = _mm512_fmadd_ps(r, p, _mm512_set1_ps(0.16666667f));
+    p = _mm512_fmadd_ps(r, p, _mm512_set1_ps(0.5f));
+    p = _mm512_fmadd_ps(r, p, _mm512_set1_ps(1.0f));
+    p = _mm512_fmadd_ps(r, p, _mm512_set1_ps(1.0f));
+    n = _mm512_maskz_min_ps(all, n, _mm512_set1_ps(128.0f));
+    const __m512i exponent = _mm512_add_epi32(_mm512_maskz_cvtps_epi32(all, n), _mm512_set1_epi32(127));
+    const __m512 power = _mm512_castsi512_ps(_mm512_maskz_slli_epi32(all, exponent, 23));
+    return mul(p, power);
+}
+
+inline __m512 maxOf(__m512 a, __m512 b) {
+    return _mm512_maskz_max_ps(all, a, b);
+}
+
+void attendFusedBlock(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
+                      int headDim, int column, int first, float scale, float* queryT, float* scores, float* out,
+                      int outStride) {
+    const int count = tokens - first < 16 ? tokens - first : 16;
+    const __mmask16 rows = firstLanes(count);
+    const __m512i rowOffsets = _mm512_mullo_epi32(
+        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(rowStride));
+    const float* firstQuery = queries + static_cast<long>(first) * rowStride + column;
+    for (int k = 0; k < headDim; ++k)
+        _mm512_storeu_ps(queryT + k * 16,
+                         _mm512_mask_i32gather_ps(_mm512_setzero_ps(), rows, rowOffsets, firstQuery + k, 4));
+
+    const __m512 scaleV = _mm512_set1_ps(scale);
+    int t = 0;
+    for (; t + 4 <= tokens; t += 4) {
+        const float* key = keys + static_cast<long>(t) * rowStride + column;
+        __m512 sum0 = _mm512_setzero_ps();
+        __m512 sum1 = _mm512_setzero_ps();
+        __m512 sum2 = _mm512_setzero_ps();
+        __m512 sum3 = _mm512_setzero_ps();
+        for (int k = 0; k < headDim; ++k) {
+            const __m512 query = _mm512_loadu_ps(queryT + k * 16);
+            sum0 = _mm512_fmadd_ps(query, _mm512_set1_ps(key[k]), sum0);
+            sum1 = _mm512_fmadd_ps(query, _mm512_set1_ps(key[rowStride + k]), sum1);
+            sum2 = _mm512_fmadd_ps(query, _mm512_set1_ps(key[2 * rowStride + k]), sum2);
+            sum3 = _mm512_fmadd_ps(query, _mm512_set1_ps(key[3 * rowStride + k]), sum3);
+        }
+        _mm512_storeu_ps(scores + t * 16, mul(sum0, scaleV));
+        _mm512_storeu_ps(scores + (t + 1) * 16, mul(sum1, scaleV));
+        _mm512_storeu_ps(scores + (t + 2) * 16, mul(sum2, scaleV));
+        _mm512_storeu_ps(scores + (t + 3) * 16, mul(sum3, scaleV));
+    }
+    for (; t < tokens; ++t) {
+        const float* key = keys + static_cast<long>(t) * rowStride + column;
+        __m512 sum = _mm512_setzero_ps();
+        for (int k = 0; k < headDim; ++k) sum = _mm512_fmadd_ps(_mm512_loadu_ps(queryT + k * 16), _mm512_set1_ps(key[k]), sum);
+        _mm512_storeu_ps(scores + t * 16, mul(sum, scaleV));
+    }
+
+    const auto score = [scores](int u) { return _mm512_loadu_ps(scores + u * 16); };
+    const int full = tokens / 8 * 8;
+    // Maximum.
+    __m512 largest;
+    int u = 0;
+    if (tokens >= 8) {
+        __m512 best[8];
+        for (int l = 0; l < 8; ++l) best[l] = score(l);
+        for (int b = 8; b + 8 <= tokens; b += 8)
+            for (int l = 0; l < 8; ++l) best[l] = maxOf(best[l], score(b + l));
+        __m512 folded[4];
+        for (int l = 0; l < 4; ++l) folded[l] = maxOf(best[l], best[l + 4]);
+        folded[0] = maxOf(folded[0], folded[2]);
+        folded[1] = maxOf(folded[1], folded[3]);
+        largest = _mm512_maskz_max_ps(all, folded[0], folded[1]);
+        u = full;
+    } else {
+        largest = score(0);
+    }
+    for (; u < tokens; ++u) {
+        const __m512 value = score(u);
+        largest = _mm512_mask_mov_ps(largest, _mm512_cmp_ps_mask(value, largest, _CMP_GT_OQ), value);
+    }
+    // Exponentials and their sum.
+    __m512 sums[8];
+    for (int l = 0; l < 8; ++l) sums[l] = _mm512_setzero_ps();
+    for (int b = 0; b < full; b += 8)
+        for (int l = 0; l < 8; ++l) {
+            const __m512 e = fusedExp16(sub(score(b + l), largest));
+            _mm512_storeu_ps(scores + (b + l) * 16, e);
+            sums[l] = add(sums[l], e);
+        }
+    __m512 total;
+    {
+        const __m512 a = add(sums[0], sums[4]);
+        const __m512 b = add(sums[1], sums[5]);
+        const __m512 c = add(sums[2], sums[6]);
+        const __m512 d = add(sums[3], sums[7]);
+        total = add(add(a, c), add(b, d));
+    }
+    for (u = full; u < tokens; ++u) {
+        alignas(64) float lanes[16];
+        _mm512_store_ps(lanes, sub(score(u), largest));
+        for (int l = 0; l < 16; ++l) lanes[l] = expf(lanes[l]);
+        const __m512 e = _mm512_load_ps(lanes);
+        _mm512_storeu_ps(scores + u * 16, e);
+        total = add(total, e);
+    }
+    const __m512 inverse = _mm512_maskz_div_round_ps(all, _mm512_set1_ps(1.0f), total, nearest);
+    for (u = 0; u < tokens; ++u) _mm512_storeu_ps(scores + u * 16, mul(score(u), inverse));
+
+    for (int k = 0; k < headDim; k += 16) {
+        const __mmask16 columns = firstLanes(headDim - k);
+        const float* value = values + column + k;
+        int lane = 0;
+        for (; lane + 4 <= count; lane += 4) {
+            __m512 sum0 = _mm512_setzero_ps();
+            __m512 sum1 = _mm512_setzero_ps();
+            __m512 sum2 = _mm512_setzero_ps();
+            __m512 sum3 = _mm512_setzero_ps();
+            for (int w = 0; w < tokens; ++w) {
+                const __m512 row = _mm512_maskz_loadu_ps(columns, value + static_cast<long>(w) * rowStride);
+                const float* weight = scores + w * 16 + lane;
+                sum0 = _mm512_fmadd_ps(_mm512_set1_ps(weight[0]), row, sum0);
+                sum1 = _mm512_fmadd_ps(_mm512_set1_ps(weight[1]), row, sum1);
+                sum2 = _mm512_fmadd_ps(_mm512_set1_ps(weight[2]), row, sum2);
+                sum3 = _mm512_fmadd_ps(_mm512_set1_ps(weight[3]), row, sum3);
+            }
+            float* target = out + static_cast<long>(first + lane) * outStride + column + k;
+            _mm512_mask_storeu_ps(target, columns, sum0);
+            _mm512_mask_storeu_ps(target + outStride, columns, sum1);
+            _mm512_mask_storeu_ps(target + 2 * static_cast<long>(outStride), columns, sum2);
+            _mm512_mask_storeu_ps(target + 3 * static_cast<long>(outStride), columns, sum3);
+        }
+        for (; lane < count; ++lane) {
+            __m512 sum = _mm512_setzero_ps();
+            for (int w = 0; w < tokens; ++w)
+                sum = _mm512_fmadd_ps(_mm512_set1_ps(scores[w * 16 + lane]),
+                                      _mm512_maskz_loadu_ps(columns, value + static_cast<long>(w) * rowStride), sum);
+            _mm512_mask_storeu_ps(out + static_cast<long>(first + lane) * outStride + column + k, columns, sum);
+        }
+    }
+}
+
+void attendHeadsFused(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
+                      int headDim, int heads, float scale, float* out, int outStride) {
+    if (tokens < 1) return;
+    float* queryT = scratch(Scratch::keyTranspose, static_cast<std::int64_t>(headDim) * 16);
+    float* scores = scratch(Scratch::scoreMatrix, static_cast<std::int64_t>(tokens) * 16);
+    for (int h = 0; h < heads; ++h)
+        for (int first = 0; first < tokens; first += 16)
+            attendFusedBlock(queries, keys, values, rowStride, tokens, headDim, h * headDim, first, scale, queryT,
+                             scores, out, outStride);
+}
+
 }  // namespace
 
 extern const WideBaseline avx512Baseline = {&gelu, &attendHeads, &layerNormRows, &addInto};
+extern const WideFused avx512Fused = {&attendHeadsFused};
 
 }  // namespace quorvanite::model::floats::detail
 
@@ -354,6 +520,7 @@ extern const WideBaseline avx512Baseline = {&gelu, &attendHeads, &layerNormRows,
 
 namespace quorvanite::model::floats::detail {
 extern const WideBaseline avx512Baseline = {nullptr, nullptr, nullptr, nullptr};
+extern const WideFused avx512Fused = {nullptr};
 }
 
 #endif
