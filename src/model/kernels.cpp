@@ -278,6 +278,12 @@ float quantiseLanesAvx512(const float* values, std::int32_t count, std::uint8_t*
     return detail::avx512LaneKernels.quantise(values, count, out, padded, static_cast<float>(activationLimit()));
 }
 
+void quantiseLaneRowsAvx512(const float* values, std::int32_t count, std::int32_t cols, std::uint8_t* out,
+                            std::int32_t stride, float* scales) {
+    detail::avx512LaneKernels.quantiseRows(values, count, cols, out, stride, scales,
+                                           static_cast<float>(activationLimit()));
+}
+
 void productLanesAvx512(const LaneMatrix& matrix, const std::uint8_t* biased, std::int32_t count,
                         std::int32_t inputStride, const float* scales, std::int32_t scaleStep, float* out) {
     detail::avx512LaneKernels.product(laneViewOf(matrix), biased, count, inputStride, scales, scaleStep, out);
@@ -447,7 +453,7 @@ MatmulKernel avx512VnniMatmul() {
 }
 
 const LaneKernels* avx512LaneKernels() {
-    static constexpr LaneKernels kernels = {&quantiseLanesAvx512, &productLanesAvx512};
+    static constexpr LaneKernels kernels = {&quantiseLanesAvx512, &quantiseLaneRowsAvx512, &productLanesAvx512};
     return detail::avx512LaneKernels.product != nullptr ? &kernels : nullptr;
 }
 

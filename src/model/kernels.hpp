@@ -89,6 +89,10 @@ QUORVANITE_API MatmulKernel avx512VnniMatmul();
 // vector v at scales[v * scaleStep] and the matrix's own bias.
 struct LaneKernels {
     float (*quantise)(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded);
+    // `quantise` of `count` vectors of `cols` values back to back, into rows
+    // `stride` bytes apart; scales[v] gets the scale of vector v.
+    void (*quantiseRows)(const float* values, std::int32_t count, std::int32_t cols, std::uint8_t* out,
+                         std::int32_t stride, float* scales);
     void (*product)(const LaneMatrix& matrix, const std::uint8_t* biased, std::int32_t count,
                     std::int32_t inputStride, const float* scales, std::int32_t scaleStep, float* out);
 };
@@ -169,6 +173,8 @@ struct LaneView {
 struct RawLaneKernels {
     float (*quantise)(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded,
                       float limit);
+    void (*quantiseRows)(const float* values, std::int32_t count, std::int32_t cols, std::uint8_t* out,
+                         std::int32_t stride, float* scales, float limit);
     void (*product)(const LaneView& matrix, const std::uint8_t* biased, std::int32_t count,
                     std::int32_t inputStride, const float* scales, std::int32_t scaleStep, float* out);
 };

@@ -201,10 +201,9 @@ inline __m128i biasedBytes(__m512 v, __m512 inverse, __m512 low, __m512 high) {
     return _mm512_maskz_cvtepi32_epi8(0xFFFF, biased);
 }
 
-float quantiseBiased(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded,
-                     float limit) {
-    // Largest magnitude; NaNs are skipped (max returns its second operand
-    // when the first is NaN), masked-off lanes read as 0.
+// Largest magnitude; NaNs are skipped (max returns its second operand when
+// the first is NaN), masked-off lanes read as 0.
+inline float largestMagnitude(const float* values, std::int32_t count) {
     __m512 lanes0 = _mm512_setzero_ps();
     __m512 lanes1 = _mm512_setzero_ps();
     std::int32_t i = 0;
@@ -215,14 +214,20 @@ float quantiseBiased(const float* values, std::int32_t count, std::uint8_t* out,
     for (; i < count; i += 16)
         lanes0 = _mm512_maskz_max_ps(0xFFFF, magnitude(_mm512_maskz_loadu_ps(firstLanes(count - i), values + i)),
                                      lanes0);
-    const float largest = largestLane(_mm512_maskz_max_ps(0xFFFF, lanes0, lanes1));
-    const float scale = (largest < 1e-12f ? 1e-12f : largest) / limit;
-    const float inverse = 1.0f / scale;
+    return largestLane(_mm512_maskz_max_ps(0xFFFF, lanes0, lanes1));
+}
 
-    const __m512 inverse16 = _mm512_set1_ps(inverse);
+inline float scaleOf(float largest, float limit) {
+    return (largest < 1e-12f ? 1e-12f : largest) / limit;
+}
+
+inline void quantiseWith(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded,
+                         float scale, float limit) {
+    const __m512 inverse16 = _mm512_set1_ps(1.0f / scale);
     const __m512 high = _mm512_set1_ps(limit);
     const __m512 low = _mm512_sub_ps(_mm512_setzero_ps(), high);
-    for (i = 0; i + 16 <= count; i += 16)
+    std::int32_t i = 0;
+    for (; i + 16 <= count; i += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                          biasedBytes(_mm512_loadu_ps(values + i), inverse16, low, high));
     if (i < count) {
@@ -231,7 +236,23 @@ float quantiseBiased(const float* values, std::int32_t count, std::uint8_t* out,
                              biasedBytes(_mm512_maskz_loadu_ps(mask, values + i), inverse16, low, high));
     }
     if (padded > count) std::memset(out + count, 128, static_cast<std::size_t>(padded - count));
+}
+
+float quantiseBiased(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded,
+                     float limit) {
+    const float scale = scaleOf(largestMagnitude(values, count), limit);
+    quantiseWith(values, count, out, padded, scale, limit);
     return scale;
+}
+
+// All the scales first, so that the vectors' reductions and divisions overlap.
+void quantiseRowsBiased(const float* values, std::int32_t count, std::int32_t cols, std::uint8_t* out,
+                        std::int32_t stride, float* scales, float limit) {
+    for (std::int32_t v = 0; v < count; ++v)
+        scales[v] = scaleOf(largestMagnitude(values + static_cast<std::ptrdiff_t>(v) * cols, cols), limit);
+    for (std::int32_t v = 0; v < count; ++v)
+        quantiseWith(values + static_cast<std::ptrdiff_t>(v) * cols, cols, out + static_cast<std::ptrdiff_t>(v) * stride,
+                     stride, scales[v], limit);
 }
 
 template <int Blocks, int Vectors>
@@ -331,12 +352,12 @@ void laneProduct(const LaneView& matrix, const std::uint8_t* biased, std::int32_
 }  // namespace
 
 extern const FamilyKernels avx512Kernels = {&matvec, &matmul};
-extern const RawLaneKernels avx512LaneKernels = {&quantiseBiased, &laneProduct};
+extern const RawLaneKernels avx512LaneKernels = {&quantiseBiased, &quantiseRowsBiased, &laneProduct};
 
 #else
 
 extern const FamilyKernels avx512Kernels = {nullptr, nullptr};
-extern const RawLaneKernels avx512LaneKernels = {nullptr, nullptr};
+extern const RawLaneKernels avx512LaneKernels = {nullptr, nullptr, nullptr};
 
 #endif
 

@@ -140,9 +140,7 @@ void Segmenter::Prepared::applyMatrix(const Matrix& matrix, const float* inputs,
             Scratch& work = scratch();
             float* scales = grown(work.matrixScales, static_cast<std::size_t>(count));
             std::uint8_t* biased = grown(work.matrixBiased, product(count, packed.stride));
-            for (std::int32_t v = 0; v < count; ++v)
-                scales[v] = lanes->quantise(inputs + product(v, matrix.cols), matrix.cols,
-                                            biased + product(v, packed.stride), packed.stride);
+            lanes->quantiseRows(inputs, count, matrix.cols, biased, packed.stride, scales);
             lanes->product(matrix.lanes, biased, count, packed.stride, scales, 1, outputs);
             return;
         }

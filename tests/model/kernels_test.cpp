@@ -363,6 +363,23 @@ TEST(LaneKernels, QuantiseIsTheInt8QuantiserBiasedBy128) {
         EXPECT_EQ(lanes->quantise(values.data(), count, biased.data(), padded), scale);
         for (int i = 0; i < padded; ++i)
             EXPECT_EQ(int{biased[static_cast<std::size_t>(i)]}, narrow[static_cast<std::size_t>(i)] + 128) << i;
+        // Three vectors at once: the whole vector, its first half then zeros, its reverse.
+        if (count == 0) continue;
+        const int half = count / 2;
+        std::vector<float> three(values);
+        three.insert(three.end(), values.begin(), values.begin() + half);
+        three.resize(three.size() + static_cast<std::size_t>(count - half), 0.0f);
+        three.insert(three.end(), values.rbegin(), values.rend());
+        std::vector<std::uint8_t> rows(static_cast<std::size_t>(3 * padded), 7);
+        float scales[3];
+        lanes->quantiseRows(three.data(), 3, count, rows.data(), padded, scales);
+        for (int v = 0; v < 3; ++v) {
+            const float rowScale = k::quantise(three.data() + v * count, count, narrow.data(), padded);
+            EXPECT_EQ(scales[v], rowScale) << "vector " << v;
+            for (int i = 0; i < padded; ++i)
+                EXPECT_EQ(int{rows[static_cast<std::size_t>(v * padded + i)]}, narrow[static_cast<std::size_t>(i)] + 128)
+                    << "vector " << v << " element " << i;
+        }
     }
 }
 
