@@ -425,7 +425,8 @@ int exactActivationKind() {
 
 const LaneKernels* laneKernels() {
     ensureResolved();
-    return activePathValue.load(std::memory_order_relaxed) == Path::avx512vnni ? avx512LaneKernels() : nullptr;
+    return activePathValue.load(std::memory_order_relaxed) == Path::avx512vnni ? avx512LaneKernels()
+                                                                               : nullptr;
 }
 
 MatmulKernel exactMatmul() {

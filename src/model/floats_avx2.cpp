@@ -208,7 +208,8 @@ void attendHeads(const float* queries, const float* keys, const float* values, i
                  int outStride) {
     if (tokens < 1) return;
     if (const detail::WideFused* wide = fastSoftmax ? detail::wideFused() : nullptr) {
-        wide->attendHeads(queries, keys, values, rowStride, tokens, headDim, heads, scaleFactor, out, outStride);
+        wide->attendHeads(queries, keys, values, rowStride, tokens, headDim, heads, scaleFactor, out,
+                          outStride);
         return;
     }
     const int blocks = (tokens + 7) / 8;

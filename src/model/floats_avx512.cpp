@@ -46,18 +46,20 @@ void gelu(float* x, int n, const float* entry) {
         const __mmask16 unchanged =
             _mm512_cmp_ps_mask(v, high, _CMP_GE_OQ) | _mm512_cmp_ps_mask(v, v, _CMP_UNORD_Q);
         const __mmask16 inside = static_cast<__mmask16>(lanes & ~(zero | unchanged));
-        const __m512 t = _mm512_maskz_mul_round_ps(inside, _mm512_maskz_add_round_ps(all, v, high, nearest), steps,
-                                                   nearest);
+        const __m512 t = _mm512_maskz_mul_round_ps(inside, _mm512_maskz_add_round_ps(all, v, high, nearest),
+                                                   steps, nearest);
         const __m512i index = _mm512_maskz_cvttps_epi32(all, t);
         // Entries i and i + 1 side by side: one 64-bit gather element per lane.
-        const __m512i lowPairs = _mm512_mask_i32gather_epi64(
-            _mm512_setzero_si512(), static_cast<__mmask8>(inside), _mm512_maskz_extracti64x4_epi64(0xF, index, 0),
-            entry, 4);
-        const __m512i highPairs = _mm512_mask_i32gather_epi64(
-            _mm512_setzero_si512(), static_cast<__mmask8>(inside >> 8),
-            _mm512_maskz_extracti64x4_epi64(0xF, index, 1), entry, 4);
-        const __m512 here = _mm512_permutex2var_ps(_mm512_castsi512_ps(lowPairs), evens, _mm512_castsi512_ps(highPairs));
-        const __m512 next = _mm512_permutex2var_ps(_mm512_castsi512_ps(lowPairs), odds, _mm512_castsi512_ps(highPairs));
+        const __m512i lowPairs =
+            _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), static_cast<__mmask8>(inside),
+                                        _mm512_maskz_extracti64x4_epi64(0xF, index, 0), entry, 4);
+        const __m512i highPairs =
+            _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), static_cast<__mmask8>(inside >> 8),
+                                        _mm512_maskz_extracti64x4_epi64(0xF, index, 1), entry, 4);
+        const __m512 here =
+            _mm512_permutex2var_ps(_mm512_castsi512_ps(lowPairs), evens, _mm512_castsi512_ps(highPairs));
+        const __m512 next =
+            _mm512_permutex2var_ps(_mm512_castsi512_ps(lowPairs), odds, _mm512_castsi512_ps(highPairs));
         const __m512 fraction = sub(t, _mm512_maskz_cvtepi32_ps(all, index));
         const __m512 interpolated = add(here, mul(fraction, sub(next, here)));
         __m512 result = _mm512_maskz_mov_ps(unchanged, v);
@@ -81,8 +83,8 @@ inline __m512 polynomialExp16(__m512 shifted) {
     p = add(_mm512_set1_ps(0.5f), mul(r, p));
     p = add(_mm512_set1_ps(1.0f), mul(r, p));
     p = add(_mm512_set1_ps(1.0f), mul(r, p));
-    const __m512 power =
-        _mm512_castsi512_ps(_mm512_maskz_slli_epi32(all, _mm512_add_epi32(whole, _mm512_set1_epi32(127)), 23));
+    const __m512 power = _mm512_castsi512_ps(
+        _mm512_maskz_slli_epi32(all, _mm512_add_epi32(whole, _mm512_set1_epi32(127)), 23));
     __m512 result = mul(p, power);
     if (ordinary != all) {
         alignas(64) float in[16];
@@ -105,8 +107,9 @@ void attendBlock(const float* queries, const float* keys, const float* values, i
     const int count = tokens - first < 16 ? tokens - first : 16;
     // queryT[k][lane] = query (first + lane), column k.
     const __mmask16 rows = firstLanes(count);
-    const __m512i rowOffsets = _mm512_mullo_epi32(
-        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(rowStride));
+    const __m512i rowOffsets =
+        _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                           _mm512_set1_epi32(rowStride));
     const float* firstQuery = queries + static_cast<long>(first) * rowStride + column;
     for (int k = 0; k < headDim; ++k)
         _mm512_storeu_ps(queryT + k * 16,
@@ -137,7 +140,8 @@ void attendBlock(const float* queries, const float* keys, const float* values, i
     for (; t < tokens; ++t) {
         const float* key = keys + static_cast<long>(t) * rowStride + column;
         __m512 sum = _mm512_setzero_ps();
-        for (int k = 0; k < headDim; ++k) sum = add(sum, mul(_mm512_loadu_ps(queryT + k * 16), _mm512_set1_ps(key[k])));
+        for (int k = 0; k < headDim; ++k)
+            sum = add(sum, mul(_mm512_loadu_ps(queryT + k * 16), _mm512_set1_ps(key[k])));
         _mm512_storeu_ps(scores + t * 16, mul(sum, scaleV));
     }
 
@@ -153,7 +157,8 @@ void attendBlock(const float* queries, const float* keys, const float* values, i
     __m512 total = _mm512_setzero_ps();
     for (int t = 0; t < tokens; ++t) total = add(total, _mm512_loadu_ps(scores + t * 16));
     const __m512 inverse = _mm512_maskz_div_round_ps(all, _mm512_set1_ps(1.0f), total, nearest);
-    for (int t = 0; t < tokens; ++t) _mm512_storeu_ps(scores + t * 16, mul(_mm512_loadu_ps(scores + t * 16), inverse));
+    for (int t = 0; t < tokens; ++t)
+        _mm512_storeu_ps(scores + t * 16, mul(_mm512_loadu_ps(scores + t * 16), inverse));
 
     // out[j][k] = sum over t from 0 of weight_t x value_t[k], four queries at
     // a time.
@@ -185,7 +190,8 @@ void attendBlock(const float* queries, const float* keys, const float* values, i
             for (int u = 0; u < tokens; ++u)
                 sum = add(sum, mul(_mm512_set1_ps(scores[u * 16 + lane]),
                                    _mm512_maskz_loadu_ps(columns, value + static_cast<long>(u) * rowStride)));
-            _mm512_mask_storeu_ps(out + static_cast<long>(first + lane) * outStride + column + k, columns, sum);
+            _mm512_mask_storeu_ps(out + static_cast<long>(first + lane) * outStride + column + k, columns,
+                                  sum);
         }
     }
 }
@@ -202,7 +208,8 @@ inline void transpose16(__m512 (&v)[16]) {
     const auto pairs = [](__m512 a, __m512 b, bool high) {
         const __m512d x = _mm512_castps_pd(a);
         const __m512d y = _mm512_castps_pd(b);
-        return _mm512_castpd_ps(high ? _mm512_maskz_unpackhi_pd(0xFF, x, y) : _mm512_maskz_unpacklo_pd(0xFF, x, y));
+        return _mm512_castpd_ps(high ? _mm512_maskz_unpackhi_pd(0xFF, x, y)
+                                     : _mm512_maskz_unpacklo_pd(0xFF, x, y));
     };
     // u[4i + j], 128-bit lane L: column 4L + j of rows 4i .. 4i + 3.
     __m512 u[16];
@@ -233,7 +240,8 @@ void transposeRows(const float* x, int rows, int n, float* columns) {
         __m512 block[16];
 #pragma GCC unroll 16
         for (int r = 0; r < 16; ++r)
-            block[r] = r < rows ? _mm512_maskz_loadu_ps(part, x + static_cast<long>(r) * n + i) : _mm512_setzero_ps();
+            block[r] = r < rows ? _mm512_maskz_loadu_ps(part, x + static_cast<long>(r) * n + i)
+                                : _mm512_setzero_ps();
         transpose16(block);
         const int filled = n - i < 16 ? n - i : 16;
 #pragma GCC unroll 16
@@ -256,7 +264,8 @@ void layerNormBlocks(const float* x, int rows, int n, const float* gamma, const 
     for (int b = 0; b < Blocks; ++b) mean[b] = _mm512_setzero_ps();
     for (int i = 0; i < n; ++i)
 #pragma GCC unroll 4
-        for (int b = 0; b < Blocks; ++b) mean[b] = add(mean[b], _mm512_loadu_ps(columns + b * blockColumns + i * 16));
+        for (int b = 0; b < Blocks; ++b)
+            mean[b] = add(mean[b], _mm512_loadu_ps(columns + b * blockColumns + i * 16));
 #pragma GCC unroll 4
     for (int b = 0; b < Blocks; ++b) {
         mean[b] = _mm512_maskz_div_round_ps(all, mean[b], count, nearest);
@@ -301,7 +310,8 @@ void layerNormRows(const float* x, int rows, int n, const float* gamma, const fl
     const long blockColumns = static_cast<long>(n) * 16;
     float* columns = scratch(Scratch::valuePack, blocks * blockColumns);
     for (int b = 0; b < blocks; ++b)
-        transposeRows(x + b * blockColumns, rows - 16 * b < 16 ? rows - 16 * b : 16, n, columns + b * blockColumns);
+        transposeRows(x + b * blockColumns, rows - 16 * b < 16 ? rows - 16 * b : 16, n,
+                      columns + b * blockColumns);
     for (int b = 0; b < blocks; b += 4) {
         const float* source = x + b * blockColumns;
         float* target = out + b * blockColumns;
@@ -326,11 +336,12 @@ void layerNormRows(const float* x, int rows, int n, const float* gamma, const fl
 
 void addInto(float* dst, const float* src, int n) {
     int i = 0;
-    for (; i + 16 <= n; i += 16) _mm512_storeu_ps(dst + i, add(_mm512_loadu_ps(dst + i), _mm512_loadu_ps(src + i)));
+    for (; i + 16 <= n; i += 16)
+        _mm512_storeu_ps(dst + i, add(_mm512_loadu_ps(dst + i), _mm512_loadu_ps(src + i)));
     if (i < n) {
         const __mmask16 part = firstLanes(n - i);
-        _mm512_mask_storeu_ps(dst + i, part,
-                              add(_mm512_maskz_loadu_ps(part, dst + i), _mm512_maskz_loadu_ps(part, src + i)));
+        _mm512_mask_storeu_ps(
+            dst + i, part, add(_mm512_maskz_loadu_ps(part, dst + i), _mm512_maskz_loadu_ps(part, src + i)));
     }
 }
 
@@ -341,8 +352,8 @@ void attendHeads(const float* queries, const float* keys, const float* values, i
     float* scores = scratch(Scratch::scoreMatrix, static_cast<std::int64_t>(tokens) * 16);
     for (int h = 0; h < heads; ++h)
         for (int first = 0; first < tokens; first += 16)
-            attendBlock(queries, keys, values, rowStride, tokens, headDim, h * headDim, first, scale, queryT, scores,
-                        out, outStride);
+            attendBlock(queries, keys, values, rowStride, tokens, headDim, h * headDim, first, scale, queryT,
+                        scores, out, outStride);
 }
 
 // ---- the vectorised (AVX2 + FMA) table's attention on 16 queries at once ----
@@ -376,12 +387,13 @@ inline __m512 maxOf(__m512 a, __m512 b) {
 }
 
 void attendFusedBlock(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
-                      int headDim, int column, int first, float scale, float* queryT, float* scores, float* out,
-                      int outStride) {
+                      int headDim, int column, int first, float scale, float* queryT, float* scores,
+                      float* out, int outStride) {
     const int count = tokens - first < 16 ? tokens - first : 16;
     const __mmask16 rows = firstLanes(count);
-    const __m512i rowOffsets = _mm512_mullo_epi32(
-        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(rowStride));
+    const __m512i rowOffsets =
+        _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                           _mm512_set1_epi32(rowStride));
     const float* firstQuery = queries + static_cast<long>(first) * rowStride + column;
     for (int k = 0; k < headDim; ++k)
         _mm512_storeu_ps(queryT + k * 16,
@@ -410,7 +422,8 @@ void attendFusedBlock(const float* queries, const float* keys, const float* valu
     for (; t < tokens; ++t) {
         const float* key = keys + static_cast<long>(t) * rowStride + column;
         __m512 sum = _mm512_setzero_ps();
-        for (int k = 0; k < headDim; ++k) sum = _mm512_fmadd_ps(_mm512_loadu_ps(queryT + k * 16), _mm512_set1_ps(key[k]), sum);
+        for (int k = 0; k < headDim; ++k)
+            sum = _mm512_fmadd_ps(_mm512_loadu_ps(queryT + k * 16), _mm512_set1_ps(key[k]), sum);
         _mm512_storeu_ps(scores + t * 16, mul(sum, scaleV));
     }
 
@@ -491,9 +504,11 @@ void attendFusedBlock(const float* queries, const float* keys, const float* valu
         for (; lane < count; ++lane) {
             __m512 sum = _mm512_setzero_ps();
             for (int w = 0; w < tokens; ++w)
-                sum = _mm512_fmadd_ps(_mm512_set1_ps(scores[w * 16 + lane]),
-                                      _mm512_maskz_loadu_ps(columns, value + static_cast<long>(w) * rowStride), sum);
-            _mm512_mask_storeu_ps(out + static_cast<long>(first + lane) * outStride + column + k, columns, sum);
+                sum = _mm512_fmadd_ps(
+                    _mm512_set1_ps(scores[w * 16 + lane]),
+                    _mm512_maskz_loadu_ps(columns, value + static_cast<long>(w) * rowStride), sum);
+            _mm512_mask_storeu_ps(out + static_cast<long>(first + lane) * outStride + column + k, columns,
+                                  sum);
         }
     }
 }
@@ -505,8 +520,8 @@ void attendHeadsFused(const float* queries, const float* keys, const float* valu
     float* scores = scratch(Scratch::scoreMatrix, static_cast<std::int64_t>(tokens) * 16);
     for (int h = 0; h < heads; ++h)
         for (int first = 0; first < tokens; first += 16)
-            attendFusedBlock(queries, keys, values, rowStride, tokens, headDim, h * headDim, first, scale, queryT,
-                             scores, out, outStride);
+            attendFusedBlock(queries, keys, values, rowStride, tokens, headDim, h * headDim, first, scale,
+                             queryT, scores, out, outStride);
 }
 
 }  // namespace
@@ -521,6 +536,6 @@ extern const WideFused avx512Fused = {&attendHeadsFused};
 namespace quorvanite::model::floats::detail {
 extern const WideBaseline avx512Baseline = {nullptr, nullptr, nullptr, nullptr};
 extern const WideFused avx512Fused = {nullptr};
-}
+}  // namespace quorvanite::model::floats::detail
 
 #endif

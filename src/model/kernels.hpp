@@ -36,8 +36,8 @@ struct QUORVANITE_API PackedMatrix {
 struct QUORVANITE_API LaneMatrix {
     std::int32_t rows = 0;
     std::int32_t cols = 0;
-    std::int32_t groups = 0;  // cols rounded up to 4, over 4
-    std::int32_t blocks = 0;  // rows rounded up to 16, over 16
+    std::int32_t groups = 0;                // cols rounded up to 4, over 4
+    std::int32_t blocks = 0;                // rows rounded up to 16, over 16
     std::vector<std::int8_t> data;          // blocks x groups x 16 x 4
     std::vector<std::int32_t> corrections;  // 128 x row sum, blocks x 16
     std::vector<float> scales;              // row scales, blocks x 16

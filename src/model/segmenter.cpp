@@ -2,13 +2,13 @@
 // into tokens, the transformer token stage and the heads, plus span decoding.
 // All mutable state is thread-local, so one prepared network serves any
 // number of threads.
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-#include <xmmintrin.h>
 
 #include "model/dispatch.hpp"
 #include "model/floats.hpp"
@@ -136,7 +136,8 @@ void Segmenter::Prepared::applyMatrix(const Matrix& matrix, const float* inputs,
     const float* bias = matrix.bias.empty() ? nullptr : matrix.bias.data();
     if (precision == Precision::int8 && matrix.isPacked()) {
         const kernels::PackedMatrix& packed = matrix.packed;
-        if (const kernels::LaneKernels* lanes = kernels::laneKernels(); lanes != nullptr && !matrix.lanes.empty()) {
+        if (const kernels::LaneKernels* lanes = kernels::laneKernels();
+            lanes != nullptr && !matrix.lanes.empty()) {
             Scratch& work = scratch();
             float* scales = grown(work.matrixScales, static_cast<std::size_t>(count));
             std::uint8_t* biased = grown(work.matrixBiased, product(count, packed.stride));
@@ -234,24 +235,27 @@ void Segmenter::Prepared::applyConv(const Conv& conv, const float* input, std::i
                     const auto* source = static_cast<const std::int16_t*>(padded);
                     for (std::int32_t p = 0; p < n; ++p)
                         for (std::int32_t t = 0; t < conv.width; ++t)
-                            std::memcpy(gathered + product(p, packed.stride) + product(t, in),
-                                        source + product(p + static_cast<std::int64_t>(t) * conv.dilation, in),
-                                        rowBytes * sizeof(std::int16_t));
+                            std::memcpy(
+                                gathered + product(p, packed.stride) + product(t, in),
+                                source + product(p + static_cast<std::int64_t>(t) * conv.dilation, in),
+                                rowBytes * sizeof(std::int16_t));
                     windows = gathered;
                 } else {
                     std::int8_t* gathered = zeroed(work.windows8, windowsSize);
                     const auto* source = static_cast<const std::int8_t*>(padded);
                     for (std::int32_t p = 0; p < n; ++p)
                         for (std::int32_t t = 0; t < conv.width; ++t)
-                            std::memcpy(gathered + product(p, packed.stride) + product(t, in),
-                                        source + product(p + static_cast<std::int64_t>(t) * conv.dilation, in),
-                                        rowBytes);
+                            std::memcpy(
+                                gathered + product(p, packed.stride) + product(t, in),
+                                source + product(p + static_cast<std::int64_t>(t) * conv.dilation, in),
+                                rowBytes);
                     windows = gathered;
                 }
                 kernels::matmul(packed, windows, n, packed.stride, accumulators);
             }
             for (std::int32_t p = 0; p < n; ++p)
-                kernels::finish(packed, accumulators + product(p, out), scale, bias, output + product(p, out));
+                kernels::finish(packed, accumulators + product(p, out), scale, bias,
+                                output + product(p, out));
         }
     } else {
         float* padded = zeroed(work.paddedFloat, paddedSize);

@@ -245,7 +245,8 @@ TEST(Floats, AttentionMatchesItsDefinition) {
 // 16-lane form; it must give the 8-lane form's bits.
 TEST(Floats, WideAttentionGivesTheEightLaneBits) {
     namespace k = kernels;
-    if (floats::avx2Table() == nullptr || !k::pathSupported(k::Path::avx512vnni) || !__builtin_cpu_supports("fma"))
+    if (floats::avx2Table() == nullptr || !k::pathSupported(k::Path::avx512vnni) ||
+        !__builtin_cpu_supports("fma"))
         GTEST_SKIP() << "no AVX-512 path on this processor";
     std::mt19937 random(4);
     const struct {
@@ -253,7 +254,8 @@ TEST(Floats, WideAttentionGivesTheEightLaneBits) {
     } shapes[] = {{1, 16, 4}, {7, 16, 4}, {8, 16, 4}, {9, 5, 3}, {16, 16, 4}, {17, 24, 2}, {40, 13, 2}};
     const k::Path active = k::activePath();
     for (const auto& shape : shapes) {
-        SCOPED_TRACE(testing::Message() << shape.tokens << " tokens of " << shape.heads << " x " << shape.headDim);
+        SCOPED_TRACE(testing::Message()
+                     << shape.tokens << " tokens of " << shape.heads << " x " << shape.headDim);
         const int width = shape.headDim * shape.heads;
         const std::vector<float> qkv = randomVector(random, shape.tokens * 3 * width, 4.0f);
         std::vector<float> outputs[2];
@@ -261,8 +263,8 @@ TEST(Floats, WideAttentionGivesTheEightLaneBits) {
             k::forcePath(wide == 1 ? k::Path::avx512vnni : k::Path::avx2);
             outputs[wide].assign(static_cast<std::size_t>(shape.tokens) * width, 99.0f);
             std::vector<float> scores(static_cast<std::size_t>(shape.tokens));
-            floats::avx2Table()->attendHeads(qkv.data(), qkv.data() + width, qkv.data() + 2 * width, 3 * width,
-                                             shape.tokens, shape.headDim, shape.heads,
+            floats::avx2Table()->attendHeads(qkv.data(), qkv.data() + width, qkv.data() + 2 * width,
+                                             3 * width, shape.tokens, shape.headDim, shape.heads,
                                              1.0f / std::sqrt(float(shape.headDim)), true, scores.data(),
                                              outputs[wide].data(), width);
         }

@@ -299,7 +299,8 @@ TEST(LaneKernels, ProductIsTheExactProductFinishedBitForBit) {
     std::normal_distribution<float> normal(0.0f, 2.0f);
     // Rows around the 16-row blocks and past four of them; columns that are no
     // multiple of four leave a part-filled last group.
-    const Shape shapes[] = {{1, 1}, {2, 5}, {15, 31}, {16, 64}, {17, 66}, {36, 64}, {48, 132}, {70, 130}, {192, 64}};
+    const Shape shapes[] = {{1, 1},   {2, 5},    {15, 31},  {16, 64}, {17, 66},
+                            {36, 64}, {48, 132}, {70, 130}, {192, 64}};
     for (const Shape shape : shapes) {
         const k::PackedMatrix m =
             packed(randomBytes(random, static_cast<std::size_t>(shape.rows * shape.cols), -128, 127),
@@ -316,23 +317,29 @@ TEST(LaneKernels, ProductIsTheExactProductFinishedBitForBit) {
                     const std::size_t length = static_cast<std::size_t>((count - 1) * inputStride + m.stride);
                     const auto input = randomBytes(random, length, -127, 127);
                     std::vector<std::uint8_t> biased(length);
-                    for (std::size_t i = 0; i < length; ++i) biased[i] = static_cast<std::uint8_t>(input[i] + 128);
+                    for (std::size_t i = 0; i < length; ++i)
+                        biased[i] = static_cast<std::uint8_t>(input[i] + 128);
                     std::vector<float> scales(static_cast<std::size_t>(count));
                     for (float& scale : scales) scale = std::fabs(normal(random)) / 127.0f;
                     const auto accumulators = expectedProducts(m, input, count, inputStride);
                     std::vector<float> expected(static_cast<std::size_t>(count * shape.rows));
                     for (int v = 0; v < count; ++v)
-                        k::finish(m, accumulators.data() + v * shape.rows, scales[static_cast<std::size_t>(v)],
-                                  withBias ? bias.data() : nullptr, expected.data() + v * shape.rows);
+                        k::finish(m, accumulators.data() + v * shape.rows,
+                                  scales[static_cast<std::size_t>(v)], withBias ? bias.data() : nullptr,
+                                  expected.data() + v * shape.rows);
                     std::vector<float> actual(expected.size(), 99.0f);
-                    lanes->product(laneMatrix, biased.data(), count, inputStride, scales.data(), 1, actual.data());
-                    EXPECT_EQ(0, std::memcmp(actual.data(), expected.data(), expected.size() * sizeof(float)));
+                    lanes->product(laneMatrix, biased.data(), count, inputStride, scales.data(), 1,
+                                   actual.data());
+                    EXPECT_EQ(0,
+                              std::memcmp(actual.data(), expected.data(), expected.size() * sizeof(float)));
                     // One scale shared by every vector, as a convolution uses.
                     for (int v = 0; v < count; ++v)
-                        k::finish(m, accumulators.data() + v * shape.rows, scales[0], withBias ? bias.data() : nullptr,
-                                  expected.data() + v * shape.rows);
-                    lanes->product(laneMatrix, biased.data(), count, inputStride, scales.data(), 0, actual.data());
-                    EXPECT_EQ(0, std::memcmp(actual.data(), expected.data(), expected.size() * sizeof(float)));
+                        k::finish(m, accumulators.data() + v * shape.rows, scales[0],
+                                  withBias ? bias.data() : nullptr, expected.data() + v * shape.rows);
+                    lanes->product(laneMatrix, biased.data(), count, inputStride, scales.data(), 0,
+                                   actual.data());
+                    EXPECT_EQ(0,
+                              std::memcmp(actual.data(), expected.data(), expected.size() * sizeof(float)));
                 }
             }
         }
@@ -362,7 +369,8 @@ TEST(LaneKernels, QuantiseIsTheInt8QuantiserBiasedBy128) {
         const float scale = k::quantise(values.data(), count, narrow.data(), padded);
         EXPECT_EQ(lanes->quantise(values.data(), count, biased.data(), padded), scale);
         for (int i = 0; i < padded; ++i)
-            EXPECT_EQ(int{biased[static_cast<std::size_t>(i)]}, narrow[static_cast<std::size_t>(i)] + 128) << i;
+            EXPECT_EQ(int{biased[static_cast<std::size_t>(i)]}, narrow[static_cast<std::size_t>(i)] + 128)
+                << i;
         // Three vectors at once: the whole vector, its first half then zeros, its reverse.
         if (count == 0) continue;
         const int half = count / 2;
@@ -377,7 +385,8 @@ TEST(LaneKernels, QuantiseIsTheInt8QuantiserBiasedBy128) {
             const float rowScale = k::quantise(three.data() + v * count, count, narrow.data(), padded);
             EXPECT_EQ(scales[v], rowScale) << "vector " << v;
             for (int i = 0; i < padded; ++i)
-                EXPECT_EQ(int{rows[static_cast<std::size_t>(v * padded + i)]}, narrow[static_cast<std::size_t>(i)] + 128)
+                EXPECT_EQ(int{rows[static_cast<std::size_t>(v * padded + i)]},
+                          narrow[static_cast<std::size_t>(i)] + 128)
                     << "vector " << v << " element " << i;
         }
     }
