@@ -34,10 +34,54 @@ const std::vector<LanguageMatcher>& compiledLanguageTags() {
     return matchers;
 }
 
+// The spellings of a run of rows (or of all rows) in one alternation, with the
+// matchers' edges: when it finds nothing, none of those rows' matchers can
+// find anything either.
+text::Regex alternationOf(std::size_t begin, std::size_t end) {
+    std::string full = R"((?:^|[ ._\-/\[(,+~&;|])(?:)";
+    for (std::size_t row = begin; row < end; ++row) {
+        if (row > begin) full += '|';
+        full += "(?:";
+        full += generated::languages[row].first;
+        full += ')';
+    }
+    full += R"()(?:$|[ ._\-/\]),+~&;|]))";
+    return text::Regex(full, true);
+}
+
+struct LanguageGroup {
+    text::Regex regex;
+    std::size_t begin;
+    std::size_t end;
+};
+
+// Rows in runs of ten, so that a text naming a language runs the matchers of
+// the runs that hold it rather than every matcher.
+const std::vector<LanguageGroup>& languageGroups() {
+    static const std::vector<LanguageGroup> groups = [] {
+        constexpr std::size_t kRowsPerGroup = 10;
+        std::vector<LanguageGroup> built;
+        for (std::size_t begin = 0; begin < generated::languages.size(); begin += kRowsPerGroup) {
+            const std::size_t end = std::min(begin + kRowsPerGroup, generated::languages.size());
+            built.push_back({alternationOf(begin, end), begin, end});
+        }
+        return built;
+    }();
+    return groups;
+}
+
 void appendCodes(std::string_view text, std::vector<std::string>& codes) {
-    for (const LanguageMatcher& matcher : compiledLanguageTags()) {
-        if (!matcher.regex.match(text).matched) continue;
-        if (std::find(codes.begin(), codes.end(), matcher.code) == codes.end()) codes.push_back(matcher.code);
+    static const text::Regex anyLanguage = alternationOf(0, generated::languages.size());
+    if (!anyLanguage.match(text).matched) return;
+    const std::vector<LanguageMatcher>& matchers = compiledLanguageTags();
+    for (const LanguageGroup& group : languageGroups()) {
+        if (!group.regex.match(text).matched) continue;
+        for (std::size_t row = group.begin; row < group.end; ++row) {
+            const LanguageMatcher& matcher = matchers[row];
+            if (!matcher.regex.match(text).matched) continue;
+            if (std::find(codes.begin(), codes.end(), matcher.code) == codes.end())
+                codes.push_back(matcher.code);
+        }
     }
 }
 

@@ -343,6 +343,18 @@ bool selfCheck(Path path) {
         exactBatched(matrix, window(0), windows, windowStep, actual.data());
         if (actual != expected) return false;
     }
+    if (const LaneKernels* lanes = path == Path::avx512vnni ? avx512LaneKernels() : nullptr) {
+        // Unit scales keep every sum exact in floats.
+        LaneMatrix laneMatrix;
+        laneMatrix.build(matrix, nullptr, 0);
+        std::vector<std::uint8_t> biased(length);
+        for (std::size_t k = 0; k < length; ++k) biased[k] = static_cast<std::uint8_t>(narrow[k] + 128);
+        const std::vector<float> unit(windows, 1.0f);
+        std::vector<float> products(rows * windows, 0.0f);
+        lanes->product(laneMatrix, biased.data(), windows, windowStep, unit.data(), 1, products.data());
+        for (int k = 0; k < rows * windows; ++k)
+            if (products[k] != static_cast<float>(expected[k])) return false;
+    }
     return true;
 }
 
@@ -409,6 +421,12 @@ int activationKind() {
 int exactActivationKind() {
     ensureResolved();
     return activationKind(activePathValue.load(std::memory_order_relaxed));
+}
+
+const LaneKernels* laneKernels() {
+    ensureResolved();
+    return activePathValue.load(std::memory_order_relaxed) == Path::avx512vnni ? avx512LaneKernels()
+                                                                               : nullptr;
 }
 
 MatmulKernel exactMatmul() {

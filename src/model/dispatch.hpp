@@ -61,6 +61,10 @@ QUORVANITE_API int activationKind();
 QUORVANITE_API int exactActivationKind();
 QUORVANITE_API MatmulKernel exactMatmul();
 
+// The active path's lane kernels (kernels.hpp), or null when the path has
+// none; the network prefers them over `matmul` and `finish` when present.
+QUORVANITE_API const LaneKernels* laneKernels();
+
 // Products on the active kernels.
 QUORVANITE_API void matvec(const PackedMatrix& matrix, const void* activations, std::int32_t* accumulators);
 QUORVANITE_API void matmul(const PackedMatrix& matrix, const void* activations, std::int32_t count,

@@ -37,6 +37,8 @@ const GeluTable& geluTable() {
     return table;
 }
 
+using floats::detail::wideBaseline;
+
 float dotBaseline(const float* a, const float* b, int n) {
     float sum = 0.0f;
     for (int i = 0; i < n; ++i) sum += a[i] * b[i];
@@ -48,6 +50,10 @@ void addScaledBaseline(float* dst, const float* src, float s, int n) {
 }
 
 void addIntoBaseline(float* dst, const float* src, int n) {
+    if (const floats::detail::WideBaseline* wide = wideBaseline()) {
+        wide->addInto(dst, src, n);
+        return;
+    }
     for (int i = 0; i < n; ++i) dst[i] += src[i];
 }
 
@@ -130,6 +136,10 @@ float interpolatedGelu(const float* entry, float v) {
 // form). Out-of-range lanes read entry 0 and are replaced afterwards.
 void geluBaseline(float* x, int n) {
     const float* entry = geluTable().entries.data();
+    if (const floats::detail::WideBaseline* wide = wideBaseline()) {
+        wide->gelu(x, n, entry);
+        return;
+    }
     const __m128 low = _mm_set1_ps(-8.0f);
     const __m128 high = _mm_set1_ps(8.0f);
     const __m128 steps = _mm_set1_ps(256.0f);
@@ -242,6 +252,10 @@ void attendHeadsBaseline(const float* queries, const float* keys, const float* v
                          int tokens, int headDim, int heads, float scale, bool fastSoftmax, float* scores,
                          float* out, int outStride) {
     if (tokens < 1 || headDim < 1) return;
+    if (const floats::detail::WideBaseline* wide = fastSoftmax ? wideBaseline() : nullptr) {
+        wide->attendHeads(queries, keys, values, rowStride, tokens, headDim, heads, scale, out, outStride);
+        return;
+    }
     const int paddedTokens = (tokens + 3) / 4 * 4;
     float* keyT = floats::detail::scratch(floats::detail::Scratch::keyTranspose,
                                           static_cast<std::int64_t>(paddedTokens) * headDim);
@@ -278,6 +292,11 @@ std::once_flag floatDefaultOnce;
 
 void layerNormRows(const FloatTable& table, const float* x, int rows, int n, const float* gamma,
                    const float* beta, float* out) {
+    if (&table == &baselineTable && n >= 1)
+        if (const floats::detail::WideBaseline* wide = wideBaseline()) {
+            wide->layerNormRows(x, rows, n, gamma, beta, out);
+            return;
+        }
     int r = 0;
     if (&table == &baselineTable && n >= 1)
         for (; r + 4 <= rows; r += 4)
@@ -372,6 +391,19 @@ bool exactHeadsInUse() {
 }
 
 namespace floats::detail {
+
+// The wide forms run only on the AVX-512 kernel path, so a process that was
+// kept off that path (by the environment, a failed self-check or a forced
+// path) never executes their instructions.
+const WideBaseline* wideBaseline() {
+    if (avx512Baseline.gelu == nullptr || kernels::activePath() != kernels::Path::avx512vnni) return nullptr;
+    return &avx512Baseline;
+}
+
+const WideFused* wideFused() {
+    if (avx512Fused.attendHeads == nullptr || kernels::activePath() != kernels::Path::avx512vnni) return nullptr;
+    return &avx512Fused;
+}
 
 float* scratch(Scratch which, std::int64_t count) {
     thread_local std::array<std::vector<float>, 3> storage;

@@ -75,6 +75,30 @@ namespace detail {
 // that no shared template is ever compiled with AVX2 enabled.
 enum class Scratch : int { keyTranspose = 0, scoreMatrix = 1, valuePack = 2 };
 float* scratch(Scratch which, std::int64_t count);
+
+// The baseline table's GELU (over its interpolation table), attention (fast
+// softmax only), row-wise layer normalisation and addition on wider registers, with the baseline's results to the
+// last bit; null members in a build without the instruction set.
+struct WideBaseline {
+    void (*gelu)(float* x, int n, const float* table);
+    void (*attendHeads)(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
+                        int headDim, int heads, float scale, float* out, int outStride);
+    void (*layerNormRows)(const float* x, int rows, int n, const float* gamma, const float* beta, float* out);
+    void (*addInto)(float* dst, const float* src, int n);
+};
+extern const WideBaseline avx512Baseline;
+// The baseline forms when the AVX-512 kernel path is active, else null.
+const WideBaseline* wideBaseline();
+
+// The vectorised tables' attention (fast softmax only) on wider registers,
+// with their results to the last bit; null member without the instruction set.
+struct WideFused {
+    void (*attendHeads)(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
+                        int headDim, int heads, float scale, float* out, int outStride);
+};
+extern const WideFused avx512Fused;
+// Those forms when the AVX-512 kernel path is active, else null.
+const WideFused* wideFused();
 }  // namespace detail
 
 }  // namespace floats

@@ -207,6 +207,11 @@ void attendHeads(const float* queries, const float* keys, const float* values, i
                  int headDim, int heads, float scaleFactor, bool fastSoftmax, float* /*scores*/, float* out,
                  int outStride) {
     if (tokens < 1) return;
+    if (const detail::WideFused* wide = fastSoftmax ? detail::wideFused() : nullptr) {
+        wide->attendHeads(queries, keys, values, rowStride, tokens, headDim, heads, scaleFactor, out,
+                          outStride);
+        return;
+    }
     const int blocks = (tokens + 7) / 8;
     const int scoreStride = blocks * 8;
     float* keyT = detail::scratch(detail::Scratch::keyTranspose, static_cast<long>(blocks) * headDim * 8);

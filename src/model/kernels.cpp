@@ -269,6 +269,26 @@ void matmulAvx512(const PackedMatrix& matrix, const void* activations, std::int3
     detail::avx512Kernels.matmul(viewOf(matrix), activations, count, inputStride, accumulators);
 }
 
+detail::LaneView laneViewOf(const LaneMatrix& matrix) {
+    return {matrix.data.data(), matrix.corrections.data(), matrix.scales.data(), matrix.bias.data(),
+            matrix.rows,        matrix.groups,             matrix.blocks};
+}
+
+float quantiseLanesAvx512(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded) {
+    return detail::avx512LaneKernels.quantise(values, count, out, padded, static_cast<float>(activationLimit()));
+}
+
+void quantiseLaneRowsAvx512(const float* values, std::int32_t count, std::int32_t cols, std::uint8_t* out,
+                            std::int32_t stride, float* scales) {
+    detail::avx512LaneKernels.quantiseRows(values, count, cols, out, stride, scales,
+                                           static_cast<float>(activationLimit()));
+}
+
+void productLanesAvx512(const LaneMatrix& matrix, const std::uint8_t* biased, std::int32_t count,
+                        std::int32_t inputStride, const float* scales, std::int32_t scaleStep, float* out) {
+    detail::avx512LaneKernels.product(laneViewOf(matrix), biased, count, inputStride, scales, scaleStep, out);
+}
+
 int fastIndex(std::int32_t zeroPoint) {
     switch (zeroPoint) {
         case 64:
@@ -330,6 +350,27 @@ void PackedMatrix::pack(const std::int8_t* weights, const float* rowScales, std:
         packingTotals.pairsExamined += counts.examined;
         packingTotals.pairsAdjusted += counts.adjusted;
         packingTotals.excessRemoved += counts.excess;
+    }
+}
+
+void LaneMatrix::build(const PackedMatrix& packed, const float* rowBias, std::size_t biasCount) {
+    rows = packed.rows;
+    cols = packed.cols;
+    groups = (cols + 3) / 4;
+    blocks = (rows + 15) / 16;
+    const std::size_t lanes = static_cast<std::size_t>(blocks) * 16;
+    data.assign(lanes * static_cast<std::size_t>(groups) * 4, 0);
+    corrections.assign(lanes, 0);
+    scales.assign(lanes, 0.0f);
+    bias.assign(lanes, 0.0f);
+    for (std::int32_t r = 0; r < rows; ++r) {
+        const std::int8_t* row = packed.data.data() + static_cast<std::size_t>(r) * packed.stride;
+        std::int8_t* block = data.data() + static_cast<std::size_t>(r / 16) * groups * 64;
+        for (std::int32_t c = 0; c < cols; ++c)
+            block[static_cast<std::size_t>(c / 4) * 64 + static_cast<std::size_t>(r % 16) * 4 + c % 4] = row[c];
+        corrections[r] = 128 * packed.rowSums[r];
+        scales[r] = packed.scales[r];
+        if (static_cast<std::size_t>(r) < biasCount) bias[r] = rowBias[r];
     }
 }
 
@@ -409,6 +450,11 @@ MatvecKernel avx512VnniMatvec() {
 }
 MatmulKernel avx512VnniMatmul() {
     return detail::avx512Kernels.matmul != nullptr ? &matmulAvx512 : nullptr;
+}
+
+const LaneKernels* avx512LaneKernels() {
+    static constexpr LaneKernels kernels = {&quantiseLanesAvx512, &quantiseLaneRowsAvx512, &productLanesAvx512};
+    return detail::avx512LaneKernels.product != nullptr ? &kernels : nullptr;
 }
 
 std::int32_t strideQuantum(Path path) {

@@ -28,6 +28,25 @@ struct QUORVANITE_API PackedMatrix {
     void pack(const std::int8_t* weights, const float* rowScales, std::int32_t rows, std::int32_t cols);
 };
 
+// The same weights regrouped for kernels that keep one output row per 32-bit
+// lane: blocks of 16 rows, each block a run of column groups of four bytes per
+// row (group-major), so that one broadcast group of four activations meets
+// 16 rows at once and no sum is ever folded across lanes. Rows and columns
+// past the matrix are zero. Derived once from a packed matrix and its bias.
+struct QUORVANITE_API LaneMatrix {
+    std::int32_t rows = 0;
+    std::int32_t cols = 0;
+    std::int32_t groups = 0;                // cols rounded up to 4, over 4
+    std::int32_t blocks = 0;                // rows rounded up to 16, over 16
+    std::vector<std::int8_t> data;          // blocks x groups x 16 x 4
+    std::vector<std::int32_t> corrections;  // 128 x row sum, blocks x 16
+    std::vector<float> scales;              // row scales, blocks x 16
+    std::vector<float> bias;                // bias or zeros, blocks x 16
+
+    void build(const PackedMatrix& packed, const float* bias, std::size_t biasCount);
+    bool empty() const { return data.empty(); }
+};
+
 // Activations are `stride` elements: int8 (kind 0) or int16 holding -127..127
 // (kind 1). A batched call reads `count` vectors `inputStride` elements apart
 // and writes count x rows accumulators, vector after vector.
@@ -61,6 +80,25 @@ QUORVANITE_API MatvecKernel avx2VnniMatvec();
 QUORVANITE_API MatmulKernel avx2VnniMatmul();
 QUORVANITE_API MatvecKernel avx512VnniMatvec();
 QUORVANITE_API MatmulKernel avx512VnniMatmul();
+
+// Kernels on the lane layout, for the path that has them. `quantise` is
+// `quantise` above with every output biased by 128 into a byte (padding
+// included); `product` takes `count` such vectors `inputStride` bytes apart,
+// reads round4(cols) bytes of each, and writes count x rows floats exactly as
+// the active exact kernel followed by `finish` would, with the scale of
+// vector v at scales[v * scaleStep] and the matrix's own bias.
+struct LaneKernels {
+    float (*quantise)(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded);
+    // `quantise` of `count` vectors of `cols` values back to back, into rows
+    // `stride` bytes apart; scales[v] gets the scale of vector v.
+    void (*quantiseRows)(const float* values, std::int32_t count, std::int32_t cols, std::uint8_t* out,
+                         std::int32_t stride, float* scales);
+    void (*product)(const LaneMatrix& matrix, const std::uint8_t* biased, std::int32_t count,
+                    std::int32_t inputStride, const float* scales, std::int32_t scaleStep, float* out);
+};
+
+// The lane kernels of the AVX-512 family, or null in a build without it.
+QUORVANITE_API const LaneKernels* avx512LaneKernels();
 
 // Batched product made of one active matrix-vector call per vector.
 QUORVANITE_API void loopedMatmul(const PackedMatrix& matrix, const void* activations, std::int32_t count,
@@ -121,6 +159,26 @@ struct MatrixView {
     std::int32_t stride;
 };
 
+// What they see of a lane matrix.
+struct LaneView {
+    const std::int8_t* data;
+    const std::int32_t* corrections;
+    const float* scales;
+    const float* bias;
+    std::int32_t rows;
+    std::int32_t groups;
+    std::int32_t blocks;
+};
+
+struct RawLaneKernels {
+    float (*quantise)(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded,
+                      float limit);
+    void (*quantiseRows)(const float* values, std::int32_t count, std::int32_t cols, std::uint8_t* out,
+                         std::int32_t stride, float* scales, float limit);
+    void (*product)(const LaneView& matrix, const std::uint8_t* biased, std::int32_t count,
+                    std::int32_t inputStride, const float* scales, std::int32_t scaleStep, float* out);
+};
+
 using RawMatvec = void (*)(const MatrixView& matrix, const void* activations, std::int32_t* accumulators);
 using RawMatmul = void (*)(const MatrixView& matrix, const void* activations, std::int32_t count,
                            std::int32_t inputStride, std::int32_t* accumulators);
@@ -136,6 +194,7 @@ extern const FamilyKernels avx2Kernels;
 extern const FamilyKernels avx2FastKernels[5];  // zero points 64, 80, 96, 112, 128
 extern const FamilyKernels avxVnniKernels;
 extern const FamilyKernels avx512Kernels;
+extern const RawLaneKernels avx512LaneKernels;  // null members without AVX-512
 
 // Exact reference product, used by the biased families when a row is too wide
 // for their stack buffer.

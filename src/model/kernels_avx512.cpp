@@ -163,13 +163,201 @@ void matmul(const MatrixView& matrix, const void* activations, std::int32_t coun
     for (; r < matrix.rows; ++r) vectorsAgainst<1>(matrix, biased, count, inputStride, r, accumulators);
 }
 
+// ---- lane layout -----------------------------------------------------------
+// One output row per 32-bit lane: a broadcast group of four activations meets
+// 16 rows of weights in one dot-product instruction, so the sums never need a
+// horizontal fold, and only round4(cols) columns are read instead of a whole
+// padded stride. The float steps are written with explicit rounding so that
+// the compiler cannot fuse a multiply and an add: they must round as `finish`
+// and `quantise` do.
+
+constexpr int nearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+
+inline __mmask16 firstLanes(std::int32_t count) {
+    return count >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << count) - 1u);
+}
+
+inline __m512 magnitude(__m512 v) {
+    return _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(v), _mm512_set1_epi32(0x7fffffff)));
+}
+
+// Largest of 16 non-NaN lanes (order does not matter for a maximum).
+inline float largestLane(__m512 v) {
+    v = _mm512_maskz_max_ps(0xFFFF, v, _mm512_maskz_shuffle_f32x4(0xFFFF, v, v, 0x4E));
+    v = _mm512_maskz_max_ps(0xFFFF, v, _mm512_maskz_shuffle_f32x4(0xFFFF, v, v, 0xB1));
+    __m128 low = _mm512_maskz_extractf32x4_ps(0xF, v, 0);
+    low = _mm_max_ps(low, _mm_movehl_ps(low, low));
+    low = _mm_max_ss(low, _mm_shuffle_ps(low, low, 1));
+    return _mm_cvtss_f32(low);
+}
+
+// Sixteen values scaled, NaN to 0, clamped, rounded to nearest-even and
+// biased by 128, as bytes.
+inline __m128i biasedBytes(__m512 v, __m512 inverse, __m512 low, __m512 high) {
+    __m512 scaled = _mm512_maskz_mul_round_ps(0xFFFF, v, inverse, nearest);
+    scaled = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(scaled, scaled, _CMP_ORD_Q), scaled);
+    scaled = _mm512_maskz_min_ps(0xFFFF, _mm512_maskz_max_ps(0xFFFF, scaled, low), high);
+    const __m512i biased = _mm512_add_epi32(_mm512_maskz_cvtps_epi32(0xFFFF, scaled), _mm512_set1_epi32(128));
+    return _mm512_maskz_cvtepi32_epi8(0xFFFF, biased);
+}
+
+// Largest magnitude; NaNs are skipped (max returns its second operand when
+// the first is NaN), masked-off lanes read as 0.
+inline float largestMagnitude(const float* values, std::int32_t count) {
+    __m512 lanes0 = _mm512_setzero_ps();
+    __m512 lanes1 = _mm512_setzero_ps();
+    std::int32_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        lanes0 = _mm512_maskz_max_ps(0xFFFF, magnitude(_mm512_loadu_ps(values + i)), lanes0);
+        lanes1 = _mm512_maskz_max_ps(0xFFFF, magnitude(_mm512_loadu_ps(values + i + 16)), lanes1);
+    }
+    for (; i < count; i += 16)
+        lanes0 = _mm512_maskz_max_ps(0xFFFF, magnitude(_mm512_maskz_loadu_ps(firstLanes(count - i), values + i)),
+                                     lanes0);
+    return largestLane(_mm512_maskz_max_ps(0xFFFF, lanes0, lanes1));
+}
+
+inline float scaleOf(float largest, float limit) {
+    return (largest < 1e-12f ? 1e-12f : largest) / limit;
+}
+
+inline void quantiseWith(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded,
+                         float scale, float limit) {
+    const __m512 inverse16 = _mm512_set1_ps(1.0f / scale);
+    const __m512 high = _mm512_set1_ps(limit);
+    const __m512 low = _mm512_sub_ps(_mm512_setzero_ps(), high);
+    std::int32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         biasedBytes(_mm512_loadu_ps(values + i), inverse16, low, high));
+    if (i < count) {
+        const __mmask16 mask = firstLanes(count - i);
+        _mm_mask_storeu_epi8(out + i, mask,
+                             biasedBytes(_mm512_maskz_loadu_ps(mask, values + i), inverse16, low, high));
+    }
+    if (padded > count) std::memset(out + count, 128, static_cast<std::size_t>(padded - count));
+}
+
+float quantiseBiased(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded,
+                     float limit) {
+    const float scale = scaleOf(largestMagnitude(values, count), limit);
+    quantiseWith(values, count, out, padded, scale, limit);
+    return scale;
+}
+
+// All the scales first, so that the vectors' reductions and divisions overlap.
+void quantiseRowsBiased(const float* values, std::int32_t count, std::int32_t cols, std::uint8_t* out,
+                        std::int32_t stride, float* scales, float limit) {
+    for (std::int32_t v = 0; v < count; ++v)
+        scales[v] = scaleOf(largestMagnitude(values + static_cast<std::ptrdiff_t>(v) * cols, cols), limit);
+    for (std::int32_t v = 0; v < count; ++v)
+        quantiseWith(values + static_cast<std::ptrdiff_t>(v) * cols, cols, out + static_cast<std::ptrdiff_t>(v) * stride,
+                     stride, scales[v], limit);
+}
+
+template <int Blocks, int Vectors>
+inline void laneBlock(const LaneView& matrix, const std::uint8_t* biased, std::int32_t inputStride,
+                      std::int32_t block, std::int32_t vector, const float* scales, std::int32_t scaleStep,
+                      float* out) {
+    __m512i sums[Blocks][Vectors];
+#pragma GCC unroll 4
+    for (int b = 0; b < Blocks; ++b)
+#pragma GCC unroll 4
+        for (int v = 0; v < Vectors; ++v) sums[b][v] = _mm512_setzero_si512();
+    const std::ptrdiff_t blockBytes = static_cast<std::ptrdiff_t>(matrix.groups) * 64;
+    const std::int8_t* weights = matrix.data + static_cast<std::ptrdiff_t>(block) * blockBytes;
+    const std::uint8_t* inputs[Vectors];
+#pragma GCC unroll 4
+    for (int v = 0; v < Vectors; ++v) inputs[v] = biased + static_cast<std::ptrdiff_t>(vector + v) * inputStride;
+
+    for (std::int32_t g = 0; g < matrix.groups; ++g) {
+        __m512i rowWeights[Blocks];
+#pragma GCC unroll 4
+        for (int b = 0; b < Blocks; ++b)
+            rowWeights[b] = _mm512_loadu_si512(weights + b * blockBytes + static_cast<std::ptrdiff_t>(g) * 64);
+#pragma GCC unroll 4
+        for (int v = 0; v < Vectors; ++v) {
+            std::int32_t four;
+            std::memcpy(&four, inputs[v] + 4 * static_cast<std::ptrdiff_t>(g), sizeof four);
+            const __m512i input = _mm512_set1_epi32(four);
+#pragma GCC unroll 4
+            for (int b = 0; b < Blocks; ++b) sums[b][v] = _mm512_dpbusd_epi32(sums[b][v], input, rowWeights[b]);
+        }
+    }
+#pragma GCC unroll 4
+    for (int b = 0; b < Blocks; ++b) {
+        const std::int32_t row = (block + b) * 16;
+        const __m512i correction = _mm512_loadu_si512(matrix.corrections + row);
+        const __m512 rowScales = _mm512_loadu_ps(matrix.scales + row);
+        const __m512 bias = _mm512_loadu_ps(matrix.bias + row);
+        const __mmask16 mask = firstLanes(matrix.rows - row);
+#pragma GCC unroll 4
+        for (int v = 0; v < Vectors; ++v) {
+            // (float(acc) x scale) x row scale + bias, each step rounded.
+            const __m512 values = _mm512_maskz_cvtepi32_ps(0xFFFF, _mm512_sub_epi32(sums[b][v], correction));
+            const __m512 scaled = _mm512_maskz_mul_round_ps(0xFFFF, 
+                values, _mm512_set1_ps(scales[static_cast<std::ptrdiff_t>(vector + v) * scaleStep]), nearest);
+            const __m512 result =
+                _mm512_maskz_add_round_ps(0xFFFF, _mm512_maskz_mul_round_ps(0xFFFF, scaled, rowScales, nearest), bias, nearest);
+            _mm512_mask_storeu_ps(out + static_cast<std::ptrdiff_t>(vector + v) * matrix.rows + row, mask, result);
+        }
+    }
+}
+
+template <int Blocks>
+inline void laneVectors(const LaneView& matrix, const std::uint8_t* biased, std::int32_t count,
+                        std::int32_t inputStride, std::int32_t block, const float* scales, std::int32_t scaleStep,
+                        float* out) {
+    std::int32_t v = 0;
+    for (; v + 4 <= count; v += 4)
+        laneBlock<Blocks, 4>(matrix, biased, inputStride, block, v, scales, scaleStep, out);
+    switch (count - v) {
+        case 3:
+            laneBlock<Blocks, 3>(matrix, biased, inputStride, block, v, scales, scaleStep, out);
+            break;
+        case 2:
+            laneBlock<Blocks, 2>(matrix, biased, inputStride, block, v, scales, scaleStep, out);
+            break;
+        case 1:
+            laneBlock<Blocks, 1>(matrix, biased, inputStride, block, v, scales, scaleStep, out);
+            break;
+        default:
+            break;
+    }
+}
+
+// Four row blocks by four vectors: 16 accumulators, four weight registers and
+// one broadcast input.
+void laneProduct(const LaneView& matrix, const std::uint8_t* biased, std::int32_t count, std::int32_t inputStride,
+                 const float* scales, std::int32_t scaleStep, float* out) {
+    if (count <= 0) return;
+    std::int32_t b = 0;
+    for (; b + 4 <= matrix.blocks; b += 4)
+        laneVectors<4>(matrix, biased, count, inputStride, b, scales, scaleStep, out);
+    switch (matrix.blocks - b) {
+        case 3:
+            laneVectors<3>(matrix, biased, count, inputStride, b, scales, scaleStep, out);
+            break;
+        case 2:
+            laneVectors<2>(matrix, biased, count, inputStride, b, scales, scaleStep, out);
+            break;
+        case 1:
+            laneVectors<1>(matrix, biased, count, inputStride, b, scales, scaleStep, out);
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 extern const FamilyKernels avx512Kernels = {&matvec, &matmul};
+extern const RawLaneKernels avx512LaneKernels = {&quantiseBiased, &quantiseRowsBiased, &laneProduct};
 
 #else
 
 extern const FamilyKernels avx512Kernels = {nullptr, nullptr};
+extern const RawLaneKernels avx512LaneKernels = {nullptr, nullptr, nullptr};
 
 #endif
 

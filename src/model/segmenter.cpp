@@ -2,6 +2,8 @@
 // into tokens, the transformer token stage and the heads, plus span decoding.
 // All mutable state is thread-local, so one prepared network serves any
 // number of threads.
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -56,6 +58,9 @@ struct Scratch {
     std::vector<std::int16_t> matrixInput16;
     std::vector<float> matrixScales;
     std::vector<std::int32_t> matrixAccumulators;
+    std::vector<std::uint8_t> convBiased;  // the same inputs biased by 128 for the lane kernels
+    std::vector<std::uint8_t> windowsBiased;
+    std::vector<std::uint8_t> matrixBiased;
     std::vector<float> normalised;  // transformer layer intermediates
     std::vector<float> projections;
     std::vector<float> attended;
@@ -131,6 +136,15 @@ void Segmenter::Prepared::applyMatrix(const Matrix& matrix, const float* inputs,
     const float* bias = matrix.bias.empty() ? nullptr : matrix.bias.data();
     if (precision == Precision::int8 && matrix.isPacked()) {
         const kernels::PackedMatrix& packed = matrix.packed;
+        if (const kernels::LaneKernels* lanes = kernels::laneKernels();
+            lanes != nullptr && !matrix.lanes.empty()) {
+            Scratch& work = scratch();
+            float* scales = grown(work.matrixScales, static_cast<std::size_t>(count));
+            std::uint8_t* biased = grown(work.matrixBiased, product(count, packed.stride));
+            lanes->quantiseRows(inputs, count, matrix.cols, biased, packed.stride, scales);
+            lanes->product(matrix.lanes, biased, count, packed.stride, scales, 1, outputs);
+            return;
+        }
         const bool exact = matrix.exact && exactHeadsInUse();
         const int kind = exact ? kernels::exactActivationKind() : kernels::activationKind();
         Scratch& work = scratch();
@@ -168,58 +182,81 @@ void Segmenter::Prepared::applyConv(const Conv& conv, const float* input, std::i
 
     if (precision == Precision::int8 && conv.weights.isPacked()) {
         const kernels::PackedMatrix& packed = conv.weights.packed;
-        const int kind = kernels::activationKind();
         // The last window reads a whole stride; the slack keeps it inside.
         const std::size_t slack =
             static_cast<std::size_t>(std::max<std::int32_t>(64, packed.stride - packed.cols));
         const std::size_t values = product(n, in);
         const std::size_t start = product(pad, in);
-        const void* padded;
         float scale;
-        if (kind == 1) {
-            std::int16_t* buffer = zeroed(work.convInput16, paddedSize + slack);
-            scale = kernels::quantise16(input, static_cast<std::int32_t>(values), buffer + start,
-                                        static_cast<std::int32_t>(values));
-            padded = buffer;
-        } else {
-            std::int8_t* buffer = zeroed(work.convInput8, paddedSize + slack);
-            scale = kernels::quantise(input, static_cast<std::int32_t>(values), buffer + start,
-                                      static_cast<std::int32_t>(values));
-            padded = buffer;
-        }
-
-        std::int32_t* accumulators = grown(work.convAccumulators, product(n, out));
-        if (conv.dilation == 1) {
-            // Window p starts at row p and is exactly the tap-major row the
-            // packed weights expect; weights past `cols` are zero.
-            kernels::matmul(packed, padded, n, in, accumulators);
-        } else {
-            const std::size_t windowsSize = product(n, packed.stride);
-            const std::size_t rowBytes = static_cast<std::size_t>(in);
-            const void* windows;
-            if (kind == 1) {
-                std::int16_t* gathered = zeroed(work.windows16, windowsSize);
-                const auto* source = static_cast<const std::int16_t*>(padded);
-                for (std::int32_t p = 0; p < n; ++p)
-                    for (std::int32_t t = 0; t < conv.width; ++t)
-                        std::memcpy(gathered + product(p, packed.stride) + product(t, in),
-                                    source + product(p + static_cast<std::int64_t>(t) * conv.dilation, in),
-                                    rowBytes * sizeof(std::int16_t));
-                windows = gathered;
+        const kernels::LaneKernels* lanes = kernels::laneKernels();
+        if (lanes != nullptr && !conv.weights.lanes.empty()) {
+            // Padding rows hold the biased zero.
+            std::uint8_t* buffer = grown(work.convBiased, paddedSize + slack);
+            std::memset(buffer, 128, paddedSize + slack);
+            scale = lanes->quantise(input, static_cast<std::int32_t>(values), buffer + start,
+                                    static_cast<std::int32_t>(values));
+            if (conv.dilation == 1) {
+                lanes->product(conv.weights.lanes, buffer, n, in, &scale, 0, output);
             } else {
-                std::int8_t* gathered = zeroed(work.windows8, windowsSize);
-                const auto* source = static_cast<const std::int8_t*>(padded);
+                std::uint8_t* gathered = grown(work.windowsBiased, product(n, packed.stride));
                 for (std::int32_t p = 0; p < n; ++p)
                     for (std::int32_t t = 0; t < conv.width; ++t)
                         std::memcpy(gathered + product(p, packed.stride) + product(t, in),
-                                    source + product(p + static_cast<std::int64_t>(t) * conv.dilation, in),
-                                    rowBytes);
-                windows = gathered;
+                                    buffer + product(p + static_cast<std::int64_t>(t) * conv.dilation, in),
+                                    static_cast<std::size_t>(in));
+                lanes->product(conv.weights.lanes, gathered, n, packed.stride, &scale, 0, output);
             }
-            kernels::matmul(packed, windows, n, packed.stride, accumulators);
+        } else {
+            const int kind = kernels::activationKind();
+            const void* padded;
+            if (kind == 1) {
+                std::int16_t* buffer = zeroed(work.convInput16, paddedSize + slack);
+                scale = kernels::quantise16(input, static_cast<std::int32_t>(values), buffer + start,
+                                            static_cast<std::int32_t>(values));
+                padded = buffer;
+            } else {
+                std::int8_t* buffer = zeroed(work.convInput8, paddedSize + slack);
+                scale = kernels::quantise(input, static_cast<std::int32_t>(values), buffer + start,
+                                          static_cast<std::int32_t>(values));
+                padded = buffer;
+            }
+
+            std::int32_t* accumulators = grown(work.convAccumulators, product(n, out));
+            if (conv.dilation == 1) {
+                // Window p starts at row p and is exactly the tap-major row the
+                // packed weights expect; weights past `cols` are zero.
+                kernels::matmul(packed, padded, n, in, accumulators);
+            } else {
+                const std::size_t windowsSize = product(n, packed.stride);
+                const std::size_t rowBytes = static_cast<std::size_t>(in);
+                const void* windows;
+                if (kind == 1) {
+                    std::int16_t* gathered = zeroed(work.windows16, windowsSize);
+                    const auto* source = static_cast<const std::int16_t*>(padded);
+                    for (std::int32_t p = 0; p < n; ++p)
+                        for (std::int32_t t = 0; t < conv.width; ++t)
+                            std::memcpy(
+                                gathered + product(p, packed.stride) + product(t, in),
+                                source + product(p + static_cast<std::int64_t>(t) * conv.dilation, in),
+                                rowBytes * sizeof(std::int16_t));
+                    windows = gathered;
+                } else {
+                    std::int8_t* gathered = zeroed(work.windows8, windowsSize);
+                    const auto* source = static_cast<const std::int8_t*>(padded);
+                    for (std::int32_t p = 0; p < n; ++p)
+                        for (std::int32_t t = 0; t < conv.width; ++t)
+                            std::memcpy(
+                                gathered + product(p, packed.stride) + product(t, in),
+                                source + product(p + static_cast<std::int64_t>(t) * conv.dilation, in),
+                                rowBytes);
+                    windows = gathered;
+                }
+                kernels::matmul(packed, windows, n, packed.stride, accumulators);
+            }
+            for (std::int32_t p = 0; p < n; ++p)
+                kernels::finish(packed, accumulators + product(p, out), scale, bias,
+                                output + product(p, out));
         }
-        for (std::int32_t p = 0; p < n; ++p)
-            kernels::finish(packed, accumulators + product(p, out), scale, bias, output + product(p, out));
     } else {
         float* padded = zeroed(work.paddedFloat, paddedSize);
         if (n > 0) std::memcpy(padded + product(pad, in), input, product(n, in) * sizeof(float));
@@ -336,7 +373,12 @@ void Segmenter::pool(const EncodedName& encoded, const std::vector<float>& chara
         if (j >= tokens) continue;
         float* target = tokenFeatures.data() + product(j, C);
         const float* source = characterFeatures.data() + product(static_cast<std::int64_t>(i), C);
-        for (std::int32_t c = 0; c < C; ++c) target[c] = std::max(target[c], source[c]);
+        // maxps(source, target) is std::max(target, source), NaNs and signed
+        // zeros included: it returns its second operand unless the first is larger.
+        std::int32_t c = 0;
+        for (; c + 4 <= C; c += 4)
+            _mm_storeu_ps(target + c, _mm_max_ps(_mm_loadu_ps(source + c), _mm_loadu_ps(target + c)));
+        for (; c < C; ++c) target[c] = std::max(target[c], source[c]);
     }
     for (float& value : tokenFeatures)
         if (value == -std::numeric_limits<float>::infinity()) value = 0.0f;

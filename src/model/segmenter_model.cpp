@@ -83,6 +83,7 @@ Prepared::Conv makeConv(const Tensor& weight, const Tensor& bias, std::int32_t d
         matrix.weights = tapMajor(weight.values, conv.outChannels, conv.inChannels, conv.width);
     }
     matrix.bias = dequantise(bias);
+    if (matrix.isPacked()) matrix.lanes.build(matrix.packed, matrix.bias.data(), matrix.bias.size());
     return conv;
 }
 
@@ -236,6 +237,7 @@ Matrix makeMatrix(const Tensor& weight, const Tensor* bias, Precision precision)
         matrix.weights = weight.values;
     }
     if (bias != nullptr) matrix.bias = dequantise(*bias);
+    if (matrix.isPacked()) matrix.lanes.build(matrix.packed, matrix.bias.data(), matrix.bias.size());
     return matrix;
 }
 

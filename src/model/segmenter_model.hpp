@@ -18,6 +18,7 @@ struct Matrix {
     std::int32_t cols = 0;
     std::int32_t rows = 0;
     kernels::PackedMatrix packed;  // int8 weights for the kernels; empty for float weights
+    kernels::LaneMatrix lanes;     // the packed weights and bias in lane layout; empty likewise
     std::vector<float> weights;    // rows x cols: float weights, or int8 ones dequantised at float32
     std::vector<float> bias;       // rows values, or empty
     bool exact = false;            // runs on exact kernels when exact heads are on

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "model/dispatch.hpp"
 #include "model/floats.hpp"
 #include "model/kernels.hpp"
 
@@ -44,6 +45,21 @@ void plainSoftmax(float* x, int n) {
     for (int i = 0; i < n; ++i) x[i] *= inv;
 }
 
+// On the AVX-512 path the baseline table runs wider forms of some of its
+// primitives; the tests hold both those and the four-lane forms to the plain
+// loops.
+template <typename Body>
+void onEveryBaselineForm(Body body) {
+    namespace k = kernels;
+    const k::Path active = k::activePath();
+    for (const k::Path path : {active, k::Path::scalar}) {
+        SCOPED_TRACE(k::pathName(path));
+        k::forcePath(path);
+        body();
+    }
+    k::forcePath(active);
+}
+
 TEST(BaselineFloats, GeluIsTheInterpolationOfEachValue) {
     std::mt19937 random(11);
     std::vector<float> x = randomValues(random, 203, 10.0f);
@@ -53,8 +69,29 @@ TEST(BaselineFloats, GeluIsTheInterpolationOfEachValue) {
     for (std::size_t i = 0; i < std::size(specials); ++i) x[3 * i + 1] = specials[i];
     std::vector<float> expected(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) expected[i] = geluFast(x[i]);
-    baselineFloats().gelu(x.data(), static_cast<int>(x.size()));
-    expectSameBits(x, expected);
+    onEveryBaselineForm([&] {
+        for (const std::size_t n : {x.size(), std::size_t{16}, std::size_t{5}}) {
+            std::vector<float> values(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n));
+            baselineFloats().gelu(values.data(), static_cast<int>(n));
+            expectSameBits(values, std::vector<float>(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(n)));
+        }
+    });
+}
+
+TEST(BaselineFloats, AddIntoAddsElementByElement) {
+    std::mt19937 random(16);
+    for (int n : {1, 15, 16, 33}) {
+        SCOPED_TRACE(n);
+        const std::vector<float> src = randomValues(random, static_cast<std::size_t>(n), 4.0f);
+        const std::vector<float> dst = randomValues(random, static_cast<std::size_t>(n), 4.0f);
+        std::vector<float> expected = dst;
+        for (int i = 0; i < n; ++i) expected[static_cast<std::size_t>(i)] += src[static_cast<std::size_t>(i)];
+        onEveryBaselineForm([&] {
+            std::vector<float> sum = dst;
+            baselineFloats().addInto(sum.data(), src.data(), n);
+            expectSameBits(sum, expected);
+        });
+    }
 }
 
 TEST(BaselineFloats, SoftmaxIsThePlainLoop) {
@@ -74,7 +111,7 @@ TEST(BaselineFloats, AttentionIsThePlainLoops) {
     std::mt19937 random(13);
     const struct {
         int tokens, headDim, heads;
-    } shapes[] = {{1, 4, 1}, {5, 6, 2}, {18, 16, 4}, {9, 13, 3}};
+    } shapes[] = {{1, 4, 1}, {5, 6, 2}, {18, 16, 4}, {9, 13, 3}, {16, 16, 4}, {35, 20, 2}};
     for (const auto& shape : shapes) {
         for (bool fast : {false, true}) {
             SCOPED_TRACE(testing::Message() << shape.tokens << " tokens, fast " << fast);
@@ -106,12 +143,14 @@ TEST(BaselineFloats, AttentionIsThePlainLoops) {
                     }
                 }
             }
-            std::vector<float> out(expected.size(), 99.0f);
-            std::vector<float> callerScores(static_cast<std::size_t>(shape.tokens));
-            baselineFloats().attendHeads(qkv.data(), qkv.data() + width, qkv.data() + 2 * width, stride,
-                                         shape.tokens, shape.headDim, shape.heads, scale, fast,
-                                         callerScores.data(), out.data(), width);
-            expectSameBits(out, expected);
+            onEveryBaselineForm([&] {
+                std::vector<float> out(expected.size(), 99.0f);
+                std::vector<float> callerScores(static_cast<std::size_t>(shape.tokens));
+                baselineFloats().attendHeads(qkv.data(), qkv.data() + width, qkv.data() + 2 * width, stride,
+                                             shape.tokens, shape.headDim, shape.heads, scale, fast,
+                                             callerScores.data(), out.data(), width);
+                expectSameBits(out, expected);
+            });
         }
     }
 }
@@ -119,7 +158,7 @@ TEST(BaselineFloats, AttentionIsThePlainLoops) {
 TEST(BaselineFloats, LayerNormOfManyRowsIsOneCallPerRow) {
     std::mt19937 random(14);
     for (int n : {1, 3, 48, 50}) {
-        for (int rows : {1, 4, 7, 9}) {
+        for (int rows : {1, 4, 7, 9, 16, 23, 40}) {
             SCOPED_TRACE(testing::Message() << rows << " rows of " << n);
             const std::vector<float> gamma = randomValues(random, static_cast<std::size_t>(n), 2.0f);
             const std::vector<float> beta = randomValues(random, static_cast<std::size_t>(n), 1.0f);
@@ -128,8 +167,11 @@ TEST(BaselineFloats, LayerNormOfManyRowsIsOneCallPerRow) {
             std::vector<float> expected(x.size());
             for (int r = 0; r < rows; ++r)
                 baselineFloats().layerNorm(x.data() + r * n, n, gamma.data(), beta.data(), expected.data() + r * n);
-            layerNormRows(baselineFloats(), x.data(), rows, n, gamma.data(), beta.data(), x.data());  // in place
-            expectSameBits(x, expected);
+            onEveryBaselineForm([&] {
+                std::vector<float> y = x;
+                layerNormRows(baselineFloats(), y.data(), rows, n, gamma.data(), beta.data(), y.data());  // in place
+                expectSameBits(y, expected);
+            });
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -238,6 +239,38 @@ TEST(Floats, AttentionMatchesItsDefinition) {
             }
         }
     }
+}
+
+// On the AVX-512 path the vectorised tables hand the fast attention to a
+// 16-lane form; it must give the 8-lane form's bits.
+TEST(Floats, WideAttentionGivesTheEightLaneBits) {
+    namespace k = kernels;
+    if (floats::avx2Table() == nullptr || !k::pathSupported(k::Path::avx512vnni) ||
+        !__builtin_cpu_supports("fma"))
+        GTEST_SKIP() << "no AVX-512 path on this processor";
+    std::mt19937 random(4);
+    const struct {
+        int tokens, headDim, heads;
+    } shapes[] = {{1, 16, 4}, {7, 16, 4}, {8, 16, 4}, {9, 5, 3}, {16, 16, 4}, {17, 24, 2}, {40, 13, 2}};
+    const k::Path active = k::activePath();
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(testing::Message()
+                     << shape.tokens << " tokens of " << shape.heads << " x " << shape.headDim);
+        const int width = shape.headDim * shape.heads;
+        const std::vector<float> qkv = randomVector(random, shape.tokens * 3 * width, 4.0f);
+        std::vector<float> outputs[2];
+        for (int wide = 0; wide < 2; ++wide) {
+            k::forcePath(wide == 1 ? k::Path::avx512vnni : k::Path::avx2);
+            outputs[wide].assign(static_cast<std::size_t>(shape.tokens) * width, 99.0f);
+            std::vector<float> scores(static_cast<std::size_t>(shape.tokens));
+            floats::avx2Table()->attendHeads(qkv.data(), qkv.data() + width, qkv.data() + 2 * width,
+                                             3 * width, shape.tokens, shape.headDim, shape.heads,
+                                             1.0f / std::sqrt(float(shape.headDim)), true, scores.data(),
+                                             outputs[wide].data(), width);
+        }
+        EXPECT_EQ(0, std::memcmp(outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof(float)));
+    }
+    k::forcePath(active);
 }
 
 TEST(Floats, ExactHeadsSwitch) {
