@@ -98,14 +98,10 @@ inline __m512 polynomialExp16(__m512 shifted) {
     return result;
 }
 
-// Attention for up to 16 query tokens starting at `first`, one query per lane
-// while scoring and normalising (so each lane's sums run in token order as in
-// the scalar form), then one head column per lane for the weighted values.
-void attendBlock(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
-                 int headDim, int column, int first, float scale, float* queryT, float* scores, float* out,
-                 int outStride) {
-    const int count = tokens - first < 16 ? tokens - first : 16;
-    // queryT[k][lane] = query (first + lane), column k.
+// queryT[k][lane] = query (first + lane), column k, for the `count` queries
+// of a block; the lanes past `count` read as zero.
+void gatherQueries(const float* queries, int rowStride, int headDim, int column, int first, int count,
+                   float* queryT) {
     const __mmask16 rows = firstLanes(count);
     const __m512i rowOffsets =
         _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
@@ -114,6 +110,16 @@ void attendBlock(const float* queries, const float* keys, const float* values, i
     for (int k = 0; k < headDim; ++k)
         _mm512_storeu_ps(queryT + k * 16,
                          _mm512_mask_i32gather_ps(_mm512_setzero_ps(), rows, rowOffsets, firstQuery + k, 4));
+}
+
+// Attention for up to 16 query tokens starting at `first`, one query per lane
+// while scoring and normalising (so each lane's sums run in token order as in
+// the scalar form), then one head column per lane for the weighted values.
+void attendBlock(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
+                 int headDim, int column, int first, float scale, float* queryT, float* scores, float* out,
+                 int outStride) {
+    const int count = tokens - first < 16 ? tokens - first : 16;
+    gatherQueries(queries, rowStride, headDim, column, first, count, queryT);
 
     // scores[t][lane] = (sum over k from 0 of query_k x key_k) x scale, four
     // tokens at a time so that four chains of additions overlap.
@@ -390,14 +396,7 @@ void attendFusedBlock(const float* queries, const float* keys, const float* valu
                       int headDim, int column, int first, float scale, float* queryT, float* scores,
                       float* out, int outStride) {
     const int count = tokens - first < 16 ? tokens - first : 16;
-    const __mmask16 rows = firstLanes(count);
-    const __m512i rowOffsets =
-        _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                           _mm512_set1_epi32(rowStride));
-    const float* firstQuery = queries + static_cast<long>(first) * rowStride + column;
-    for (int k = 0; k < headDim; ++k)
-        _mm512_storeu_ps(queryT + k * 16,
-                         _mm512_mask_i32gather_ps(_mm512_setzero_ps(), rows, rowOffsets, firstQuery + k, 4));
+    gatherQueries(queries, rowStride, headDim, column, first, count, queryT);
 
     const __m512 scaleV = _mm512_set1_ps(scale);
     int t = 0;
