@@ -14,6 +14,7 @@ from guessit.api import default_api
 
 import mapper_check
 import tagger
+import vocab
 from builder import cleanup, merge_ranges
 from schema import empty_globals, check_globals
 from tokens import word_tokens, token_index, snap, is_aligned
@@ -125,6 +126,9 @@ def _overlaps(a, b):
     return a[0] < b[1] and b[0] < a[1]
 
 
+_HASH = re.compile(r"(?<![0-9A-Za-z])[0-9a-fA-F]{24,}(?![0-9A-Za-z])")
+
+
 class Aligner:
     def __init__(self):
         self.stats = {}
@@ -171,6 +175,7 @@ class Aligner:
                 self.count("dropped: group not placed")
                 return None
             fixed.append([at[0], at[1], "release_group"])
+            self.place_around_group(name, at, fixed)
         year = expect.get("year")
         if isinstance(year, int):
             at = self.place_year(name, year, fixed, title_span)
@@ -242,8 +247,13 @@ class Aligner:
         spans, bad = self.check_expectations(name, spans, expect, guess)
         mask.extend(bad)
 
-        # 7. tokens nobody explained are unknown
-        covered = [(s, e) for s, e, _ in spans]
+        # 7. tokens nobody explained are unknown, except hashes that stand for a file name: the
+        # network learns to leave those outside every span
+        hashes = [m.span() for m in _HASH.finditer(name)]
+        spans = [sp for sp in spans if not any(_overlaps((sp[0], sp[1]), h) for h in hashes)]
+        mask = [m for m in mask if not any(h[0] <= m[0] and m[1] <= h[1] for h in hashes)]
+        self.add_encoder_before_group(name, spans, hashes)
+        covered = [(s, e) for s, e, _ in spans] + hashes
         for s, e in word_tokens(name):
             if not any(cs <= s and e <= ce for cs, ce in covered):
                 mask.append([s, e])
@@ -555,6 +565,46 @@ class Aligner:
             return None
         # a group sits at the start in brackets or at the end after a hyphen
         return candidates[0] if candidates[0][0] <= 1 else candidates[-1]
+
+    _REPOST_TAG = re.compile(r"-(Rakuv[A-Za-z0-9]*|" + "|".join(
+        re.escape(t) for t in sorted(vocab.REPOST_TAGS, key=len, reverse=True) if not t.startswith("Rakuv"))
+        + r")(?=$|[-.\\/\]\s])")
+    _ENCODER_BEFORE_GROUP = re.compile(r" - ([A-Za-z0-9]+)\)\s*\[$")
+
+    def place_around_group(self, name, at, fixed):
+        """Reposters' tags after the group (-NTb-Rakuv-Obfuscated) and the encoder that closes a
+        technical block before the group's bracket ((... - Goki)[TAoE]) get their own types instead
+        of staying unexplained."""
+        end = at[1]
+        while True:
+            m = self._REPOST_TAG.match(name, end)
+            if not m:
+                break
+            fixed.append([m.start(1), m.end(1), "tracker_tag"])
+            end = m.end()
+        m = self._ENCODER_BEFORE_GROUP.search(name[:at[0]])
+        if m:
+            fixed.append([m.start(1), m.end(1), "other"])
+
+    def add_encoder_before_group(self, name, spans, hashes):
+        """A word nobody explained right before a group at the end is the encoder that closes the
+        technical block ((... 10bit AAC 5.1 Tigole) [QxR], -Qman[UTR], Releaser-SEV): it is
+        "other", so that the network learns not to take it for the group."""
+        groups = [sp for sp in spans if sp[2] == "release_group"]
+        if not groups:
+            return
+        gs, ge, _ = max(groups)
+        if name[ge:].strip(" ])").lower() not in ("", ".mkv", ".mp4", ".avi"):
+            return
+        m = re.search(r"([A-Za-z][A-Za-z0-9]*)[ \-(\[)\]]{1,4}$", name[:gs])
+        if not m:
+            return
+        s, e = m.span(1)
+        if any(_overlaps((s, e), (a, b)) for a, b, _ in spans) or any(_overlaps((s, e), h) for h in hashes):
+            return
+        if s == 0 or not is_aligned(name, s, e):
+            return
+        spans.append([s, e, "other"])
 
     def place_year(self, name, year, fixed, title_span):
         taken = [(s, e) for s, e, _ in fixed]

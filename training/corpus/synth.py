@@ -228,6 +228,9 @@ class Gen:
             b.raw(" " + r.choice(["[", "("]))
             close = "]" if b.text[-1].endswith("[") else ")"
             self.glue_audio(b, parts, " ")
+            if close == ")" and chance(r, 0.25):
+                self.encoder_then_group(b)
+                return b, g("movie", pack=pack)
             b.raw(close)
         elif parts:
             b.raw(sep)
@@ -240,6 +243,15 @@ class Gen:
         self.finish(b, "video", 0.4, sep)
         return b, g("movie", pack=pack)
 
+    def encoder_then_group(self, b):
+        """Closes a technical block with its encoder and puts the group in a last bracket:
+        (1080p x265 10bit EAC3 5 1 - Encoder)[GRP]. The bracket names the group."""
+        r = self.rnd
+        encoder = r.choice(self.p.words) if chance(r, 0.5) else self.group("scene")
+        b.raw(" - ").add(encoder, "other").raw(")" + r.choice(["", " "]) + "[")
+        b.add(self.group("scene"), "release_group").raw("]")
+        self.finish(b, "video", 0.3, " ")
+
     def group_tail(self, b, sep, kind, p):
         r = self.rnd
         if not chance(r, p) or b.empty():
@@ -248,6 +260,9 @@ class Gen:
         grp = self.group(kind)
         if x < 0.75:
             b.raw("-" if chance(r, 0.92) else " - ").add(grp, "release_group")
+            if kind == "scene" and chance(r, 0.04):
+                # a reposter's tag glued after the group (-GRP-Rakuv, -GRP-postbot)
+                b.raw("-").add(r.choice(V.REPOST_TAGS), "tracker_tag")
         elif x < 0.9:
             b.raw(" [" if sep != "." else ".[").add(grp, "release_group").raw("]")
         else:
@@ -322,9 +337,13 @@ class Gen:
         parts = self.tech("video", sep)
         if parts:
             if style == "dash" and chance(r, 0.5):
-                b.raw(" [")
+                paren = chance(r, 0.3)
+                b.raw(" (" if paren else " [")
                 self.glue_audio(b, parts, " ")
-                b.raw("]")
+                if paren and chance(r, 0.5):
+                    self.encoder_then_group(b)
+                    return b, g("series", numbering="season_episode", pack=pack)
+                b.raw(")" if paren else "]")
             else:
                 b.raw(sep)
                 self.glue_audio(b, parts, sep)
@@ -656,9 +675,17 @@ class Gen:
         numbering, pack = "none", "single"
         if series:
             x = r.random()
-            if x < 0.4:
+            if x < 0.35:
                 b.raw(sep).add("S%02dE%02d" % (r.randint(1, 3), r.randint(1, 40)), "season_episode_marker")
                 numbering = "season_episode"
+            elif x < 0.5:
+                # a whole season: 第二季 alone, or with the episode count
+                s = r.randint(1, 9)
+                b.raw(sep).add("第%s季" % "一二三四五六七八九"[s - 1] if chance(r, 0.7) else "第%d季" % s,
+                               "season_marker")
+                if chance(r, 0.3):
+                    b.raw(sep).add("全%d集" % r.randint(8, 60), "pack_marker")
+                numbering, pack = "season_episode", "season"
             elif x < 0.8:
                 if chance(r, 0.3):
                     b.raw(sep).add("第%s季" % r.choice(["一", "二", "三", "2", "3"]), "season_marker")
@@ -1206,6 +1233,24 @@ class Gen:
              ("comic", 3), ("software", 3), ("game", 3), ("adult", 2), ("subtitle_file", 0.5),
              ("language_tags", 4), ("subtitle_track", 0.6)]
 
+    PATH_PREFIXES = ["C:\\Test\\", "D:\\Downloads\\", "C:\\Users\\me\\Videos\\", "/home/user/Downloads/",
+                     "/mnt/media/incoming/", "/data/torrents/complete/", "E:\\Media\\Unsorted\\", "./"]
+
+    def in_a_folder(self, name, spans, mask):
+        """The name as the folder of a path: a directory prefix before it and sometimes a hashed
+        file name after it, neither of which belongs to any span."""
+        r = self.rnd
+        prefix = r.choice(self.PATH_PREFIXES)
+        if not prefix.endswith("/") and "/" in name or prefix.endswith("/") and "\\" in name:
+            return name, spans, mask
+        shift = len(prefix)
+        spans = [[s + shift, e + shift, t] for s, e, t in spans]
+        mask = [[s + shift, e + shift] for s, e in mask]
+        name = prefix + name
+        if chance(r, 0.4):
+            name += prefix[-1] + "".join(r.choice("0123456789abcdef") for _ in range(r.choice([32, 40])))
+        return name, spans, mask
+
     def one(self, kind=None):
         r = self.rnd
         if kind is None:
@@ -1216,6 +1261,8 @@ class Gen:
         if lead or name != name.rstrip():
             return None
         name = self.case_noise(name)
+        if chance(r, 0.015):
+            name, spans, mask = self.in_a_folder(name, spans, mask)
         spans, mask = cleanup(name, spans, mask)
         check_globals(glob)
         return {"name": name, "source": "synthetic", "kind": kind, "spans": spans, "mask": mask,

@@ -153,6 +153,15 @@ RUSSIAN_WORDS = """любовь ночь день тьма свет мир во�
 сестры друзья дети школа больница тюрьма закон порядок деньги золото меч щит код миссия
 операция история приключения""".split()
 
+# Words that name a format, a language or a marker elsewhere in a release name but occur in real
+# titles too (A Complete Unknown, The Final Chapter, Scary Movie, The Italian Job): titles carry them
+# now and then so that position, not the word, decides.
+MARKER_LIKE_TITLE_WORDS = """Complete Movie Final Chapter Special Collection Part Unknown Extended Limited
+Proper Dual Multi Web Cam Screen Uncut Extras Episode Series Season Volume Edition Remastered Director
+Pilot Bonus Trailer Internal Real Repack Sample Remux Digital Cinema Theatrical Festival Premiere Finale
+French Italian German English Spanish Russian Japanese Chinese Korean Swedish Dutch Polish Hindi Irish
+Complete Ultimate Legacy Anniversary Criterion Imax Hybrid Retail Subbed Dubbed Untitled""".split()
+
 _CJK_RE = re.compile(r"[\u3040-\u30ff\u3400-\u9fff\uac00-\ud7af\u0400-\u04ff]")
 _BAD_TITLE_RE = re.compile(r"[\[\]{}()|/\\]|^\W|\d{3,4}p|S\d\dE\d\d", re.I)
 
@@ -203,6 +212,15 @@ class TitlePools:
             elif rnd.random() < 0.85:
                 w = w[:1].upper() + w[1:]
             out.append(w)
+        if rnd.random() < 0.12:
+            at = rnd.randint(0, len(out))
+            out.insert(at, rnd.choice(MARKER_LIKE_TITLE_WORDS))
+            if at == 0 and rnd.random() < 0.5:
+                out.insert(0, rnd.choice(["The", "A"]))
+        if n > 1 and rnd.random() < 0.06:
+            # a title and its subtitle, written with a colon (Thor: The Dark World)
+            cut = rnd.randint(1, len(out) - 1)
+            out[cut - 1] += ":"
         if rnd.random() < 0.08:
             out.append(rnd.choice(["2", "3", "II", "III", "IV", "Part 2", "Returns", "Begins",
                                    "Reloaded", "Resurrection", "Forever", "Origins", "Rising"]))

@@ -94,6 +94,10 @@ AUDIO_CONTAINERS = ["flac", "mp3", "m4a", "m4b", "ogg", "opus", "wav", "ape", "a
 BOOK_CONTAINERS = ["epub", "pdf", "mobi", "azw3", "djvu", "cbr", "cbz", "fb2", "txt"]
 SOFTWARE_CONTAINERS = ["exe", "zip", "rar", "7z", "iso", "dmg", "apk", "msi", "pkg", "deb", "tar.gz"]
 SUBTITLE_CONTAINERS = ["srt", "ass", "ssa", "sub", "idx", "vtt"]
+# Tags that reposters and indexers glue after a scene group's name.
+REPOST_TAGS = ["Rakuv", "RakuvUS", "Rakuvfinhel", "WhiteRev", "postbot", "xpost", "Obfuscated", "Scrambled",
+               "AsRequested", "AlternativeToRequested", "GEROV", "Z0iDS3N", "Chamele0n", "4Planet", "4P",
+               "AlteZachen", "BUYMORE", "RP", "NZBgeek", "1", "Obfuscation", "Pre"]
 TRACKERS = ["rartv", "eztv", "ettv", "rarbg", "TGx", "EtHD", "PublicHD", "eztv.re", "YTS.MX",
             "YTS", "1337x", "Tamilblasters", "SHAHID", "ettv.to", "TorrentCounter"]
 SITES = ["www.torrenting.com", "www.TamilBlasters.net", "www.1TamilMV.world", "tvu.org.ru",

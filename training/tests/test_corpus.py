@@ -123,6 +123,12 @@ class RealTest(unittest.TestCase):
             ("EastEnders_20200116_1930.mp4", {"title": "EastEnders", "air_date": "2020-01-16"}, [("20200116", "year")]),
             ("Blade Runner 2049 (2017)", {"title": "Blade Runner 2049", "year": 2017},
              [("Blade Runner 2049", "MAIN"), ("2017", "year")]),
+            ("Show.S01E01.720p.HDTV.x264-aAF-RakuvUS-Obfuscated", {"title": "Show", "release_group": "aAF"},
+             [("aAF", "release_group"), ("RakuvUS", "tracker_tag"), ("Obfuscated", "tracker_tag")]),
+            ("Show (2025) S01 (2160p DV ATVP Webrip x265 10bit EAC3 5 1 Atmos - Goki)[TAoE]",
+             {"title": "Show", "release_group": "TAoE"}, [("Goki", "other"), ("TAoE", "release_group")]),
+            ("Movie (2003) (2160p BluRay X265 HEVC 10bit HDR AAC 7.1 Tigole) [QxR]",
+             {"title": "Movie", "release_group": "QxR"}, [("Tigole", "other"), ("QxR", "release_group")]),
         ]
         for name, expect, wants in cases:
             with self.subTest(name=name):
@@ -136,6 +142,13 @@ class RealTest(unittest.TestCase):
         name = "inside.out.2.2024.d.ru.ua.ts.mkv"
         spans, _, _ = real.Aligner().align(name, {"title": "inside out 2", "languages": ["rus"]}, "ptt")
         self.assertNotIn(("ua", "audio_language"), {(name[s:e], t) for s, e, t in spans})
+
+    def test_a_hashed_file_name_is_outside_every_span_and_not_masked(self):
+        name = "C:\\Test\\Some.Release.S01E01.720p.WEB-DL.H.264-Mercury\\0e895c37245186812cb08aab1529cf8ee389dd05"
+        spans, mask, _ = real.Aligner().align(name, {"title": "Some Release", "release_group": "Mercury"}, "sonarr")
+        start = name.index("0e89")
+        self.assertFalse([sp for sp in spans if sp[1] > start])
+        self.assertFalse([m for m in mask if m[1] > start])
 
     def test_unplaceable_title_drops_the_name(self):
         self.assertIsNone(real.Aligner().align("Some.Movie.2010.720p", {"title": "Other Film"}, "vfp"))
