@@ -5,6 +5,8 @@ a folder is not part of a release name.
 """
 import re
 
+from guessit.api import default_api
+
 import real
 
 SOURCES = {"Blu-ray": "BluRay", "Ultra HD Blu-ray": "BluRay", "HD-DVD": "BluRay", "DVD": "DVD",
@@ -43,8 +45,26 @@ def _lang_codes(values):
     return out
 
 
+# Values a folder may have supplied: kept only when guessit reads the same from the file name alone.
+FOLDER_PRONE = ("resolution", "source", "video_codec", "audio_codec", "audio_channels", "languages",
+                "subtitle_languages", "remux", "proper")
+
+
 def to_corpora(name, exp):
     """A corpora-schema record {"name", "origin", "expect"} for one guessit test name."""
+    record = _converted(name, exp)
+    try:
+        alone = dict(default_api.guessit(name))
+    except Exception:
+        alone = {}
+    from_name = _converted(name, alone)
+    for key in FOLDER_PRONE:
+        if key in record["expect"] and record["expect"][key] != from_name["expect"].get(key):
+            del record["expect"][key]
+    return record
+
+
+def _converted(name, exp):
     out = {}
     low = name.lower()
     title = exp.get("title")

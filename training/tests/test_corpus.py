@@ -183,6 +183,10 @@ class GuessitSchemaTest(unittest.TestCase):
                 "source": "HDTV", "video_codec": "XviD", "release_group": "0TV", "container": "avi",
                 "kind": "episode"}
         self.assertEqual(rec["expect"], want)   # the year is only in a folder name: dropped
+        # a hashed file name states nothing but its container
+        rec = guessit_schema.to_corpora("afaae96ae7a140e0981ced2a79221751.mkv",
+                                        {"screen_size": "1080p", "video_codec": "H.265", "container": "mkv"})
+        self.assertEqual(rec["expect"], {"container": "mkv"})
 
 
 class MapperCheckTest(unittest.TestCase):
