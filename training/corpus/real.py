@@ -253,7 +253,7 @@ class Aligner:
         spans = [sp for sp in spans if not any(_overlaps((sp[0], sp[1]), h) for h in hashes)]
         mask = [m for m in mask if not any(h[0] <= m[0] and m[1] <= h[1] for h in hashes)]
         self.add_encoder_before_group(name, spans, hashes)
-        covered = [(s, e) for s, e, _ in spans] + hashes
+        covered = [(s, e) for s, e, _ in spans] + hashes + self.folders_before_title(name, spans)
         for s, e in word_tokens(name):
             if not any(cs <= s and e <= ce for cs, ce in covered):
                 mask.append([s, e])
@@ -585,6 +585,18 @@ class Aligner:
         m = self._ENCODER_BEFORE_GROUP.search(name[:at[0]])
         if m:
             fixed.append([m.start(1), m.end(1), "other"])
+
+    _FOLDERS = re.compile(r"(?:[A-Za-z]:)?[\\/]?(?:[^\\/]*[\\/])+")
+
+    def folders_before_title(self, name, spans):
+        """The directories of a path in front of the release folder (C:\\Test\\) belong to no span:
+        they are taught as such instead of masked."""
+        titles = [s for s, _, t in spans if t == "MAIN"]
+        if not titles:
+            return []
+        first = min(s for s, _, _ in spans)
+        m = self._FOLDERS.fullmatch(name, 0, min(titles))
+        return [(0, m.end())] if m and first >= m.end() else []
 
     def add_encoder_before_group(self, name, spans, hashes):
         """A word nobody explained right before a group at the end is the encoder that closes the

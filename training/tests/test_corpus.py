@@ -143,12 +143,13 @@ class RealTest(unittest.TestCase):
         spans, _, _ = real.Aligner().align(name, {"title": "inside out 2", "languages": ["rus"]}, "ptt")
         self.assertNotIn(("ua", "audio_language"), {(name[s:e], t) for s, e, t in spans})
 
-    def test_a_hashed_file_name_is_outside_every_span_and_not_masked(self):
+    def test_folders_and_a_hashed_file_name_are_outside_every_span_and_not_masked(self):
         name = "C:\\Test\\Some.Release.S01E01.720p.WEB-DL.H.264-Mercury\\0e895c37245186812cb08aab1529cf8ee389dd05"
         spans, mask, _ = real.Aligner().align(name, {"title": "Some Release", "release_group": "Mercury"}, "sonarr")
         start = name.index("0e89")
         self.assertFalse([sp for sp in spans if sp[1] > start])
         self.assertFalse([m for m in mask if m[1] > start])
+        self.assertFalse([m for m in mask if m[0] < name.index("Some")])   # C:\Test\
 
     def test_unplaceable_title_drops_the_name(self):
         self.assertIsNone(real.Aligner().align("Some.Movie.2010.720p", {"title": "Other Film"}, "vfp"))
