@@ -405,8 +405,15 @@ class Gen:
                          [self.p.latin_title(r)])
         b.add(styled(title, sep), "MAIN").raw(sep)
         y, m, d = r.randint(1995, 2025), r.randint(1, 12), r.randint(1, 28)
-        fmt = r.choice(["%04d.%02d.%02d", "%04d-%02d-%02d", "%04d %02d %02d", "%02d.%02d.%02d"])
-        date = fmt % ((y, m, d) if not fmt.startswith("%02d") else (y % 100, m, d))
+        fmt = r.choice(["%04d.%02d.%02d", "%04d-%02d-%02d", "%04d %02d %02d", "%02d.%02d.%02d", "dmy", "words"])
+        if fmt == "dmy":
+            date = "%02d.%02d.%04d" % (d, m, y)
+        elif fmt == "words":
+            ordinal = "%d%s" % (d, "th" if 10 <= d % 100 <= 20 else {1: "st", 2: "nd", 3: "rd"}.get(d % 10, "th"))
+            month = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()[m - 1]
+            date = r.choice(["%s %s %d", "%s %s, %d"]) % (ordinal, month, y)
+        else:
+            date = fmt % ((y, m, d) if not fmt.startswith("%02d") else (y % 100, m, d))
         if sep == " ":
             date = date.replace(".", " ") if chance(r, 0.3) else date
         b.add(date, "year")
