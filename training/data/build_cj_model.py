@@ -10,8 +10,10 @@ made from the words of one split only.
 
 The model is a logistic regression over the library's hashed features (no bias:
 the length feature, present once in every string, plays that part), trained
-full-batch with Adam, quantised to signed 8-bit weights; the decision threshold
-is chosen on the validation split, the accuracy reported on the test split.
+full-batch with Adam on the training strings and on copies of them without the
+features no other training string has, quantised to signed 8-bit weights; the
+decision threshold is chosen on the validation split, the accuracy reported on
+the test split.
 """
 
 import hashlib
@@ -28,7 +30,8 @@ import sources
 
 BUCKETS = 1 << 21
 WEIGHT_BITS = 8
-EPOCHS = 400
+EPOCHS = 300
+LEARNING_RATE = 0.1
 L2 = 1e-6
 PHRASES_PER_SIDE = {"train": 160000, "val": 20000, "test": 20000}
 
@@ -98,25 +101,67 @@ def row_sums(weights, cols, offsets):
     return sums
 
 
-def train(cols, offsets, labels):
-    counts = np.diff(offsets)
-    rows = np.repeat(np.arange(len(labels)), counts)
-    # Balance the two languages.
+def balanced_weights(labels):
+    """Sample weights giving each language half of the loss."""
     pos = labels.sum()
-    sample_weight = np.where(labels == 1, 0.5 / pos, 0.5 / (len(labels) - pos))
-    w = np.zeros(BUCKETS)
-    m = np.zeros(BUCKETS)
-    v = np.zeros(BUCKETS)
-    lr, b1, b2 = 0.05, 0.9, 0.999
-    for t in range(1, EPOCHS + 1):
-        z = row_sums(w, cols, offsets)
-        p = 1.0 / (1.0 + np.exp(-z))
-        g_rows = (p - labels) * sample_weight
-        grad = np.bincount(cols, weights=g_rows[rows], minlength=BUCKETS) + L2 * w
-        m = b1 * m + (1 - b1) * grad
-        v = b2 * v + (1 - b2) * grad * grad
-        w -= lr * (m / (1 - b1 ** t)) / (np.sqrt(v / (1 - b2 ** t)) + 1e-9)
-    return w
+    return np.where(labels == 1, 0.5 / pos, 0.5 / (len(labels) - pos))
+
+
+def held_out_copies(texts):
+    """Bucket rows of the texts without the features that no other text has.
+
+    A held-out word brings only the features it shares with training strings
+    (its own were never trained and land on buckets trained for others). With
+    the full strings alone, the loss is met by the features that single out each
+    training word and the shared ones stay undertrained; these copies make the
+    shared features decide every training string on their own too.
+    """
+    rows, hashes = cj_features.feature_hashes(texts)
+    pairs = np.unique(rows * (1 << 32) + hashes)
+    rows, hashes = pairs >> 32, pairs & 0xFFFFFFFF
+    _, inverse, counts = np.unique(hashes, return_inverse=True, return_counts=True)
+    shared = counts[inverse] > 1
+    return cj_features.bucket_rows(rows[shared], hashes[shared], len(texts), BUCKETS)
+
+
+class Trainer:
+    """Full-batch Adam on the weighted logistic loss.
+
+    The gradient sums go over the features in bucket order (computed once),
+    which is much faster than scattering them by row and gives the same sums
+    in a fixed order.
+    """
+
+    def __init__(self, cols, offsets, labels):
+        self.cols, self.offsets, self.labels = cols, offsets, labels
+        rows = np.repeat(np.arange(len(labels), dtype=np.int64), np.diff(offsets))
+        order = np.argsort(cols, kind="stable")
+        self.rows_by_bucket = rows[order]
+        self.buckets, self.bucket_starts = np.unique(cols[order], return_index=True)
+
+    def run(self, sample_weight, epochs):
+        w = np.zeros(BUCKETS)
+        m = np.zeros(BUCKETS)
+        v = np.zeros(BUCKETS)
+        b1, b2 = 0.9, 0.999
+        for t in range(1, epochs + 1):
+            z = row_sums(w, self.cols, self.offsets)
+            p = 1.0 / (1.0 + np.exp(-z))
+            g_rows = (p - self.labels) * sample_weight
+            grad = L2 * w
+            grad[self.buckets] += np.add.reduceat(g_rows[self.rows_by_bucket], self.bucket_starts)
+            m = b1 * m + (1 - b1) * grad
+            v = b2 * v + (1 - b2) * grad * grad
+            w -= LEARNING_RATE * (m / (1 - b1 ** t)) / (np.sqrt(v / (1 - b2 ** t)) + 1e-9)
+        return w
+
+
+def train(texts, cols, offsets, labels):
+    copies_cols, copies_offsets = held_out_copies(texts)
+    all_cols = np.concatenate([cols, copies_cols])
+    all_offsets = np.concatenate([offsets, copies_offsets[1:] + offsets[-1]])
+    all_labels = np.concatenate([labels, labels])
+    return Trainer(all_cols, all_offsets, all_labels).run(balanced_weights(all_labels), EPOCHS)
 
 
 def quantise(w):
@@ -137,25 +182,31 @@ def accuracy(q, cols, offsets, labels, threshold, texts=None):
     return ok[sel].mean(), int(sel.sum())
 
 
+def best_threshold(sums, labels):
+    """The threshold (in weight units) right on most strings; the smallest in size among equals."""
+    best = None
+    for threshold in range(int(sums.min()) - 1, int(sums.max()) + 2):
+        acc = ((sums >= threshold) == (labels == 1)).mean()
+        if best is None or acc > best[0] or (acc == best[0] and abs(threshold) < abs(best[1])):
+            best = (acc, threshold)
+    return best
+
+
 def main():
     samples, zh_count, ja_count, both = build_samples()
     data = {}
     for split, (texts, _) in samples.items():
         rows, hashes = cj_features.feature_hashes(texts)
         data[split] = cj_features.bucket_rows(rows, hashes, len(texts), BUCKETS)
+    texts, labels = samples["train"]
     cols, offsets = data["train"]
-    w = train(cols, offsets, samples["train"][1])
+    w = train(texts, cols, offsets, labels)
     q, scale = quantise(w)
 
+    val_texts, val_labels = samples["val"]
     vcols, voffsets = data["val"]
-    vsums = row_sums(q.astype(np.float64), vcols, voffsets)
-    vlabels = samples["val"][1]
-    best = None
-    for threshold in range(int(vsums.min()) - 1, int(vsums.max()) + 2):
-        acc = ((vsums >= threshold) == (vlabels == 1)).mean()
-        if best is None or acc > best[0] or (acc == best[0] and abs(threshold) < abs(best[1])):
-            best = (acc, threshold)
-    threshold = best[1]
+    _, threshold = best_threshold(row_sums(q.astype(np.float64), vcols, voffsets), val_labels)
+    val_acc, _ = accuracy(q, vcols, voffsets, val_labels, threshold, val_texts)
 
     path = os.path.join(sources.MODEL_DIR, "chinese_japanese.bin")
     size = binfmt.write_cj_model(path, BUCKETS, cj_features.CONTIGUOUS_MASK, cj_features.SKIP_MASK,
@@ -166,10 +217,9 @@ def main():
     print(f"chinese_japanese.bin: {size} bytes, {BUCKETS} buckets of {WEIGHT_BITS} bits, threshold {threshold},"
           f" scale {float(scale):.6g}")
     print(f"  samples: {zh_count} Chinese and {ja_count} Japanese words ({both} on both sides dropped), plus"
-          f" phrases; train {len(samples['train'][0])}, validation {len(samples['val'][0])},"
-          f" test {len(test_texts)}")
-    print(f"  validation accuracy {best[0] * 100:.2f}%; held-out test accuracy on {test_n} Han-only strings of"
-          f" 2-12 characters: {test_acc * 100:.2f}%")
+          f" phrases; train {len(texts)}, validation {len(val_texts)}, test {len(test_texts)}")
+    print(f"  on Han-only strings of 2-12 characters: validation accuracy {val_acc * 100:.2f}%;"
+          f" held-out test accuracy on {test_n}: {test_acc * 100:.2f}%")
     sums = row_sums(q.astype(np.float64), tcols, toffsets)
     ok = (sums >= threshold) == (test_labels == 1)
     lengths = np.array([len(t) for t in test_texts])
