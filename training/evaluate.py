@@ -20,6 +20,8 @@ import sys
 import unicodedata
 from collections import OrderedDict, defaultdict
 
+import native_probe
+
 CORE_FIELDS = ["title", "year", "season", "episode", "resolution", "source", "video_codec",
                "audio_codec", "release_group", "languages"]
 # Further fields scored when the set states them.
@@ -187,19 +189,8 @@ def stated_fields(expect):
 
 
 def build_parse_probe(build_dir):
-    """Compiles native/parse_probe.cpp against the build folder's static library."""
-    here = os.path.dirname(os.path.abspath(__file__))
-    source = os.path.join(here, "native", "parse_probe.cpp")
-    library = os.path.join(build_dir, "libquorvanite_static.a")
-    out = os.path.join(here, "work", "bin", "parse-probe")
-    if not os.path.exists(out) or os.path.getmtime(out) < max(os.path.getmtime(source),
-                                                              os.path.getmtime(library)):
-        root = os.path.dirname(here)
-        os.makedirs(os.path.dirname(out), exist_ok=True)
-        subprocess.run(["g++", "-std=c++20", "-O2", "-I" + os.path.join(root, "src"),
-                        "-I" + os.path.join(root, "include"), "-I" + os.path.join(build_dir, "include"),
-                        source, library, "-lpcre2-8", "-lpthread", "-o", out], check=True)
-    return out
+    """native/parse_probe.cpp, compiled against the build folder's static library."""
+    return native_probe.compile_probe(build_dir, "parse_probe.cpp", "parse-probe")
 
 
 def run_parser(command, names):

@@ -20,6 +20,7 @@ sys.path.insert(0, here)
 
 import build  # noqa: E402
 import evaluate  # noqa: E402
+import native_probe  # noqa: E402
 import real  # noqa: E402
 import sources  # noqa: E402
 from split import is_validation  # noqa: E402
@@ -29,17 +30,7 @@ READ_KEYS = ("title", "year", "season", "episode", "air_date", "audio_language",
 
 
 def build_label_probe(build_dir):
-    source = os.path.join(here, "native", "label_probe.cpp")
-    library = os.path.join(build_dir, "libquorvanite_static.a")
-    out = os.path.join(here, "work", "bin", "label-probe")
-    inputs = [source, library, os.path.join(here, "native", "record_line.hpp")]
-    if not os.path.exists(out) or os.path.getmtime(out) < max(map(os.path.getmtime, inputs)):
-        root = os.path.dirname(here)
-        os.makedirs(os.path.dirname(out), exist_ok=True)
-        subprocess.run(["g++", "-std=c++20", "-O1", "-I" + os.path.join(root, "src"),
-                        "-I" + os.path.join(root, "include"), "-I" + os.path.join(build_dir, "include"),
-                        source, library, "-lpcre2-8", "-lpthread", "-o", out], check=True)
-    return out
+    return native_probe.compile_probe(build_dir, "label_probe.cpp", "label-probe")
 
 
 def main():

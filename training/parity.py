@@ -25,21 +25,11 @@ sys.path.insert(0, HERE)
 from export_segmenter_weights import load_checkpoint  # noqa: E402
 from dataset import token_labels  # noqa: E402
 from model import decode_spans  # noqa: E402
+import native_probe  # noqa: E402
 
 
-def build_probe(build_dir, out):
-    """Compiles the probe when it is missing or older than its source or the library."""
-    source = os.path.join(HERE, "native", "segmenter_probe.cpp")
-    library = os.path.join(build_dir, "libquorvanite_static.a")
-    root = os.path.dirname(HERE)
-    if os.path.exists(out) and os.path.getmtime(out) > max(os.path.getmtime(source),
-                                                           os.path.getmtime(library)):
-        return out
-    os.makedirs(os.path.dirname(out), exist_ok=True)
-    subprocess.run(["g++", "-std=c++20", "-O2", "-I" + os.path.join(root, "src"),
-                    "-I" + os.path.join(root, "include"), "-I" + os.path.join(build_dir, "include"),
-                    source, library, "-lpcre2-8", "-lpthread", "-o", out], check=True)
-    return out
+def build_probe(build_dir):
+    return native_probe.compile_probe(build_dir, "segmenter_probe.cpp", "segmenter-probe")
 
 
 def read_names(paths, limit):
@@ -149,7 +139,7 @@ def main():
     args = parser.parse_args()
 
     torch.set_num_threads(1)
-    probe = build_probe(args.build, os.path.join(HERE, "work", "bin", "segmenter-probe"))
+    probe = build_probe(args.build)
     model, _ = load_checkpoint(args.checkpoint)
     names, rows = read_names(args.names, args.limit)
     print("%d names" % len(names))

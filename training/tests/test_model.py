@@ -190,8 +190,7 @@ class LibraryParityTest(unittest.TestCase):
             weights = os.path.join(folder, "segmenter.bin")
             with open(weights, "wb") as handle:
                 handle.write(serialise(artifact_entries(model, model.state_dict(), as_float=True)))
-            probe = parity.build_probe(os.path.join(ROOT, "build"),
-                                       os.path.join(ROOT, "training", "work", "bin", "segmenter-probe"))
+            probe = parity.build_probe(os.path.join(ROOT, "build"))
             records = parity.run_probe(probe, folder, weights, names, float32=True)
         self.assertEqual(len(records), len(names))
         for name, record in zip(names, records):
