@@ -180,7 +180,8 @@ class Gen:
             b.add(styled(pref, sep), "franchise_prefix").raw(sep)
         b.add(styled(title, sep), main)
         if chance(r, 0.07):
-            b.raw(r.choice([sep + "-" + sep, ": " if sep == " " else sep, sep]))
+            # a colon stays inside the title span (Thor: The Dark World): a subtitle part follows a dash
+            b.raw(r.choice([sep + "-" + sep, sep + "-" + sep, sep]))
             b.add(styled(r.choice(["Part Two", "Part One", "Dead Reckoning", "The Final Chapter",
                                    self.p.composed_latin(r, 1, 3), "Chapter 2", "Part II",
                                    "Resurrection", "Origins", "Endgame"]), sep), "subtitle_part")
@@ -228,8 +229,8 @@ class Gen:
             b.raw(" " + r.choice(["[", "("]))
             close = "]" if b.text[-1].endswith("[") else ")"
             self.glue_audio(b, parts, " ")
-            if close == ")" and chance(r, 0.25):
-                self.encoder_then_group(b)
+            if close == ")" and chance(r, 0.4):
+                self.paren_block_end(b)
                 return b, g("movie", pack=pack)
             b.raw(close)
         elif parts:
@@ -243,13 +244,27 @@ class Gen:
         self.finish(b, "video", 0.4, sep)
         return b, g("movie", pack=pack)
 
+    def paren_block_end(self, b):
+        """Ends an open technical parenthesis. Its last word is the group unless a bracket after
+        it names the group: (… AAC 5.1 Tigole) gives Tigole, (… AAC 5.1 Tigole) [QxR] gives QxR
+        with Tigole as the encoder."""
+        r = self.rnd
+        if chance(r, 0.4):
+            b.raw(r.choice([" ", " ", "-", " - "])).add(self.group("scene"), "release_group").raw(")")
+            self.finish(b, "video", 0.3, " ")
+            return
+        self.encoder_then_group(b)
+
     def encoder_then_group(self, b):
         """Closes a technical block with its encoder and puts the group in a last bracket:
-        (1080p x265 10bit EAC3 5 1 - Encoder)[GRP]. The bracket names the group."""
+        (1080p x265 10bit EAC3 5 1 - Encoder)[GRP], (… x265-Encoder[GRP]). The bracket names the group."""
         r = self.rnd
         encoder = r.choice(self.p.words) if chance(r, 0.5) else self.group("scene")
-        b.raw(" - ").add(encoder, "other").raw(")" + r.choice(["", " "]) + "[")
-        b.add(self.group("scene"), "release_group").raw("]")
+        if chance(r, 0.2):
+            b.raw("-").add(encoder, "other").raw("[").add(self.group("scene"), "release_group").raw("])")
+        else:
+            b.raw(r.choice([" - ", " ", " "])).add(encoder, "other").raw(")" + r.choice(["", " "]) + "[")
+            b.add(self.group("scene"), "release_group").raw("]")
         self.finish(b, "video", 0.3, " ")
 
     def group_tail(self, b, sep, kind, p):
@@ -307,8 +322,8 @@ class Gen:
                   else "E%02d-%02d" % (episode, episode + r.randint(1, 5)), "episode_marker")
             return "episode_batch"
         elif style == "double_full":
-            b.add("S%02dE%02d-S%02dE%02d" % (season, episode, season, episode + r.randint(1, 4)),
-                  "season_episode_marker")
+            form = "S%02dE%02d-S%02dE%02d" if chance(r, 0.6) else "S%dE%d-S%dE%d"
+            b.add(form % (season, episode, season, episode + r.randint(1, 4)), "season_episode_marker")
             return "episode_batch"
         return "single"
 
@@ -341,7 +356,7 @@ class Gen:
                 b.raw(" (" if paren else " [")
                 self.glue_audio(b, parts, " ")
                 if paren and chance(r, 0.5):
-                    self.encoder_then_group(b)
+                    self.paren_block_end(b)
                     return b, g("series", numbering="season_episode", pack=pack)
                 b.raw(")" if paren else "]")
             else:
@@ -363,15 +378,23 @@ class Gen:
         if kind == "season":
             if chance(r, 0.15):
                 b.add(r.choice(["Complete", "COMPLETE"]), "pack_marker").raw(sep)
-            b.add(styled(r.choice(["S%02d", "S%02d", "Season %d", "Season %02d", "S%d", "Series %d"]) % s, sep),
+            b.add(styled(r.choice(["S%02d", "S%02d", "Season %d", "Season %02d", "S%d", "Series %d"]
+                                  + (["S %02d"] if sep == " " else [])) % s, sep),
                   "season_marker")
             if chance(r, 0.2):
                 b.raw(sep).add(r.choice(["Complete", "COMPLETE", "Pack", "Full Season"]), "pack_marker")
             pack = "season"
         elif kind == "multi":
             e = s + r.randint(1, 6)
-            b.add(styled(r.choice(["S%02d-S%02d", "Season %d-%d", "S%02d-%02d", "Seasons %d-%d", "S%02d S%02d"]) % (s, e), sep)
-                  if True else "", "season_marker")
+            forms = ["S%02d-S%02d", "Season %d-%d", "S%02d-%02d", "Seasons %d-%d", "S%02d S%02d",
+                     "Season %d to %d", "Seasons %d to %d", "S%d-%d", "Season %d - %d"]
+            if sep == " " and chance(r, 0.3):
+                # every season written out: S01 / S02 / S03, S01+S02+S03
+                glue = r.choice([" / ", "+", " + ", ", "])
+                text = glue.join("S%02d" % k for k in range(s, e + 1))
+            else:
+                text = styled(r.choice(forms) % (s, e), sep)
+            b.add(text, "season_marker")
             if chance(r, 0.3):
                 b.raw(sep).add(r.choice(["Complete", "COMPLETE", "Pack"]), "pack_marker")
             pack = "multi_season"
@@ -450,6 +473,9 @@ class Gen:
             if chance(r, 0.3):
                 b.raw("[").add(native, "ALT").raw("]")
         else:
+            if style != "scene" and chance(r, 0.08):
+                # a title that ends in a number (Today in Class 5-2 - 04, 86 - 03)
+                title += " " + r.choice(["2", "3", "5-2", "00", "86", "II", "2nd", "Z", "3-gatsu", "x2", "R"])
             b.add(styled(title, sep), "MAIN")
             if chance(r, 0.1):
                 b.raw(sep).raw("(").add(styled(self.p.latin_title(r), sep), "ALT").raw(")")

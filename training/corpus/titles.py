@@ -217,7 +217,7 @@ class TitlePools:
             out.insert(at, rnd.choice(MARKER_LIKE_TITLE_WORDS))
             if at == 0 and rnd.random() < 0.5:
                 out.insert(0, rnd.choice(["The", "A"]))
-        if n > 1 and rnd.random() < 0.06:
+        if n > 1 and rnd.random() < 0.1:
             # a title and its subtitle, written with a colon (Thor: The Dark World)
             cut = rnd.randint(1, len(out) - 1)
             out[cut - 1] += ":"

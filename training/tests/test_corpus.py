@@ -89,6 +89,30 @@ class SyntheticTest(unittest.TestCase):
                     seen += 1
         self.assertGreater(seen, 50)
 
+    def test_colons_and_technical_parentheses_are_labelled_one_way(self):
+        """A colon never opens a subtitle part (it stays inside the title), and a technical
+        parenthesis ends with the group unless a bracket after it names the group."""
+        gen = synth.Gen(self.pools, 4)
+        group_last_in_paren = encoder_before_bracket = 0
+        for _ in range(3000):
+            ex = gen.one("movie")
+            if ex is None:
+                continue
+            name, spans = ex["name"], ex["spans"]
+            for i, (s, e, t) in enumerate(spans):
+                if t == "subtitle_part":
+                    self.assertFalse(name[:s].rstrip().endswith(":"), name)
+                after = name[e:e + 2]
+                if t == "release_group" and after[:1] == ")":
+                    group_last_in_paren += 1
+                if t == "other" and (after[:1] == "[" or after == ")[" or after == ") "):
+                    later = [x for x in spans[i + 1:] if x[2] == "release_group"]
+                    if after[:1] == "[" or name[e:].lstrip(") ").startswith("["):
+                        self.assertTrue(later, name)
+                        encoder_before_bracket += 1
+        self.assertGreater(group_last_in_paren, 10)
+        self.assertGreater(encoder_before_bracket, 10)
+
 
 class RealTest(unittest.TestCase):
     def test_expected_values_are_placed(self):
