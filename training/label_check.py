@@ -39,6 +39,7 @@ def main():
     ap.add_argument("--cli", default="build/tools/quorvanite/quorvanite")
     ap.add_argument("--model", default="models/default")
     ap.add_argument("--out", help="write every name with a field wrong in the labels or the parse here")
+    ap.add_argument("--by-source", action="store_true", help="one column per source")
     args = ap.parse_args()
 
     rows = []
@@ -61,9 +62,9 @@ def main():
     parsed = evaluate.run_parser([args.cli, "parse", "--model", args.model], [r["name"] for r in rows])
 
     print("labels read by the mapper:")
-    evaluate.print_table(evaluate.score(rows, labelled)[0], False)
+    evaluate.print_table(evaluate.score(rows, labelled)[0], args.by_source)
     print("\nnetwork:")
-    evaluate.print_table(evaluate.score(rows, parsed)[0], False)
+    evaluate.print_table(evaluate.score(rows, parsed)[0], args.by_source)
 
     classes = collections.Counter()
     cases = []
