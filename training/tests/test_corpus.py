@@ -1,6 +1,7 @@
 """Checks of the corpus builder: spans sit on whole tokens, never overlap, the split is stable."""
 import os
 import random
+import re
 import sys
 import unittest
 
@@ -102,14 +103,11 @@ class SyntheticTest(unittest.TestCase):
             for i, (s, e, t) in enumerate(spans):
                 if t == "subtitle_part":
                     self.assertFalse(name[:s].rstrip().endswith(":"), name)
-                after = name[e:e + 2]
-                if t == "release_group" and after[:1] == ")":
+                if t == "release_group" and name[e:e + 1] == ")":
                     group_last_in_paren += 1
-                if t == "other" and (after[:1] == "[" or after == ")[" or after == ") "):
-                    later = [x for x in spans[i + 1:] if x[2] == "release_group"]
-                    if after[:1] == "[" or name[e:].lstrip(") ").startswith("["):
-                        self.assertTrue(later, name)
-                        encoder_before_bracket += 1
+                if t == "other" and re.match(r"\[|\) *\[", name[e:]):
+                    self.assertTrue([x for x in spans[i + 1:] if x[2] == "release_group"], name)
+                    encoder_before_bracket += 1
         self.assertGreater(group_last_in_paren, 10)
         self.assertGreater(encoder_before_bracket, 10)
 
