@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the Python binding's tests against a build tree (default: build/ of
+# Runs the Python binding's tests against a build tree (default: build-test/ of
 # this checkout): its libquorvanite.so.1, the tiny model directory written by
 # its quorvanite_tiny_model tool, and its quorvanite tool for the comparison
 # of fields. The build must have the tests enabled (the default).
@@ -7,7 +7,7 @@
 #   python/run_tests.sh [BUILD_DIR]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build="$(cd "${1:-$here/../build}" && pwd)"
+build="$(cd "${1:-$here/../build-test}" && pwd)"
 python=/usr/bin/python3
 
 writer="$build/tools/quorvanite/tests/quorvanite_tiny_model"

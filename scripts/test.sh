@@ -1,21 +1,42 @@
 #!/usr/bin/env bash
 # Builds the library and runs the whole test suite, then the suite built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the threaded tests built
-# with ThreadSanitizer.
+# with ThreadSanitizer. Each build has a folder of its own (build-test,
+# build-asan, build-tsan) and states every cache option it depends on, so this
+# script and scripts/run.sh (which uses build/) run in either order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
-python/run_tests.sh build
+# ctest exits 0 when it finds no tests at all; a suite that vanished must fail.
+require_tests() {
+  local build=$1 filter=${2:-}
+  local count
+  count=$(ctest --test-dir "$build" -N ${filter:+-R "$filter"} | sed -n 's/^Total Tests: *//p')
+  if [ -z "$count" ] || [ "$count" -eq 0 ]; then
+    echo "test.sh: ctest found no tests in $build" >&2
+    exit 1
+  fi
+}
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVANITE_SANITIZE=ON
+common=(-DQUORVANITE_BUILD_TESTS=ON -DQUORVANITE_BUILD_BENCHMARKS=OFF)
+
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo "${common[@]}" \
+  -DQUORVANITE_SANITIZE=OFF -DQUORVANITE_TSAN=OFF
+cmake --build build-test -j"$jobs"
+require_tests build-test
+ctest --test-dir build-test --output-on-failure -j"$jobs"
+python/run_tests.sh build-test
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug "${common[@]}" \
+  -DQUORVANITE_SANITIZE=ON -DQUORVANITE_TSAN=OFF
 cmake --build build-asan -j"$jobs"
+require_tests build-asan
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANITE_TSAN=ON
+tsan_tests='^(BatchSchedule|BatchParserTest|BatchParserConstruction|CBatch)\.|^quorvanite_cli$'
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${common[@]}" \
+  -DQUORVANITE_SANITIZE=OFF -DQUORVANITE_TSAN=ON
 cmake --build build-tsan -j"$jobs" --target test_api quorvanite_cli quorvanite-encode quorvanite_tiny_model
-ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
-  -R '^(BatchSchedule|BatchParserTest|BatchParserConstruction|CBatch)\.|^quorvanite_cli$'
+require_tests build-tsan "$tsan_tests"
+ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R "$tsan_tests"
