@@ -57,9 +57,10 @@ def _folded(text):
     return "".join(character.upper() for character in text if character.isascii() and character.isalnum())
 
 
-def _origin_text(release, field):
-    """The texts of every origin of a field, folded, run together."""
-    return "".join(_folded(origin.text) for origin in release.origins if origin.field == field)
+def _origin_text(release, key):
+    """The folded texts of the origins that a guessit key's rows look in."""
+    fields = TABLE["origin_fields"][key]
+    return "".join(_folded(origin.text) for origin in release.origins if origin.field in fields)
 
 
 def _lookup(rows, value, text):
@@ -100,14 +101,14 @@ def _languages(codes, several):
     return _one_or_many(values)
 
 
-def _has_origin(release, field):
-    return any(origin.field == field for origin in release.origins)
-
-
-def _flag(release, name):
-    # hybrid and three_d are no members of a Release; their origins tell
-    value = getattr(release, name, None)
-    return _has_origin(release, name) if value is None else value
+def _origin_tags(release):
+    """The other values of other_origins: an origin of the row's field whose
+    folded text holds the row's text."""
+    tags = []
+    for field, text, value in TABLE["other_origins"]:
+        if any(origin.field == field and text in _folded(origin.text) for origin in release.origins):
+            tags.append(value)
+    return tags
 
 
 def _numbering(release, guess):
@@ -135,7 +136,7 @@ def _date(release):
 def _audio(release, guess):
     codecs, profile = [], None
     if release.audio_codec:
-        row = _lookup(TABLE["audio_codec"], release.audio_codec, _origin_text(release, "audio"))
+        row = _lookup(TABLE["audio_codec"], release.audio_codec, _origin_text(release, "audio_codec"))
         codecs.append(row[2] if row else release.audio_codec)
         profile = row[3] if row else None
     extra = TABLE["audio_profile_codec"].get(release.audio_profile)
@@ -167,18 +168,18 @@ def from_release(release):
     episode_details = None
     size = release.screen_size
     if size:
-        row = _lookup(TABLE["screen_size"], size, _origin_text(release, "quality"))
+        row = _lookup(TABLE["screen_size"], size, _origin_text(release, "screen_size"))
         size = row[2] if row else size
     guess["screen_size"] = size
     source = None
     if release.source:
-        row = _lookup(TABLE["source"], release.source, _origin_text(release, "release_source"))
+        row = _lookup(TABLE["source"], release.source, _origin_text(release, "source"))
         source, tags = (row[2], row[3]) if row else (release.source, [])
         other.extend(tags)
     guess["source"] = source
     codec = release.video_codec
     if codec:
-        row = _lookup(TABLE["video_codec"], codec, _origin_text(release, "codec"))
+        row = _lookup(TABLE["video_codec"], codec, _origin_text(release, "video_codec"))
         codec = row[2] if row else codec
     guess["video_codec"] = codec
     guess["color_depth"] = _color_depth(release)
@@ -188,8 +189,9 @@ def from_release(release):
         key, value = TABLE["edition"].get(label, ("edition", label))
         (editions if key == "edition" else other).append(value)
     for flag, value in TABLE["other_flags"]:
-        if _flag(release, flag):
+        if getattr(release, flag):
             other.append(value)
+    other.extend(_origin_tags(release))
     if release.special and release.special_kind in TABLE["special_kind"]:
         key, value = TABLE["special_kind"][release.special_kind]
         if key == "other":

@@ -32,3 +32,11 @@ def process_parser(model_dir=None):
         if parser is None:
             parser = _parsers[key] = Parser(key)
         return parser
+
+
+def parse_partition(names, model_dir=None, threads=1):
+    """Parses one partition of names (any iterable of str or bytes) with this
+    process's Parser, in order: the function to give dask.bag's
+    map_partitions. threads=1 leaves the cores to the other worker
+    processes; 0 lets the library choose."""
+    return process_parser(model_dir).parse_batch(list(names), threads=threads)

@@ -29,10 +29,14 @@ std::string folded(std::string_view text) {
     return out;
 }
 
-std::string originText(const ReleaseInfo& r, Field field) {
+// The folded texts of the origins that a guessit key's rows look in.
+std::string originText(const ReleaseInfo& r, std::string_view key) {
     std::string out;
-    for (const FieldOrigin& origin : r.origins)
-        if (origin.field == field) out += folded(origin.text);
+    for (const FieldOrigin& origin : r.origins) {
+        const std::string_view field = fieldName(origin.field);
+        for (const table::Pair& row : table::originFields)
+            if (row.ours == key && row.value == field) out += folded(origin.text);
+    }
     return out;
 }
 
@@ -93,8 +97,6 @@ bool flag(const ReleaseInfo& r, std::string_view name) {
     if (name == "complete") return r.complete;
     if (name == "hdr10") return r.hdr10;
     if (name == "dolby_vision") return r.dolbyVision;
-    if (name == "hybrid") return r.hybrid;
-    if (name == "three_d") return r.threeD;
     if (name == "ai_upscale") return r.aiUpscale;
     if (name == "dual_audio") return r.dualAudio;
     if (name == "hard_subs") return r.hardSubs;
@@ -155,11 +157,11 @@ Json guessitJson(const ReleaseInfo& r) {
     std::vector<std::string> editions;
     std::string episodeDetails;
     if (const std::string_view size = label(r.screenSize); !size.empty()) {
-        const table::Row* row = lookup(table::screenSize, size, originText(r, Field::quality));
+        const table::Row* row = lookup(table::screenSize, size, originText(r, "screen_size"));
         json["screen_size"] = row ? row->value : size;
     }
     if (const std::string_view source = label(r.source); !source.empty()) {
-        const table::Row* row = lookup(table::source, source, originText(r, Field::releaseSource));
+        const table::Row* row = lookup(table::source, source, originText(r, "source"));
         if (row == nullptr) {
             json["source"] = source;
         } else {
@@ -169,7 +171,7 @@ Json guessitJson(const ReleaseInfo& r) {
         }
     }
     if (const std::string_view codec = label(r.videoCodec); !codec.empty()) {
-        const table::Row* row = lookup(table::videoCodec, codec, originText(r, Field::codec));
+        const table::Row* row = lookup(table::videoCodec, codec, originText(r, "video_codec"));
         json["video_codec"] = row ? row->value : codec;
     }
     std::string depth;
@@ -184,7 +186,7 @@ Json guessitJson(const ReleaseInfo& r) {
     std::vector<std::string> codecs;
     std::string_view profile;
     if (!r.audioCodec.empty()) {
-        const table::Row* row = lookup(table::audioCodec, r.audioCodec, originText(r, Field::audio));
+        const table::Row* row = lookup(table::audioCodec, r.audioCodec, originText(r, "audio_codec"));
         codecs.emplace_back(row ? row->value : std::string_view(r.audioCodec));
         if (row) profile = row->extra;
     }
@@ -207,6 +209,13 @@ Json guessitJson(const ReleaseInfo& r) {
     }
     for (const table::Pair& pair : table::otherFlags)
         if (flag(r, pair.ours)) other.emplace_back(pair.value);
+    // the flags the C interface lacks come from the origins, as in Python
+    for (const table::Row& row : table::otherOrigins) {
+        const bool found = std::any_of(r.origins.begin(), r.origins.end(), [&](const FieldOrigin& origin) {
+            return fieldName(origin.field) == row.ours && folded(origin.text).find(row.text) != std::string::npos;
+        });
+        if (found) other.emplace_back(row.value);
+    }
     if (r.special) {
         const std::string_view kind = r.specialKind == SpecialKind::ova       ? "ova"
                                       : r.specialKind == SpecialKind::special ? "special"

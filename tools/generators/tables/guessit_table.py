@@ -18,8 +18,9 @@ TABLE = "python/quorvanite/guessit_table.json"
 HEADER = "tools/quorvanite/generated/guessit_table.hpp"
 
 # The record flags the table may name; the tool reads each from its member.
-FLAGS = ("proper", "repack", "remux", "complete", "hdr10", "dolby_vision", "hybrid", "three_d", "ai_upscale",
-         "dual_audio", "hard_subs")
+# (hybrid and three_d are not among them: the C interface, and so the Python
+# package, lacks them; other_origins reads them from the origins for both.)
+FLAGS = ("proper", "repack", "remux", "complete", "hdr10", "dolby_vision", "ai_upscale", "dual_audio", "hard_subs")
 
 
 def literal(text):
@@ -49,11 +50,15 @@ def rows_of(table):
         spelled["source"].append((ours, text, source, *padded))
     spelled["videoCodec"] = [(ours, text, value, "", "") for ours, text, value in table["video_codec"]]
     spelled["audioCodec"] = [(ours, text, codec, profile, "") for ours, text, codec, profile in table["audio_codec"]]
+    # origin field, folded text it must hold, other value
+    spelled["otherOrigins"] = [(field, text, value, "", "") for field, text, value in table["other_origins"]]
     return spelled
 
 
 def pairs_of(table):
     pairs = {
+        # guessit key, origin field key: a key's rows look in the texts of its fields' origins
+        "originFields": [(key, field) for key, fields in table["origin_fields"].items() for field in fields],
         "audioProfileCodec": list(table["audio_profile_codec"].items()),
         "audioChannels": list(table["audio_channels"].items()),
         "colorDepth": list(table["color_depth"].items()),

@@ -29,8 +29,10 @@ inline constexpr std::array<Row, 5> screenSize{{
     {"480p", "360P", "360p", "", ""},
 }};
 
-inline constexpr std::array<Row, 30> source{{
+inline constexpr std::array<Row, 32> source{{
     {"BluRay", "UHD", "Ultra HD Blu-ray", "", ""},
+    {"BluRay", "2160P", "Ultra HD Blu-ray", "", ""},
+    {"BluRay", "4K", "Ultra HD Blu-ray", "", ""},
     {"BluRay", "HDDVD", "HD-DVD", "", ""},
     {"BluRay", "RIP", "Blu-ray", "Rip", ""},
     {"BluRay", "", "Blu-ray", "", ""},
@@ -98,13 +100,32 @@ inline constexpr std::array<Row, 20> audioCodec{{
     {"Atmos", "", "Dolby Atmos", "", ""},
 }};
 
+inline constexpr std::array<Row, 5> otherOrigins{{
+    {"hybrid", "", "Hybrid", "", ""},
+    {"edition", "HYBRID", "Hybrid", "", ""},
+    {"release_source", "HYBRID", "Hybrid", "", ""},
+    {"three_d", "", "3D", "", ""},
+    {"edition", "3D", "3D", "", ""},
+}};
+
+inline constexpr std::array<Pair, 5> originFields{{
+    {"screen_size", "quality"},
+    {"source", "release_source"},
+    {"source", "quality"},
+    {"video_codec", "codec"},
+    {"audio_codec", "audio"},
+}};
+
 inline constexpr std::array<Pair, 2> audioProfileCodec{{
     {"Atmos", "Dolby Atmos"},
     {"DTS:X", "DTS:X"},
 }};
 
-inline constexpr std::array<Pair, 3> audioChannels{{
+inline constexpr std::array<Pair, 6> audioChannels{{
     {"STEREO", "2.0"},
+    {"20", "2.0"},
+    {"51", "5.1"},
+    {"71", "7.1"},
     {"MONO", "1.0"},
     {"1", "1.0"},
 }};
@@ -185,15 +206,13 @@ inline constexpr std::array<Pair, 67> languages{{
     {"zho", "zh"},
 }};
 
-inline constexpr std::array<Pair, 11> otherFlags{{
+inline constexpr std::array<Pair, 9> otherFlags{{
     {"proper", "Proper"},
     {"repack", "Proper"},
     {"remux", "Remux"},
     {"complete", "Complete"},
     {"hdr10", "HDR10"},
     {"dolby_vision", "Dolby Vision"},
-    {"hybrid", "Hybrid"},
-    {"three_d", "3D"},
     {"ai_upscale", "Upscaled"},
     {"dual_audio", "Dual Audio"},
     {"hard_subs", "Hardcoded Subtitles"},
