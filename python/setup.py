@@ -2,8 +2,10 @@
 shipped model, both taken from the checkout this folder belongs to.
 
 The library is built with CMake (Release, tests off) in build-wheel/ of the
-checkout, so a second wheel build reuses it; a compiler launcher such as
-ccache is taken from CMAKE_CXX_COMPILER_LAUNCHER when set. Inside the package
+checkout, or in the folder QUORVANITE_WHEEL_BUILD_DIR names (such as build/,
+which scripts/run.sh configures the same way), so a later wheel build reuses
+it; a compiler launcher such as ccache is taken from
+CMAKE_CXX_COMPILER_LAUNCHER when set. Inside the package
 the files form a small installation prefix,
 
     quorvanite/_bundled/lib/libquorvanite.so.1
@@ -28,6 +30,7 @@ from setuptools.command.build_py import build_py
 from wheel.bdist_wheel import bdist_wheel
 
 SOURCE_VARIABLE = "QUORVANITE_SOURCE_DIR"
+BUILD_VARIABLE = "QUORVANITE_WHEEL_BUILD_DIR"
 SONAME = "libquorvanite.so.1"
 MODEL_FILES = ("segmenter.bin", "character_map.bin", "chinese_japanese.bin",
                "transliteration_japanese.bin", "transliteration_chinese.bin")
@@ -64,7 +67,7 @@ def find_checkout():
 
 def build_library(root):
     """Configures and builds the shared library alone; returns its file."""
-    build = root / "build-wheel"
+    build = root / os.environ.get(BUILD_VARIABLE, "build-wheel")  # relative to the checkout
     configure = ["cmake", "-S", str(root), "-B", str(build), "-DCMAKE_BUILD_TYPE=Release",
                  "-DQUORVANITE_BUILD_TESTS=OFF", "-DQUORVANITE_BUILD_BENCHMARKS=OFF",
                  "-DQUORVANITE_SANITIZE=OFF", "-DQUORVANITE_TSAN=OFF"]
@@ -84,6 +87,8 @@ class BuildPyWithLibrary(build_py):
     """Copies the package, then adds the library and the model to it."""
 
     def run(self):
+        # a module removed since the last build must not linger in build/lib
+        shutil.rmtree(Path(self.build_lib) / "quorvanite", ignore_errors=True)
         super().run()
         root = find_checkout()
         bundle = Path(self.build_lib) / BUNDLE
