@@ -71,8 +71,11 @@ def items(value):
 
 
 def compare(theirs, ours, counts, differ):
-    """Adds one name's pairs of same-meaning values to counts and differ."""
+    """Adds one name's pairs of same-meaning values to counts and differ;
+    counts[field]["guessit"] counts guessit's values, matched or not."""
     for field in CORE_FIELDS:
+        if field in theirs:
+            counts[field]["guessit"] += len(items(theirs[field])) if field not in ("season", "episode", "year") else 1
         if field not in theirs or field not in ours:
             continue
         if field in ("season", "episode", "year"):
@@ -137,13 +140,18 @@ def main():
     counts, differ = measure(names_of(files, options.every), Parser(options.model))
     total_alike = sum(count[True] for count in counts.values())
     total = sum(count[True] + count[False] for count in counts.values())
-    print(f"{'field':<18} {'same meaning':>12} {'spelled alike':>13}")
+    total_theirs = sum(count["guessit"] for count in counts.values())
+    # guessit values: how many guessit gave; same meaning: how many of them
+    # compat.guessit gives too (meaning alike); spelled alike: the share of
+    # those spelled exactly as guessit spells them
+    print(f"{'field':<18} {'guessit values':>14} {'same meaning':>12} {'spelled alike':>13}")
     for field in CORE_FIELDS:
         count = counts.get(field)
         if count:
             both = count[True] + count[False]
-            print(f"{field:<18} {both:>12} {count[True] / both:>13.3f}")
-    print(f"{'all':<18} {total:>12} {total_alike / max(total, 1):>13.3f}")
+            share = f"{count[True] / both:.3f}" if both else "-"
+            print(f"{field:<18} {count['guessit']:>14} {both:>12} {share:>13}")
+    print(f"{'all':<18} {total_theirs:>14} {total:>12} {total_alike / max(total, 1):>13.3f}")
     if differ:
         print("\nspellings that differ (field: guessit | ours, times):")
         for (field, theirs, ours), times in differ.most_common():

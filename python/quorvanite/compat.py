@@ -91,7 +91,12 @@ def _range(first, last):
 
 def _language(code):
     spelled = TABLE["language"].get(code, code)
-    return _Language.fromietf(spelled) if _Language is not None else spelled
+    if _Language is None:
+        return spelled
+    try:
+        return _Language.fromietf(spelled)
+    except (ValueError, AttributeError):  # a code babelfish does not know stays text
+        return spelled
 
 
 def _languages(codes, several):
