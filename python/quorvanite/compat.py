@@ -212,8 +212,8 @@ def from_release(release):
     guess["language"] = _languages(release.audio_languages, tagged_multi)
     guess["subtitle_language"] = _languages(release.subtitle_languages, release.multi_subs)
     guess["release_group"] = release.release_group or None
-    guess["website"] = _first_origin_text(release, "site_banner")
-    guess["crc32"] = _first_origin_text(release, "crc32")
+    guess["website"] = _first_value(release, "site_banner")
+    guess["crc32"] = _first_value(release, "crc32")
     guess["container"] = release.container or None
     numbered = (guess["season"], guess["episode"], guess["date"])
     series = any(value is not None for value in numbered) or release.content_kind in _SERIES_KINDS
@@ -221,8 +221,7 @@ def from_release(release):
     return {key: value for key, value in guess.items() if value is not None}
 
 
-def _first_origin_text(release, field):
-    origin = release.origin_of(field)
-    if origin is None:
-        return None
-    return (origin.value or origin.text) or None
+def _first_value(release, field):
+    # an origin with an empty value is a span the mapping could not read
+    # (a bracket taken for a checksum that is none)
+    return next((origin.value for origin in release.origins if origin.field == field and origin.value), None)

@@ -43,7 +43,8 @@ std::string originText(const ReleaseInfo& r, std::string_view key) {
 template <typename Rows>
 const table::Row* lookup(const Rows& rows, std::string_view value, std::string_view text) {
     for (const table::Row& row : rows)
-        if (row.ours == value && (row.text.empty() || text.find(row.text) != std::string_view::npos)) return &row;
+        if (row.ours == value && (row.text.empty() || text.find(row.text) != std::string_view::npos))
+            return &row;
     return nullptr;
 }
 
@@ -118,15 +119,18 @@ std::string date(const ReleaseDate& d) {
 
 bool validDate(const ReleaseDate& d) {
     static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > days[d.month - 1]) return false;
+    if (d.year < 1 || d.year > 9999 || d.month < 1 || d.month > 12) return false;
+    if (d.day < 1 || d.day > days[d.month - 1]) return false;
     const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
     return d.month != 2 || d.day <= 28 || leap;
 }
 
-std::string firstOriginText(const ReleaseInfo& r, Field field) {
-    const FieldOrigin* origin = originOf(r, field);
-    if (origin == nullptr) return {};
-    return origin->value.empty() ? origin->text : origin->value;
+// An origin with an empty value is a span the mapping could not read (a
+// bracket taken for a checksum that is none).
+std::string_view firstValue(const ReleaseInfo& r, Field field) {
+    for (const FieldOrigin& origin : r.origins)
+        if (origin.field == field && !origin.value.empty()) return origin.value;
+    return {};
 }
 
 bool isSeriesKind(ContentKind kind) {
@@ -174,12 +178,7 @@ Json guessitJson(const ReleaseInfo& r) {
         const table::Row* row = lookup(table::videoCodec, codec, originText(r, "video_codec"));
         json["video_codec"] = row ? row->value : codec;
     }
-    std::string depth;
-    for (const FieldOrigin& origin : r.origins)
-        if (origin.field == Field::bitDepth && !origin.value.empty()) {
-            depth = origin.value;
-            break;
-        }
+    std::string_view depth = firstValue(r, Field::bitDepth);
     if (depth.empty() && r.tenBit) depth = "10bit";
     text(json, "color_depth", mapped(table::colorDepth, depth));
 
@@ -212,7 +211,8 @@ Json guessitJson(const ReleaseInfo& r) {
     // the flags the C interface lacks come from the origins, as in Python
     for (const table::Row& row : table::otherOrigins) {
         const bool found = std::any_of(r.origins.begin(), r.origins.end(), [&](const FieldOrigin& origin) {
-            return fieldName(origin.field) == row.ours && folded(origin.text).find(row.text) != std::string::npos;
+            return fieldName(origin.field) == row.ours &&
+                   folded(origin.text).find(row.text) != std::string::npos;
         });
         if (found) other.emplace_back(row.value);
     }
@@ -239,8 +239,8 @@ Json guessitJson(const ReleaseInfo& r) {
     oneOrMany(json, "language", languages(r.audioLanguages, taggedMulti));
     oneOrMany(json, "subtitle_language", languages(r.subtitleLanguages, r.multiSubs));
     text(json, "release_group", r.releaseGroup);
-    text(json, "website", firstOriginText(r, Field::siteBanner));
-    text(json, "crc32", firstOriginText(r, Field::crc32));
+    text(json, "website", firstValue(r, Field::siteBanner));
+    text(json, "crc32", firstValue(r, Field::crc32));
     text(json, "container", r.container);
     const bool series = !season.is_null() || !episode.is_null() || dated || isSeriesKind(r.contentKind);
     json["type"] = series ? "episode" : "movie";

@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
                              "names to parse (default: one per line on standard input)");
     parseCommand->add_flag("--origins", parse.origins, "add where every value came from");
     std::string parseFormat = "record";
-    parseCommand->add_option("--format", parseFormat, "record (the default) or guessit (guessit's keys and spellings)")
+    parseCommand
+        ->add_option("--format", parseFormat,
+                     "record (the default) or guessit (guessit's keys and spellings)")
         ->check(CLI::IsMember({"record", "guessit"}));
     parseCommand->add_option("--threads", parseThreads, "parse on N worker threads (0: automatic)")
         ->check(CLI::NonNegativeNumber);
