@@ -8,7 +8,8 @@ import subprocess
 import sys
 import unittest
 
-from support import PYTHON_DIR, REPOSITORY, SAMPLE_NAMES, TINY_MODEL, shipped_model_or_skip, tiny_model_or_skip
+from support import (PYTHON_DIR, REPOSITORY, SAMPLE_NAMES, TINY_MODEL, run_python, shipped_model_or_skip,
+                     tiny_model_or_skip)
 from test_cli import CORPORA, validation_names
 
 import quorvanite
@@ -109,10 +110,14 @@ class Spellings(unittest.TestCase):
             guess = compat.guessit("Movie.2019.FRENCH.1080p.BluRay.x264-GRP", parser)
         self.assertEqual(guess["language"], Language("fra"))
 
-    def test_default_parser_is_made_once_per_process(self):
-        tiny_model_or_skip()
-        self.assertEqual(compat.guessit("A.Film.2001.720p", quorvanite.Parser(TINY_MODEL)).keys(),
-                         compat.guessit("A.Film.2001.720p", quorvanite.Parser(TINY_MODEL)).keys())
+    def test_without_a_parser_the_process_parser_of_the_default_model_is_used(self):
+        code = ("from quorvanite import compat\nfrom quorvanite.process_parser import process_parser\n"
+                "guess = compat.guessit('A.Film.2001.720p')\nparser = process_parser()\n"
+                "print(parser.model_dir, guess == compat.guessit('A.Film.2001.720p', parser), "
+                "process_parser() is parser)")
+        run = run_python(code, QUORVANITE_MODEL_DIR=tiny_model_or_skip())
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.stdout.split(), [TINY_MODEL, "True", "True"])
 
 
 class AgainstGuessit(unittest.TestCase):
