@@ -27,6 +27,10 @@ cmake --build build-test -j"$jobs"
 require_tests build-test
 ctest --test-dir build-test --output-on-failure -j"$jobs"
 python/run_tests.sh build-test
+# The wheel, installed into a fresh virtual environment. Its library is the
+# Release build without tests that scripts/run.sh makes in build/: reused when
+# there, made there otherwise.
+QUORVANITE_WHEEL_BUILD_DIR=build python/check_wheel.sh
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug "${common[@]}" \
   -DQUORVANITE_SANITIZE=ON -DQUORVANITE_TSAN=OFF

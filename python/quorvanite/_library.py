@@ -95,6 +95,11 @@ def _lib_dirs(prefix):
         yield prefix / lib_dir / SONAME
 
 
+def _bundled():
+    """The copy a wheel carries inside the package (absent in a checkout)."""
+    yield _PACKAGE_DIR / "_bundled" / "lib" / SONAME
+
+
 def _beside_package():
     """Where cmake --install puts the library when this package was installed
     into the same prefix (<prefix>/lib/python3/dist-packages/quorvanite)."""
@@ -155,7 +160,7 @@ def _find():
         handle = _open(path)
         return Library(handle, _loaded_path(handle, path))
     tried = []
-    found = _load_first(_beside_package(), tried)
+    found = _load_first(_bundled(), tried) or _load_first(_beside_package(), tried)
     if found is not None:
         return found
     try:

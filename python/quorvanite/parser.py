@@ -86,6 +86,13 @@ class Parser:
     def __exit__(self, *exc_info):
         self.close()
 
+    def __reduce_ex__(self, protocol):
+        # A parser is the library's handle in this process: a copy in another
+        # process would point nowhere.
+        raise TypeError("a quorvanite Parser cannot be pickled or copied; in worker processes (Dask, "
+                        "multiprocessing) create one lazily per process inside the task, e.g. "
+                        "quorvanite.process_parser.process_parser() in the function given to map_partitions")
+
     def _checked_handle(self):
         if not self._free.alive:
             raise ValueError("the parser is closed")

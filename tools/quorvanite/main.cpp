@@ -53,6 +53,11 @@ int main(int argc, char** argv) {
     parseCommand->add_option("names", parse.names,
                              "names to parse (default: one per line on standard input)");
     parseCommand->add_flag("--origins", parse.origins, "add where every value came from");
+    std::string parseFormat = "record";
+    parseCommand
+        ->add_option("--format", parseFormat,
+                     "record (the default) or guessit (guessit's keys and spellings)")
+        ->check(CLI::IsMember({"record", "guessit"}));
     parseCommand->add_option("--threads", parseThreads, "parse on N worker threads (0: automatic)")
         ->check(CLI::NonNegativeNumber);
 
@@ -90,6 +95,7 @@ int main(int argc, char** argv) {
             const int threads = parseCommand->parsed() ? parseThreads : analyzeThreads;
             options.modelDirectory = model;
             if (threads >= 0) options.threads = threads;
+            if (parseCommand->parsed()) options.guessit = parseFormat == "guessit";
             cli::runParse(options);
         } else if (encodeCommand->parsed()) {
             tools::encodeLines({model, bags, "quorvanite encode"}, STDIN_FILENO);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "guessit_json.hpp"
 #include "line_reader.hpp"
 #include "output.hpp"
 #include "progress.hpp"
@@ -61,8 +62,9 @@ class Writer {
             // A blank line stands for no name: it keeps its place in the
             // output, but what the network guesses for no text is left out.
             const ParseResult& result = text::trimmed(pending[i]).empty() ? nothing : results[i];
-            appendJsonLine(out_, options_.analysis ? analysisJson(pending[i], result)
-                                                   : recordJson(pending[i], result, options_.origins));
+            appendJsonLine(out_, options_.analysis  ? analysisJson(pending[i], result)
+                                 : options_.guessit ? guessitJson(result.info)
+                                                    : recordJson(pending[i], result, options_.origins));
             if (out_.size() >= kFlushBytes) tools::writeStandardOutput(out_);
         }
         done_ += pending.size();

@@ -27,6 +27,13 @@ RECORD_KEYS = {
     "pack_scope", "special_kind", "confidences", "origins",
 }
 VERDICT_KEYS = {"content_kind", "adult_kind", "numbering_kind", "pack_scope", "special_kind", "anime"}
+# what --format guessit may write: guessit's own keys
+GUESSIT_KEYS = {
+    "title", "alternative_title", "year", "season", "episode", "absolute_episode", "episode_title", "date",
+    "screen_size", "source", "video_codec", "color_depth", "audio_codec", "audio_channels", "audio_profile",
+    "edition", "other", "episode_details", "language", "subtitle_language", "release_group", "website", "crc32",
+    "container", "type",
+}
 
 NAMES = [
     "The.Show.S01E02.1080p.WEB-DL.DDP5.1.H.264-GRP",
@@ -66,6 +73,18 @@ class ParseCommand(unittest.TestCase):
         records = self.parse([], b"first\r\nsecond\n\n\r\nlast")
         self.assertEqual([r["name"] for r in records], ["first", "second", "", "", "last"])
         self.assertEqual(records[2], {"name": ""})
+
+    def test_guessit_format_gives_guessit_keys_for_every_line(self):
+        lines = self.parse(["--format", "guessit"], ("\n".join(NAMES) + "\n\n").encode())
+        self.assertEqual(len(lines), len(NAMES) + 1)
+        for line in lines:
+            self.assertLessEqual(set(line), GUESSIT_KEYS)
+            self.assertIn(line["type"], ("episode", "movie"))
+            for value in line.values():
+                self.assertNotIn(value, ("", [], None))
+        self.assertEqual(lines[-1], {"type": "movie"})
+        with_threads = self.parse(["--format", "guessit", "--threads", "2"] + NAMES)
+        self.assertEqual(with_threads, lines[:-1])
 
     def test_invalid_utf8_is_parsed_and_replaced_alike_everywhere(self):
         raw = b"Bad\xff\xfeName.S01E01.\xc3"
@@ -129,7 +148,7 @@ class Errors(unittest.TestCase):
                 self.assertGreater(len(message.strip()), len("quorvanite: "))
 
     def test_bad_arguments_fail(self):
-        for args in (["parse", "--threads", "-1", "x"], ["frobnicate"], []):
+        for args in (["parse", "--threads", "-1", "x"], ["parse", "--format", "yaml", "x"], ["frobnicate"], []):
             self.assertNotEqual(run(args, check=False).returncode, 0, args)
 
 
