@@ -1,0 +1,38 @@
+// One parseBatch call: the names are parsed on the library's batch workers,
+// started from a libuv pool thread, and the Promise settles on the JavaScript
+// thread with the records in the order given.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <napi.h>
+
+#include "arguments.h"
+#include "native_parser.h"
+
+namespace quorvanite_node {
+
+class BatchWorker : public Napi::AsyncWorker {
+public:
+    BatchWorker(Napi::Env env, SharedParser parser, std::vector<std::string> names, CallOptions options);
+    Napi::Promise promise() const { return deferred_.Promise(); }
+
+protected:
+    void Execute() override;
+    void OnOK() override;
+
+private:
+    Napi::Promise::Deferred deferred_;
+    SharedParser parser_;
+    std::vector<std::string> names_;
+    CallOptions options_;
+    BatchHandle batch_;
+    std::optional<LibraryError> failure_;
+};
+
+// The records of a batch as a JavaScript array.
+Napi::Array batchArray(Napi::Env env, const rp_batch* batch, const std::vector<std::string>& names, bool origins);
+
+}  // namespace quorvanite_node
