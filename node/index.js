@@ -37,6 +37,7 @@ module.exports = {
   getAccuracy: binding.getAccuracy,
   defaultModelDir: findModelDir,
   abiVersion: binding.abiVersion,
+  hasParsePath: binding.hasParsePath,
 };
 
 if (binding.hasParsePath) {

@@ -27,6 +27,7 @@ cmake --build build-test -j"$jobs"
 require_tests build-test
 ctest --test-dir build-test --output-on-failure -j"$jobs"
 python/run_tests.sh build-test
+node/run_tests.sh
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug "${common[@]}" \
   -DQUORVANITE_SANITIZE=ON -DQUORVANITE_TSAN=OFF

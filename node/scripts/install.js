@@ -19,6 +19,8 @@ function run(command, args, options = {}) {
   }
 }
 
+// The options are those of scripts/run.sh, stated in full so that a build/
+// configured otherwise is set back.
 function buildLibrary(found) {
   const jobs = String(Math.max(1, os.availableParallelism ? os.availableParallelism() : os.cpus().length));
   run('cmake', ['-S', found.source, '-B', found.buildDir, '-DCMAKE_BUILD_TYPE=Release',
@@ -67,13 +69,21 @@ function npmCli() {
   return null;
 }
 
-// The node-gyp that ships with npm, so nothing else has to be installed.
+// The node-gyp that npm uses (bundled with it, or Debian's node-gyp package),
+// so nothing else has to be installed: [command, ...arguments].
 function nodeGyp() {
-  if (process.env.npm_config_node_gyp) return process.env.npm_config_node_gyp;
   const npm = npmCli();
-  const bundled = npm && path.resolve(path.dirname(npm), '..', 'node_modules', 'node-gyp', 'bin', 'node-gyp.js');
-  if (bundled && fs.existsSync(bundled)) return bundled;
-  return require.resolve('node-gyp/bin/node-gyp.js');
+  const scripts = [
+    process.env.npm_config_node_gyp,
+    npm && path.resolve(path.dirname(npm), '..', 'node_modules', 'node-gyp', 'bin', 'node-gyp.js'),
+  ];
+  try {
+    scripts.push(require.resolve('node-gyp/bin/node-gyp.js'));
+  } catch {
+    // not on node's module path
+  }
+  const script = scripts.find((candidate) => candidate && fs.existsSync(candidate));
+  return script ? [process.execPath, script] : ['node-gyp'];
 }
 
 function main() {
@@ -84,7 +94,8 @@ function main() {
   }
   if (found.source) buildLibrary(found);
   ensureAddonApi();
-  run(process.execPath, [nodeGyp(), 'rebuild', `--nodedir=${nodeHeadersDir()}`]);
+  const [command, ...gyp] = nodeGyp();
+  run(command, [...gyp, 'rebuild', `--nodedir=${nodeHeadersDir()}`]);
 }
 
 try {

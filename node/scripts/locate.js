@@ -1,7 +1,7 @@
 'use strict';
 // Where the addon gets the library from. A package that sits in a source
 // checkout (node/ beside CMakeLists.txt and include/quorvanite/) builds the
-// library into build-lib/ and links it there; anywhere else it links the
+// library into the checkout's build/ and links it there; anywhere else it links the
 // installed library that pkg-config (or the /usr/local and /usr prefixes)
 // knows. binding.gyp asks this script for its paths, so the install script and
 // a bare `node-gyp rebuild` agree.
@@ -45,14 +45,16 @@ function installedLibrary() {
 function locate() {
   const source = checkoutDir();
   if (source) {
-    const buildDir = path.join(packageDir, 'build-lib');
+    // The checkout's Release build folder, the one scripts/run.sh makes with
+    // the same options, so neither rebuilds what the other built.
+    const buildDir = path.join(source, 'build');
     return {
       source,
       buildDir,
       includeDir: path.join(source, 'include'),
       libDir: buildDir,
-      // build/Release/quorvanite.node -> build-lib/, so the checkout may move.
-      rpath: '$$ORIGIN/../../build-lib',
+      // node/build/Release/quorvanite.node -> build/, so the checkout may move.
+      rpath: '$$ORIGIN/../../../build',
     };
   }
   const installed = installedLibrary();
