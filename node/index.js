@@ -4,10 +4,13 @@
 // model, made on first use.
 const path = require('node:path');
 const { findModelDir, modelNotFound } = require('./lib/model');
+const { unpack } = require('./lib/records');
 
 const binding = require(path.join(__dirname, 'build', 'Release', 'quorvanite.node'));
 
-class Parser extends binding.Parser {
+class Parser {
+  #native;
+
   // options.modelDir: the model directory; the default model when absent.
   constructor(options = {}) {
     if (options === null || typeof options !== 'object') {
@@ -17,9 +20,36 @@ class Parser extends binding.Parser {
     }
     const modelDir = options.modelDir ?? findModelDir();
     if (modelDir === null) throw modelNotFound();
-    super(modelDir);
+    this.#native = new binding.Parser(modelDir);
+  }
+
+  get modelDir() {
+    return this.#native.modelDir;
+  }
+
+  parse(name, options) {
+    return unpack(this.#native.parse(name, options))[0];
+  }
+
+  parseBatchSync(names, options) {
+    return unpack(this.#native.parseBatchSync(names, options));
+  }
+
+  async parseBatch(names, options) {
+    return unpack(await this.#native.parseBatch(names, options));
+  }
+
+  parsePath(filePath, options) {
+    return unpack(this.#native.parsePath(filePath, options))[0];
+  }
+
+  close() {
+    this.#native.close();
   }
 }
+
+// Only libraries that read paths have it.
+if (!binding.hasParsePath) delete Parser.prototype.parsePath;
 
 let defaultParser = null;
 

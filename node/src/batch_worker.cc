@@ -4,17 +4,12 @@
 #include <utility>
 
 #include "errors.h"
-#include "record.h"
 
 namespace quorvanite_node {
 
-Napi::Array batchArray(Napi::Env env, const rp_batch* batch, const std::vector<std::string>& names, bool origins) {
+void packBatch(RecordPacker& packer, const rp_batch* batch, const std::vector<std::string>& names, bool origins) {
     const size_t count = rp_batch_size(batch);
-    Napi::Array list = Napi::Array::New(env, count);
-    for (size_t i = 0; i < count; ++i) {
-        list.Set(static_cast<uint32_t>(i), recordObject(env, rp_batch_at(batch, i), names[i], origins));
-    }
-    return list;
+    for (size_t i = 0; i < count; ++i) packer.add(rp_batch_at(batch, i), names[i], origins);
 }
 
 BatchWorker::BatchWorker(Napi::Env env, SharedParser parser, std::vector<std::string> names, CallOptions options)
@@ -27,7 +22,8 @@ BatchWorker::BatchWorker(Napi::Env env, SharedParser parser, std::vector<std::st
 void BatchWorker::Execute() {
     // Runs on a pool thread: nothing may throw past here.
     try {
-        batch_ = parser_->parseBatch(names_, options_.threads);
+        const BatchHandle batch = parser_->parseBatch(names_, options_.threads);
+        packBatch(packer_, batch.get(), names_, options_.origins);
     } catch (const LibraryError& error) {
         failure_ = error;
     } catch (const std::bad_alloc&) {
@@ -45,11 +41,10 @@ void BatchWorker::OnOK() {
         return;
     }
     try {
-        deferred_.Resolve(batchArray(env, batch_.get(), names_, options_.origins));
+        deferred_.Resolve(packer_.take(env));
     } catch (const Napi::Error& error) {
         deferred_.Reject(error.Value());
     }
-    batch_.reset();
 }
 
 }  // namespace quorvanite_node

@@ -1,6 +1,6 @@
 // One parseBatch call: the names are parsed on the library's batch workers,
-// started from a libuv pool thread, and the Promise settles on the JavaScript
-// thread with the records in the order given.
+// started from a libuv pool thread, and packed there; the Promise settles on
+// the JavaScript thread with the packed records in the order given.
 #pragma once
 
 #include <optional>
@@ -11,6 +11,7 @@
 
 #include "arguments.h"
 #include "native_parser.h"
+#include "record_packer.h"
 
 namespace quorvanite_node {
 
@@ -28,11 +29,11 @@ private:
     SharedParser parser_;
     std::vector<std::string> names_;
     CallOptions options_;
-    BatchHandle batch_;
+    RecordPacker packer_;
     std::optional<LibraryError> failure_;
 };
 
-// The records of a batch as a JavaScript array.
-Napi::Array batchArray(Napi::Env env, const rp_batch* batch, const std::vector<std::string>& names, bool origins);
+// Packs every record of a batch, in order.
+void packBatch(RecordPacker& packer, const rp_batch* batch, const std::vector<std::string>& names, bool origins);
 
 }  // namespace quorvanite_node

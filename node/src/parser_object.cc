@@ -6,7 +6,7 @@
 #include "arguments.h"
 #include "batch_worker.h"
 #include "errors.h"
-#include "record.h"
+#include "record_packer.h"
 
 namespace quorvanite_node {
 
@@ -47,7 +47,9 @@ Napi::Value ParserObject::parse(const Napi::CallbackInfo& info) {
     const CallOptions options = optionsArgument(info[1]);
     try {
         const ResultHandle result = open(info.Env())->parse(name);
-        return recordObject(info.Env(), result.get(), name, options.origins);
+        RecordPacker packer;
+        packer.add(result.get(), name, options.origins);
+        return packer.take(info.Env());
     } catch (const LibraryError& error) {
         throw libraryError(info.Env(), error);
     }
@@ -59,7 +61,9 @@ Napi::Value ParserObject::parsePath(const Napi::CallbackInfo& info) {
     const CallOptions options = optionsArgument(info[1]);
     try {
         const ResultHandle result = open(info.Env())->parsePath(path);
-        return recordObject(info.Env(), result.get(), path, options.origins);
+        RecordPacker packer;
+        packer.add(result.get(), path, options.origins);
+        return packer.take(info.Env());
     } catch (const LibraryError& error) {
         throw libraryError(info.Env(), error);
     }
@@ -70,10 +74,12 @@ Napi::Value ParserObject::parseBatchSync(const Napi::CallbackInfo& info) {
     const std::vector<std::string> names = namesArgument(info[0]);
     const CallOptions options = optionsArgument(info[1]);
     const SharedParser& parser = open(info.Env());
-    if (names.empty()) return Napi::Array::New(info.Env());
+    RecordPacker packer;
+    if (names.empty()) return packer.take(info.Env());
     try {
         const BatchHandle batch = parser->parseBatch(names, options.threads);
-        return batchArray(info.Env(), batch.get(), names, options.origins);
+        packBatch(packer, batch.get(), names, options.origins);
+        return packer.take(info.Env());
     } catch (const LibraryError& error) {
         throw libraryError(info.Env(), error);
     }
@@ -88,7 +94,7 @@ Napi::Value ParserObject::parseBatch(const Napi::CallbackInfo& info) {
         const SharedParser& parser = open(env);
         if (names.empty()) {
             auto deferred = Napi::Promise::Deferred::New(env);
-            deferred.Resolve(Napi::Array::New(env));
+            deferred.Resolve(RecordPacker().take(env));
             return deferred.Promise();
         }
         auto* worker = new BatchWorker(env, parser, std::move(names), options);

@@ -1,5 +1,6 @@
-// The JavaScript class over NativeParser: parse, parsePath, parseBatchSync,
-// parseBatch (a Promise, parsed off the JavaScript thread) and close.
+// The native class under the JavaScript Parser: parse, parsePath,
+// parseBatchSync, parseBatch (a Promise, parsed off the JavaScript thread) and
+// close. Records come back packed (see RecordPacker).
 #pragma once
 
 #include <napi.h>
