@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
     parseCommand->add_option("names", parse.names,
                              "names to parse (default: one per line on standard input)");
     parseCommand->add_flag("--origins", parse.origins, "add where every value came from");
+    parseCommand->add_flag("--paths", parse.paths,
+                           "read each name as a file path and fill in from its folders");
     parseCommand->add_option("--threads", parseThreads, "parse on N worker threads (0: automatic)")
         ->check(CLI::NonNegativeNumber);
 

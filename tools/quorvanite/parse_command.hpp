@@ -13,6 +13,7 @@ struct ParseOptions {
     std::vector<std::string> names;  // read standard input when empty
     std::optional<int> threads;      // through the batch parser when given; 0 is automatic
     bool origins = false;
+    bool paths = false;     // each name is a file path (Parser::parsePath)
     bool analysis = false;  // write the analysis instead of the record
 };
 
