@@ -11,7 +11,8 @@
 //
 // Timings on a shared machine are noisy: every contender runs once per round,
 // rounds interleave them, and each one's best round is reported together with
-// its ratio to the peers from the same run.
+// its ratio to the peers from the same run. CPU time per name (all threads of
+// the process) is less disturbed by other load than wall time.
 const fs = require('node:fs');
 const path = require('node:path');
 const { parseArgs } = require('node:util');
@@ -41,17 +42,21 @@ function peer(name) {
   }
 }
 
-// Passes over all names until `seconds` have gone; names per second.
-async function rate(run, names, seconds) {
+// Passes over all names until `seconds` have gone: names per second of wall
+// time, and CPU microseconds per name over all of the process's threads.
+async function measure(run, names, seconds) {
   let passes = 0;
   const start = process.hrtime.bigint();
+  const cpuStart = process.cpuUsage();
   let elapsed = 0;
   do {
     await run(names);
     passes += 1;
     elapsed = Number(process.hrtime.bigint() - start) / 1e9;
   } while (elapsed < seconds);
-  return (passes * names.length) / elapsed;
+  const cpu = process.cpuUsage(cpuStart);
+  const count = passes * names.length;
+  return { rate: count / elapsed, cpuMicros: (cpu.user + cpu.system) / count };
 }
 
 async function main() {
@@ -67,21 +72,24 @@ async function main() {
     ['quorvanite parseBatch, 2 threads', (list) => parser.parseBatch(list, { threads: 2 })],
   ].filter(([label, run]) => run || console.log(`${label}: not found under ${args.peers}, left out`));
 
-  const best = new Map(contenders.map(([label]) => [label, 0]));
+  const best = new Map(contenders.map(([label]) => [label, { rate: 0, cpuMicros: Infinity }]));
   for (const [, run] of contenders) await run(names.slice(0, 200)); // warm up, build batch workers
   for (let round = 0; round < Number(args.rounds); round += 1) {
     for (const [label, run] of contenders) {
-      best.set(label, Math.max(best.get(label), await rate(run, names, Number(args.seconds))));
+      const { rate, cpuMicros } = await measure(run, names, Number(args.seconds));
+      const kept = best.get(label);
+      best.set(label, { rate: Math.max(kept.rate, rate), cpuMicros: Math.min(kept.cpuMicros, cpuMicros) });
     }
   }
 
   console.log(`${names.length} names from ${args.corpora}, best of ${args.rounds} rounds, node ${process.version}`);
   const reference = ['parse-torrent-title', 'parse-torrent-name'].filter((label) => best.has(label));
-  console.log(['contender'.padEnd(34), 'names/s'.padStart(10), ...reference.map((r) => `vs ${r}`.padStart(24))]
-    .join(''));
-  for (const [label, value] of best) {
-    const ratios = reference.map((r) => `${(value / best.get(r)).toFixed(2)}x`.padStart(24));
-    console.log([label.padEnd(34), value.toFixed(0).padStart(10), ...ratios].join(''));
+  console.log(['contender'.padEnd(34), 'names/s'.padStart(10), 'CPU us/name'.padStart(12),
+    ...reference.map((r) => `vs ${r}`.padStart(24))].join(''));
+  for (const [label, { rate, cpuMicros }] of best) {
+    const ratios = reference.map((r) => `${(rate / best.get(r).rate).toFixed(2)}x`.padStart(24));
+    console.log([label.padEnd(34), rate.toFixed(0).padStart(10), cpuMicros.toFixed(1).padStart(12), ...ratios]
+      .join(''));
   }
   parser.close();
 }

@@ -62,7 +62,7 @@ Napi::Value ParserObject::parsePath(const Napi::CallbackInfo& info) {
     try {
         const ResultHandle result = open(info.Env())->parsePath(path);
         RecordPacker packer;
-        packer.add(result.get(), path, options.origins);
+        packer.add(result.get(), path, options.origins, RecordPacker::Offsets::kAsGiven);
         return packer.take(info.Env());
     } catch (const LibraryError& error) {
         throw libraryError(info.Env(), error);

@@ -30,10 +30,10 @@ double optionalNumber(const rp_result* result, const rp_release_view& view, int3
 }
 
 // UTF-16 index of every byte offset into name, past the whitespace the
-// library trims from its front.
+// library trims from its front when the offsets count from there.
 class OffsetMap {
 public:
-    explicit OffsetMap(const std::string& name) : units_(name.size() + 1, 0) {
+    OffsetMap(const std::string& name, bool trimmed) : units_(name.size() + 1, 0) {
         uint32_t units = 0;
         for (size_t i = 0; i < name.size(); ++i) {
             units_[i] = units;
@@ -41,7 +41,8 @@ public:
             if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
         }
         units_[name.size()] = units;
-        while (lead_ < name.size() && (name[lead_] == ' ' || (name[lead_] >= '\t' && name[lead_] <= '\r'))) ++lead_;
+        while (trimmed && lead_ < name.size() && (name[lead_] == ' ' || (name[lead_] >= '\t' && name[lead_] <= '\r')))
+            ++lead_;
     }
     double operator()(int32_t byteOffset) const {
         if (byteOffset < 0) return -1;
@@ -61,7 +62,7 @@ void RecordPacker::text(const char* value) {
     texts_.push_back('\0');
 }
 
-void RecordPacker::add(const rp_result* result, const std::string& name, bool withOrigins) {
+void RecordPacker::add(const rp_result* result, const std::string& name, bool withOrigins, Offsets offsets) {
     rp_release_view view{};
     rp_view(result, &view);
 
@@ -126,17 +127,17 @@ void RecordPacker::add(const rp_result* result, const std::string& name, bool wi
     }
 
     if (withOrigins) {
-        origins(result, name);
+        origins(result, name, offsets);
     } else {
         number(-1);
     }
 }
 
-void RecordPacker::origins(const rp_result* result, const std::string& name) {
+void RecordPacker::origins(const rp_result* result, const std::string& name, Offsets kind) {
     const size_t count = rp_origin_count(result);
     std::vector<rp_origin> records(count);
     const size_t filled = rp_origins_fill(result, records.data(), count);
-    const OffsetMap offsets(name);
+    const OffsetMap offsets(name, kind == Offsets::kTrimmed);
     number(static_cast<double>(filled));
     for (size_t i = 0; i < filled; ++i) {
         const rp_origin& origin = records[i];

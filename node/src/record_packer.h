@@ -16,10 +16,14 @@ namespace quorvanite_node {
 
 class RecordPacker {
 public:
+    // How the library counts origin offsets: into the name after trimming its
+    // whitespace (rp_parse), or into the text as given (rp_parse_path).
+    enum class Offsets { kTrimmed, kAsGiven };
+
     // Copies everything out of the result (which may be freed afterwards).
-    // name is the UTF-8 text that was parsed: origins' byte offsets into the
-    // trimmed name become UTF-16 indexes of that text, as JavaScript counts.
-    void add(const rp_result* result, const std::string& name, bool withOrigins);
+    // text is the UTF-8 text that was parsed: origins' byte offsets become
+    // UTF-16 indexes of that text, as JavaScript counts.
+    void add(const rp_result* result, const std::string& text, bool withOrigins, Offsets offsets = Offsets::kTrimmed);
 
     // [Float64Array numbers, string texts]
     Napi::Array take(Napi::Env env);
@@ -27,7 +31,7 @@ public:
 private:
     void number(double value) { numbers_.push_back(value); }
     void text(const char* value);
-    void origins(const rp_result* result, const std::string& name);
+    void origins(const rp_result* result, const std::string& name, Offsets offsets);
 
     std::vector<double> numbers_;
     std::string texts_;
