@@ -34,16 +34,24 @@ void BatchWorker::Execute() {
 }
 
 void BatchWorker::OnOK() {
-    Napi::Env env = Env();
-    Napi::HandleScope scope(env);
-    if (failure_) {
-        deferred_.Reject(libraryError(env, *failure_).Value());
-        return;
-    }
+    // A worker thread that is being terminated still completes its pending
+    // work, but no JavaScript can run in it any more: every call below then
+    // throws, and the results are dropped, since nobody is left to take them.
+    // Nothing may leave this callback as an exception.
     try {
-        deferred_.Resolve(packer_.take(env));
-    } catch (const Napi::Error& error) {
-        deferred_.Reject(error.Value());
+        Napi::Env env = Env();
+        Napi::HandleScope scope(env);
+        if (failure_) {
+            deferred_.Reject(libraryError(env, *failure_).Value());
+            return;
+        }
+        try {
+            deferred_.Resolve(packer_.take(env));
+        } catch (const Napi::Error& error) {
+            deferred_.Reject(error.Value());
+        }
+    } catch (const Napi::Error&) {
+    } catch (const std::exception&) {
     }
 }
 

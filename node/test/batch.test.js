@@ -60,3 +60,19 @@ test('closing a parser while its batch runs lets the batch finish', async () => 
   assert.throws(() => parser.parse('x'), { code: 'ERR_PARSER_CLOSED' });
   await assert.rejects(parser.parseBatch(['x']), { code: 'ERR_PARSER_CLOSED' });
 });
+
+test('worker threads parse with their own parsers, and may be terminated mid-batch', async () => {
+  const { Worker } = require('node:worker_threads');
+  const code = `
+    const q = require(${JSON.stringify(require.resolve('..'))});
+    const { parentPort, workerData } = require('node:worker_threads');
+    parentPort.postMessage({ group: q.parse(workerData.name).releaseGroup });
+    q.parseBatch(workerData.names, { threads: 2 }).then((r) => parentPort.postMessage({ done: r.length }));`;
+  const names = Array.from({ length: 2000 }, (_, i) => `Some.Show.S01E${i}.1080p.WEB-DL-GRP`);
+  const workers = [0, 1, 2].map(() => new Worker(code, { eval: true, workerData: { name: NAMES[1], names } }));
+  const first = await Promise.all(workers.map((worker) => new Promise((resolve) => worker.once('message', resolve))));
+  assert.deepEqual(first, [{ group: 'Group' }, { group: 'Group' }, { group: 'Group' }]);
+  // The batches are running now; the process must outlive their workers.
+  await Promise.all(workers.map((worker) => worker.terminate()));
+  assert.equal(q.parse(NAMES[1]).releaseGroup, 'Group');
+});
