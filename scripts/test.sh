@@ -31,6 +31,8 @@ python/run_tests.sh build-test
 # Release build without tests that scripts/run.sh makes in build/: reused when
 # there, made there otherwise.
 QUORVANITE_WHEEL_BUILD_DIR=build python/check_wheel.sh
+# The Node.js addon, built over the same Release library, and its tests.
+node/run_tests.sh
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug "${common[@]}" \
   -DQUORVANITE_SANITIZE=ON -DQUORVANITE_TSAN=OFF

@@ -15,6 +15,8 @@
 
 namespace quorvanite {
 
+class Parser;
+
 // What the last batch cost. The stage sums add up the analyses' own timings
 // over all results, so on several threads they can exceed the wall time.
 struct QUORVANITE_API BatchTiming {
@@ -60,9 +62,15 @@ class QUORVANITE_API BatchParser {
     // One call at a time per batch parser.
     std::vector<ParseResult> parse(std::span<const std::string> names);
 
+    // The same for file paths, each read as Parser::parsePath reads it.
+    std::vector<ParseResult> parsePaths(std::span<const std::string> paths);
+
     class State;
 
   private:
+    std::vector<ParseResult> parseEach(std::span<const std::string> names,
+                                       ParseResult (Parser::*parseOneName)(std::string_view));
+
     std::unique_ptr<State> state_;
 };
 

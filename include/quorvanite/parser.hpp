@@ -32,6 +32,14 @@ class QUORVANITE_API Parser {
     // Not const: the segmenter's buffers are reused, so one thread at a time.
     ParseResult parse(std::string_view name);
 
+    // Parses a file path ('/' or '\' separated; drive letters and UNC
+    // shares too): the file name, with what it lacks filled in from the
+    // nearest folders that name a release, a library entry or a season. The
+    // record's name is the path, and every origin and analysis span is a
+    // byte range of the path as given. The path is only read as text; it is
+    // never opened.
+    ParseResult parsePath(std::string_view path);
+
     // Where the kernel dispatch remembers kernels that failed; process-wide.
     static void rememberKernelFailures(std::string_view path);
 

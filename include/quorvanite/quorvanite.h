@@ -215,6 +215,12 @@ QUORVANITE_API int rp_get_accuracy(void);
 
 /* Parsing one NUL-terminated name; free the result with rp_result_free. */
 QUORVANITE_API int rp_parse(rp_parser* parser, const char* name, rp_result** out);
+/* Parsing one NUL-terminated file path ('/' or '\\' separated, drive letters
+ * and UNC shares too): the file name, with what it lacks filled in from the
+ * nearest folders that name a release, a library entry or a season. Every
+ * origin span is a byte range of the path as given. The path is never
+ * opened. Status codes and errors as rp_parse. */
+QUORVANITE_API int rp_parse_path(rp_parser* parser, const char* path, rp_result** out);
 QUORVANITE_API void rp_result_free(rp_result* result);
 
 /* Accessors. A null result gives null, 0 or 0.0; strings live as long as the
@@ -263,6 +269,8 @@ typedef struct rp_batch rp_batch;
 /* Parses count NUL-terminated names. The parser's batch workers are built on
  * first use with the automatic thread count. Free with rp_batch_free. */
 QUORVANITE_API int rp_parse_batch(rp_parser* parser, const char* const* names, size_t count, rp_batch** out);
+/* The same for file paths, each read as rp_parse_path reads it. */
+QUORVANITE_API int rp_parse_path_batch(rp_parser* parser, const char* const* paths, size_t count, rp_batch** out);
 QUORVANITE_API size_t rp_batch_size(const rp_batch* batch);
 /* Owned by the batch: never pass it to rp_result_free. Null past the end. */
 QUORVANITE_API const rp_result* rp_batch_at(const rp_batch* batch, size_t index);

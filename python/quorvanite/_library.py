@@ -33,6 +33,7 @@ _PROTOTYPES = {
     "rp_set_accuracy": (c_int, [c_int]),
     "rp_get_accuracy": (c_int, []),
     "rp_parse": (c_int, [_PARSER, c_char_p, POINTER(_RESULT)]),
+    "rp_parse_path": (c_int, [_PARSER, c_char_p, POINTER(_RESULT)]),
     "rp_result_free": (None, [_RESULT]),
     "rp_str": (c_char_p, [_RESULT, c_int]),
     "rp_int": (c_int32, [_RESULT, c_int]),

@@ -116,6 +116,23 @@ class Parser:
         finally:
             lib.rp_result_free(result)
 
+    def parse_path(self, path):
+        """Parses a file path (str, bytes or os.PathLike) into a Release: the
+        file name, filled in from the folders that name the release, its
+        library entry or its season. Spans point into the path; it is never
+        opened."""
+        encoded = _encode(os.fspath(path))
+        lib = self._lib
+        result = ctypes.POINTER(_abi.ResultHandle)()
+        with self._lock:
+            status = lib.rp_parse_path(self._checked_handle(), encoded, ctypes.byref(result))
+            if status != 0:
+                raise self._failure(status)
+        try:
+            return release_from_result(lib, result, encoded)
+        finally:
+            lib.rp_result_free(result)
+
     def parse_batch(self, names, threads=0):
         """Parses many names on the library's worker threads and returns their
         Releases in the order given. threads=0 lets the library choose (half

@@ -82,6 +82,15 @@ BatchTiming BatchParser::lastTiming() const {
 }
 
 std::vector<ParseResult> BatchParser::parse(std::span<const std::string> names) {
+    return parseEach(names, &Parser::parse);
+}
+
+std::vector<ParseResult> BatchParser::parsePaths(std::span<const std::string> paths) {
+    return parseEach(paths, &Parser::parsePath);
+}
+
+std::vector<ParseResult> BatchParser::parseEach(std::span<const std::string> names,
+                                                ParseResult (Parser::*parseOneName)(std::string_view)) {
     if (!state_) throw std::logic_error("batch parser holds no parsers: it was moved from");
     State& state = *state_;
     std::vector<ParseResult> results(names.size());
@@ -92,14 +101,14 @@ std::vector<ParseResult> BatchParser::parse(std::span<const std::string> names) 
     const std::size_t workers = std::min(state.parsers.size(), names.size());
     if (workers == 1) {
         Parser& parser = state.parsers.front();
-        for (std::size_t i = 0; i < names.size(); ++i) results[i] = parser.parse(names[i]);
+        for (std::size_t i = 0; i < names.size(); ++i) results[i] = (parser.*parseOneName)(names[i]);
         state.timing = timingOf(results, 1, 1, 0.0, start);
         return results;
     }
 
     const std::vector<std::size_t> order = batch::longestFirst(names);
-    const batch::ParseOne parseOne = [&state](std::size_t worker, std::string_view name) {
-        return state.parsers[worker].parse(name);
+    const batch::ParseOne parseOne = [&state, parseOneName](std::size_t worker, std::string_view name) {
+        return (state.parsers[worker].*parseOneName)(name);
     };
     batch::runBuckets(names, order, state.bucketSize, workers, parseOne, results);
     state.timing = timingOf(results, static_cast<std::int32_t>(workers),

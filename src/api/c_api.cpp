@@ -30,6 +30,25 @@ bool holdsEveryModelFile(std::string_view directory) {
     return true;
 }
 
+// rp_parse and rp_parse_path: one text through one of the parser's readings.
+int parseOne(rp_parser* parser, const char* text, rp_result** out,
+             quorvanite::ParseResult (quorvanite::Parser::*read)(std::string_view), const char* missing) {
+    if (parser == nullptr || text == nullptr || out == nullptr) {
+        setMessage(errorTarget(parser), missing);
+        return RP_ERROR_ARGUMENT;
+    }
+    *out = nullptr;
+    try {
+        auto result = std::make_unique<rp_result>();
+        result->value = (parser->parser.get()->*read)(std::string_view(text, std::strlen(text)));
+        parser->lastError.clear();
+        *out = result.release();
+        return RP_OK;
+    } catch (...) {
+        return mapFailure(parser->lastError, std::current_exception());
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -100,20 +119,12 @@ int rp_get_accuracy(void) {
 }
 
 int rp_parse(rp_parser* parser, const char* name, rp_result** out) {
-    if (parser == nullptr || name == nullptr || out == nullptr) {
-        setMessage(errorTarget(parser), "parser, name, and output pointer are required");
-        return RP_ERROR_ARGUMENT;
-    }
-    *out = nullptr;
-    try {
-        auto result = std::make_unique<rp_result>();
-        result->value = parser->parser->parse(std::string_view(name, std::strlen(name)));
-        parser->lastError.clear();
-        *out = result.release();
-        return RP_OK;
-    } catch (...) {
-        return mapFailure(parser->lastError, std::current_exception());
-    }
+    return parseOne(parser, name, out, &quorvanite::Parser::parse, "parser, name, and output pointer are required");
+}
+
+int rp_parse_path(rp_parser* parser, const char* path, rp_result** out) {
+    return parseOne(parser, path, out, &quorvanite::Parser::parsePath,
+                    "parser, path, and output pointer are required");
 }
 
 void rp_result_free(rp_result* result) {

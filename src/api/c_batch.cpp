@@ -14,11 +14,8 @@ using quorvanite::capi::errorTarget;
 using quorvanite::capi::mapFailure;
 using quorvanite::capi::setMessage;
 
-}  // namespace
-
-extern "C" {
-
-int rp_parse_batch(rp_parser* parser, const char* const* names, size_t count, rp_batch** out) {
+// The batch functions of names and of paths differ only in the reading.
+int parseBatch(rp_parser* parser, const char* const* names, size_t count, rp_batch** out, bool paths) {
     if (parser == nullptr || out == nullptr || (count != 0 && names == nullptr)) {
         setMessage(errorTarget(parser), "parser, output pointer, and non-empty input array are required");
         return RP_ERROR_ARGUMENT;
@@ -38,7 +35,8 @@ int rp_parse_batch(rp_parser* parser, const char* const* names, size_t count, rp
             }
             if (!parser->batch)
                 parser->batch = std::make_unique<quorvanite::BatchParser>(parser->modelDirectory, 0);
-            std::vector<quorvanite::ParseResult> parsed = parser->batch->parse(copies);
+            std::vector<quorvanite::ParseResult> parsed =
+                paths ? parser->batch->parsePaths(copies) : parser->batch->parse(copies);
             batch->results.resize(parsed.size());
             for (size_t i = 0; i < parsed.size(); ++i) batch->results[i].value = std::move(parsed[i]);
         }
@@ -49,6 +47,19 @@ int rp_parse_batch(rp_parser* parser, const char* const* names, size_t count, rp
         return mapFailure(parser->lastError, std::current_exception());
     }
 }
+
+}  // namespace
+
+extern "C" {
+
+int rp_parse_batch(rp_parser* parser, const char* const* names, size_t count, rp_batch** out) {
+    return parseBatch(parser, names, count, out, false);
+}
+
+int rp_parse_path_batch(rp_parser* parser, const char* const* paths, size_t count, rp_batch** out) {
+    return parseBatch(parser, paths, count, out, true);
+}
+
 
 size_t rp_batch_size(const rp_batch* batch) {
     return batch != nullptr ? batch->results.size() : 0;

@@ -1,9 +1,11 @@
 #include "quorvanite/parser.hpp"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "api/encoded_name.hpp"
 #include "api/fallback.hpp"
 #include "model/dispatch.hpp"
 #include "model/floats.hpp"
@@ -18,6 +20,15 @@ namespace {
 const model::NameSegmenter& segmenterOf(const std::unique_ptr<model::NameSegmenter>& segmenter) {
     if (!segmenter) throw std::invalid_argument("parser to share with holds no segmenter");
     return *segmenter;
+}
+
+// The pipeline over text that is already trimmed and free of NUL bytes.
+ParseResult parseText(model::NameSegmenter& segmenter, const std::string& input) {
+    ParseResult result;
+    result.analysis = segmenter.analyze(input);
+    result.info = model::releaseInfoFromAnalysis(input, result.analysis);
+    if (!result.analysis.segmented) applyFallback(result.info, input);
+    return result;
 }
 
 }  // namespace
@@ -42,10 +53,14 @@ ParseResult Parser::parse(std::string_view name) {
         result.info.name = input;
         return result;
     }
-    result.analysis = segmenter_->analyze(input);
-    result.info = model::releaseInfoFromAnalysis(input, result.analysis);
-    if (!result.analysis.segmented) applyFallback(result.info, input);
-    return result;
+    // An encoded name is read decoded; what the caller sees still points
+    // into the text it handed over.
+    if (const std::optional<DecodedName> decoded = decodedName(input)) {
+        result = parseText(*segmenter_, decoded->text);
+        pointIntoGiven(result, *decoded, input);
+        return result;
+    }
+    return parseText(*segmenter_, input);
 }
 
 void Parser::rememberKernelFailures(std::string_view path) {

@@ -52,12 +52,24 @@ int main(int argc, char** argv) {
     size_t capacity = 0;
     ssize_t length;
     int status;
+    int fast = 0;
+    int paths = 0;
+    int i;
 
-    if (argc < 2 || argc > 3 || (argc == 3 && strcmp(argv[2], "--fast") != 0)) {
-        fprintf(stderr, "usage: %s MODEL_DIRECTORY [--fast] < names\n", argv[0]);
+    for (i = 2; i < argc; ++i) {
+        if (strcmp(argv[i], "--fast") == 0) {
+            fast = 1;
+        } else if (strcmp(argv[i], "--paths") == 0) {
+            paths = 1;
+        } else {
+            break;
+        }
+    }
+    if (argc < 2 || i < argc) {
+        fprintf(stderr, "usage: %s MODEL_DIRECTORY [--fast] [--paths] < names\n", argv[0]);
         return 2;
     }
-    if (argc == 3 && rp_set_accuracy(1) != RP_OK) {
+    if (fast && rp_set_accuracy(1) != RP_OK) {
         fprintf(stderr, "quorvanite-parse: %s\n", rp_global_error_message());
         return 1;
     }
@@ -69,7 +81,8 @@ int main(int argc, char** argv) {
     while ((length = getline(&line, &capacity, stdin)) >= 0) {
         rp_result* result = NULL;
         while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = '\0';
-        if (rp_parse(parser, line, &result) != RP_OK) {
+        status = paths ? rp_parse_path(parser, line, &result) : rp_parse(parser, line, &result);
+        if (status != RP_OK) {
             fprintf(stderr, "quorvanite-parse: %s\n", rp_last_error_message(parser));
             continue;
         }

@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
         ->add_option("--format", parseFormat,
                      "record (the default) or guessit (guessit's keys and spellings)")
         ->check(CLI::IsMember({"record", "guessit"}));
+    parseCommand->add_flag("--paths", parse.paths,
+                           "read each name as a file path and fill in from its folders");
     parseCommand->add_option("--threads", parseThreads, "parse on N worker threads (0: automatic)")
         ->check(CLI::NonNegativeNumber);
 

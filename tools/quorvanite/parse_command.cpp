@@ -26,7 +26,7 @@ constexpr std::size_t kNamesPerWorker = 256;
 // One parser on the calling thread, or a batch parser with its workers.
 class Engine {
   public:
-    explicit Engine(const ParseOptions& options) {
+    explicit Engine(const ParseOptions& options) : paths_(options.paths) {
         if (options.threads) {
             batch_ = std::make_unique<BatchParser>(options.modelDirectory, *options.threads);
         } else {
@@ -37,14 +37,16 @@ class Engine {
     std::size_t workers() const { return batch_ ? batch_->threads() : 1; }
 
     std::vector<ParseResult> parse(std::span<const std::string> names) {
-        if (batch_) return batch_->parse(names);
+        if (batch_) return paths_ ? batch_->parsePaths(names) : batch_->parse(names);
         std::vector<ParseResult> results;
         results.reserve(names.size());
-        for (const std::string& name : names) results.push_back(single_->parse(name));
+        for (const std::string& name : names)
+            results.push_back(paths_ ? single_->parsePath(name) : single_->parse(name));
         return results;
     }
 
   private:
+    bool paths_;
     std::unique_ptr<Parser> single_;
     std::unique_ptr<BatchParser> batch_;
 };

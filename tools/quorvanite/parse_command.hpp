@@ -14,6 +14,7 @@ struct ParseOptions {
     std::optional<int> threads;      // through the batch parser when given; 0 is automatic
     bool origins = false;
     bool guessit = false;   // guessit's keys and spellings instead of the record's
+    bool paths = false;     // each name is a file path (Parser::parsePath)
     bool analysis = false;  // write the analysis instead of the record
 };
 

@@ -1,0 +1,58 @@
+#include "batch_worker.h"
+
+#include <new>
+#include <utility>
+
+#include "errors.h"
+
+namespace quorvanite_node {
+
+void packBatch(RecordPacker& packer, const rp_batch* batch, const std::vector<std::string>& names, bool origins) {
+    const size_t count = rp_batch_size(batch);
+    for (size_t i = 0; i < count; ++i) packer.add(rp_batch_at(batch, i), names[i], origins);
+}
+
+BatchWorker::BatchWorker(Napi::Env env, SharedParser parser, std::vector<std::string> names, CallOptions options)
+    : Napi::AsyncWorker(env, "quorvanite.parseBatch"),
+      deferred_(Napi::Promise::Deferred::New(env)),
+      parser_(std::move(parser)),
+      names_(std::move(names)),
+      options_(options) {}
+
+void BatchWorker::Execute() {
+    // Runs on a pool thread: nothing may throw past here.
+    try {
+        const BatchHandle batch = parser_->parseBatch(names_, options_.threads);
+        packBatch(packer_, batch.get(), names_, options_.origins);
+    } catch (const LibraryError& error) {
+        failure_ = error;
+    } catch (const std::bad_alloc&) {
+        failure_ = LibraryError{RP_ERROR_OUT_OF_MEMORY, "out of memory"};
+    } catch (const std::exception& error) {
+        failure_ = LibraryError{RP_ERROR_INTERNAL, error.what()};
+    }
+}
+
+void BatchWorker::OnOK() {
+    // A worker thread that is being terminated still completes its pending
+    // work, but no JavaScript can run in it any more: every call below then
+    // throws, and the results are dropped, since nobody is left to take them.
+    // Nothing may leave this callback as an exception.
+    try {
+        Napi::Env env = Env();
+        Napi::HandleScope scope(env);
+        if (failure_) {
+            deferred_.Reject(libraryError(env, *failure_).Value());
+            return;
+        }
+        try {
+            deferred_.Resolve(packer_.take(env));
+        } catch (const Napi::Error& error) {
+            deferred_.Reject(error.Value());
+        }
+    } catch (const Napi::Error&) {
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace quorvanite_node

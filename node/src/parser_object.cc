@@ -1,0 +1,120 @@
+#include "parser_object.h"
+
+#include <new>
+#include <utility>
+
+#include "arguments.h"
+#include "batch_worker.h"
+#include "errors.h"
+#include "record_packer.h"
+
+namespace quorvanite_node {
+
+Napi::Function ParserObject::define(Napi::Env env) {
+    return DefineClass(env, "Parser",
+                       {
+                           InstanceMethod<&ParserObject::parse>("parse"),
+#ifdef QUORVANITE_NODE_HAS_PATHS
+                           InstanceMethod<&ParserObject::parsePath>("parsePath"),
+#endif
+                           InstanceMethod<&ParserObject::parseBatchSync>("parseBatchSync"),
+                           InstanceMethod<&ParserObject::parseBatch>("parseBatch"),
+                           InstanceMethod<&ParserObject::close>("close"),
+                           InstanceAccessor<&ParserObject::modelDir>("modelDir"),
+                       });
+}
+
+ParserObject::ParserObject(const Napi::CallbackInfo& info) : Napi::ObjectWrap<ParserObject>(info) {
+    modelDir_ = textArgument(info[0], "\"modelDir\" argument");
+    try {
+        parser_ = std::make_shared<NativeParser>(modelDir_);
+    } catch (const LibraryError& error) {
+        throw libraryError(info.Env(), error);
+    }
+}
+
+const SharedParser& ParserObject::open(Napi::Env env) const {
+    if (!parser_) {
+        Napi::Error error = Napi::Error::New(env, "the parser is closed");
+        error.Set("code", Napi::String::New(env, "ERR_PARSER_CLOSED"));
+        throw error;
+    }
+    return parser_;
+}
+
+Napi::Value ParserObject::parse(const Napi::CallbackInfo& info) {
+    const std::string name = textArgument(info[0], "\"name\" argument");
+    const CallOptions options = optionsArgument(info[1]);
+    try {
+        const ResultHandle result = open(info.Env())->parse(name);
+        RecordPacker packer;
+        packer.add(result.get(), name, options.origins);
+        return packer.take(info.Env());
+    } catch (const LibraryError& error) {
+        throw libraryError(info.Env(), error);
+    }
+}
+
+#ifdef QUORVANITE_NODE_HAS_PATHS
+Napi::Value ParserObject::parsePath(const Napi::CallbackInfo& info) {
+    const std::string path = textArgument(info[0], "\"path\" argument");
+    const CallOptions options = optionsArgument(info[1]);
+    try {
+        const ResultHandle result = open(info.Env())->parsePath(path);
+        RecordPacker packer;
+        packer.add(result.get(), path, options.origins, RecordPacker::Offsets::kAsGiven);
+        return packer.take(info.Env());
+    } catch (const LibraryError& error) {
+        throw libraryError(info.Env(), error);
+    }
+}
+#endif
+
+Napi::Value ParserObject::parseBatchSync(const Napi::CallbackInfo& info) {
+    const std::vector<std::string> names = namesArgument(info[0]);
+    const CallOptions options = optionsArgument(info[1]);
+    const SharedParser& parser = open(info.Env());
+    RecordPacker packer;
+    if (names.empty()) return packer.take(info.Env());
+    try {
+        const BatchHandle batch = parser->parseBatch(names, options.threads);
+        packBatch(packer, batch.get(), names, options.origins);
+        return packer.take(info.Env());
+    } catch (const LibraryError& error) {
+        throw libraryError(info.Env(), error);
+    }
+}
+
+Napi::Value ParserObject::parseBatch(const Napi::CallbackInfo& info) {
+    Napi::Env env = info.Env();
+    // Bad arguments reject the Promise rather than throw, as async functions do.
+    try {
+        std::vector<std::string> names = namesArgument(info[0]);
+        const CallOptions options = optionsArgument(info[1]);
+        const SharedParser& parser = open(env);
+        if (names.empty()) {
+            auto deferred = Napi::Promise::Deferred::New(env);
+            deferred.Resolve(RecordPacker().take(env));
+            return deferred.Promise();
+        }
+        auto* worker = new BatchWorker(env, parser, std::move(names), options);
+        Napi::Promise promise = worker->promise();
+        worker->Queue();
+        return promise;
+    } catch (const Napi::Error& error) {
+        auto deferred = Napi::Promise::Deferred::New(env);
+        deferred.Reject(error.Value());
+        return deferred.Promise();
+    }
+}
+
+Napi::Value ParserObject::close(const Napi::CallbackInfo& info) {
+    parser_.reset();
+    return info.Env().Undefined();
+}
+
+Napi::Value ParserObject::modelDir(const Napi::CallbackInfo& info) {
+    return Napi::String::New(info.Env(), modelDir_);
+}
+
+}  // namespace quorvanite_node
