@@ -1,8 +1,8 @@
 // Worst-case cost per name: hostile shapes (thousands of tiny tokens, markers
 // repeated, long brackets, long CJK runs, one endless token ...) at 1, 4 and
 // 16 KiB against the median real name of the labelled corpora, on every
-// kernel path. Prints microseconds per name, the ratio to the median real
-// name, and the peak resident growth of one parse on a fresh thread (its
+// kernel path. Prints microseconds per name (CPU time of the parsing thread,
+// the least of several parses), the ratio to the median real name, and the peak resident growth of one parse on a fresh thread (its
 // scratch) with its ratio to the same for the median real name. Last, one
 // hostile name in a batch of 10,000 real names against the batch alone.
 //
@@ -10,12 +10,12 @@
 //
 // Each kernel path runs in a child process of its own, since the dispatch
 // reads QUORVANITE_SEGMENTER_KERNEL once per process. Not a test: the
-// numbers are wall-clock times and vary with the machine's load.
+// numbers vary with the machine and its load (the batch's are wall-clock).
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,8 +31,6 @@
 #include "quorvanite/parser.hpp"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Options {
     std::string model = "models/default";
@@ -106,14 +104,22 @@ const std::vector<Shape>& shapes() {
     return list;
 }
 
+double threadCpuMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// The least of `runs` parses, in CPU time of the calling thread: on a loaded
+// machine the time the thread waits for a core would swamp the ratios.
 double microsOf(quorvanite::Parser& parser, const std::string& name, int runs) {
     double best = 1e300;
     for (int r = 0; r < runs; ++r) {
-        const auto start = Clock::now();
+        const double start = threadCpuMicros();
         const quorvanite::ParseResult result = parser.parse(name);
-        const auto end = Clock::now();
+        const double end = threadCpuMicros();
         if (result.info.name.empty() && !name.empty()) std::abort();
-        best = std::min(best, std::chrono::duration<double, std::micro>(end - start).count());
+        best = std::min(best, end - start);
     }
     return best;
 }
@@ -187,7 +193,7 @@ void benchPath(const Options& options, const std::vector<std::string>& real) {
             const std::string name = shape.make(bytes);
             const long kib = scratchKib(parser, name);
             parser.parse(name);  // grows the scratch of this thread before timing
-            const double us = microsOf(parser, name, 3);
+            const double us = microsOf(parser, name, 7);
             const double ratio = us / medianMicros;
             const double memoryRatio = static_cast<double>(kib) / static_cast<double>(medianKib);
             worst = std::max(worst, ratio);
@@ -207,7 +213,7 @@ void benchBatch(const Options& options, const std::vector<std::string>& real) {
     while (names.size() < 10000) names.push_back(real[names.size() % real.size()]);
     std::vector<std::string> withHostile = names;
     withHostile[5000] = repeated("a1", 16384);
-    quorvanite::BatchParser batch(options.model, 0);
+    quorvanite::BatchParser batch(options.model, 2);
     batch.parse(names);  // warm
     double alone = 1e300;
     double hostile = 1e300;
