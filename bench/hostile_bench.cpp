@@ -1,6 +1,6 @@
 // Worst-case cost per name: hostile shapes (thousands of tiny tokens, markers
 // repeated, long brackets, long CJK runs, one endless token ...) at 1, 4 and
-// 16 KiB against the median real name of the labelled corpora, on every
+// 16 KiB, and at 64 KiB, past the longest name the network accepts, against the median real name of the labelled corpora, on every
 // kernel path. Prints microseconds per name (CPU time of the parsing thread,
 // the least of several parses), the ratio to the median real name, and the peak resident growth of one parse on a fresh thread (its
 // scratch) with its ratio to the same for the median real name. Last, one
@@ -189,7 +189,7 @@ void benchPath(const Options& options, const std::vector<std::string>& real) {
     double worst = 0.0;
     double worstMemory = 0.0;
     for (const Shape& shape : shapes()) {
-        for (const std::size_t bytes : {1024U, 4096U, 16384U}) {
+        for (const std::size_t bytes : {1024U, 4096U, 16384U, 65536U}) {
             const std::string name = shape.make(bytes);
             const long kib = scratchKib(parser, name);
             parser.parse(name);  // grows the scratch of this thread before timing
