@@ -49,6 +49,30 @@ bool continuesLetterRun(std::uint32_t c) {
     return (isRunJoiner(c) || text::isRunLetterCategory(static_cast<char32_t>(c))) && !isDigit(c);
 }
 
+bool sameWordToken(std::uint32_t before, std::uint32_t after) {
+    if (isDigit(before)) return isDigit(after);
+    return (isRunJoiner(before) || text::isRunLetterCategory(static_cast<char32_t>(before))) &&
+           continuesLetterRun(after);
+}
+
+// Code points the network reads: at most the first networkWindowCodePoints,
+// less the part of a word token that the edge would cut (unless that token
+// starts the name), and then no further than the first networkWindowTokens
+// word tokens.
+std::size_t windowEnd(std::span<const std::uint32_t> c) {
+    std::size_t end = c.size();
+    if (end > networkWindowCodePoints) {
+        end = networkWindowCodePoints;
+        while (end > 0 && sameWordToken(c[end - 1], c[end])) --end;
+        if (end == 0) end = networkWindowCodePoints;
+    }
+    if (end <= networkWindowTokens) return end;  // too short to hold more tokens than that
+    std::vector<TokenRange> tokens;
+    cutWordTokens(c.first(end), tokens);
+    return tokens.size() > networkWindowTokens ? static_cast<std::size_t>(tokens[networkWindowTokens].start)
+                                               : end;
+}
+
 float microsBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
     const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count();
     return static_cast<float>(nanos) / 1000.0F;
@@ -119,6 +143,7 @@ std::optional<EncodedName> SegmenterEncoder::encode(std::string_view name,
     const auto t0 = Clock::now();
     preprocessing::CjDecision decision;
     if (!preprocessor_.decode(name, codePoints_, nullptr)) return std::nullopt;
+    codePoints_.resize(windowEnd(codePoints_));
     const auto t1 = Clock::now();
     preprocessor_.route(codePoints_, routes_, nullptr, &decision);
     const auto t2 = Clock::now();

@@ -3,6 +3,7 @@
 // pool into.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,20 @@ struct EncoderModels {
     std::filesystem::path transliterationChinese;
 };
 
+// The network reads a window of a name: at most its first
+// networkWindowTokens word tokens within its first networkWindowCodePoints
+// code points. Attention grows with the square of the token count and the
+// character stage with the code points, so without a window one long hostile
+// name (thousands of one-letter tokens) would cost thousands of times a real
+// one. When the code point edge falls inside a word token, the window ends
+// before that token instead (unless it is the name's first), so no token is
+// cut. Whatever lies beyond the window stays unlabelled: no span reaches it and
+// the mapping leaves it alone. Real names are far inside both bounds (the
+// longest in the labelled corpora has 53 tokens in 248 bytes; the network was
+// trained on names of up to 64 token positions).
+inline constexpr std::size_t networkWindowTokens = 256;
+inline constexpr std::size_t networkWindowCodePoints = 1024;
+
 class QUORVANITE_API SegmenterEncoder {
   public:
     explicit SegmenterEncoder(const EncoderModels& models);
@@ -32,7 +47,8 @@ class QUORVANITE_API SegmenterEncoder {
     SegmenterEncoder(const SegmenterEncoder&) = delete;
     SegmenterEncoder& operator=(const SegmenterEncoder&) = delete;
 
-    // Empty when the name is refused (over 16384 bytes, or a zero byte).
+    // Empty when the name is refused (over 16384 bytes, or a zero byte); the
+    // whole name is checked, then only its window is encoded.
     std::optional<EncodedName> encode(std::string_view name);
     // The same, also handing out the expanded bags the identifiers were read
     // from (for tools that show the network's input).

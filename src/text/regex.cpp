@@ -19,6 +19,30 @@ struct MatchDataDeleter {
 // string_view may carry.
 constexpr char kEmptySubject[] = "";
 
+// Bounds on one match, so that a pattern that backtracks badly on a long
+// hostile subject stops early instead of stalling the parse. Far above what
+// any release name needs; a match that reaches a limit counts as no match.
+constexpr uint32_t kMatchLimit = 100000;  // backtracking steps (interpreter and JIT)
+constexpr uint32_t kDepthLimit = 1000;    // nested backtracking frames (interpreter only)
+constexpr uint32_t kHeapLimitKib = 1024;  // the interpreter's frame memory
+
+struct MatchContextDeleter {
+    void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
+};
+
+// Shared by every match: PCRE2 only reads a match context.
+pcre2_match_context* boundedMatchContext() {
+    static const std::unique_ptr<pcre2_match_context, MatchContextDeleter> context = [] {
+        std::unique_ptr<pcre2_match_context, MatchContextDeleter> made(pcre2_match_context_create(nullptr));
+        if (!made) throw std::bad_alloc();
+        pcre2_set_match_limit(made.get(), kMatchLimit);
+        pcre2_set_depth_limit(made.get(), kDepthLimit);
+        pcre2_set_heap_limit(made.get(), kHeapLimitKib);
+        return made;
+    }();
+    return context.get();
+}
+
 }  // namespace
 
 struct Regex::Impl {
@@ -74,7 +98,9 @@ Match Regex::match(std::string_view subject, std::size_t start) const {
     pcre2_match_data* data = Impl::threadMatchData();
     const char* bytes = subject.data() != nullptr ? subject.data() : kEmptySubject;
     const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(bytes), subject.size(), start, 0,
-                               data, nullptr);
+                               data, boundedMatchContext());
+    // No match, or a limit reached (PCRE2_ERROR_MATCHLIMIT, _DEPTHLIMIT,
+    // _HEAPLIMIT): either way nothing matched.
     if (rc < 0) return result;
 
     result.matched = true;

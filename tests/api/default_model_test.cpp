@@ -68,6 +68,41 @@ TEST_F(DefaultModel, ParsesWellKnownNames) {
     EXPECT_EQ(cjk.info.screenSize, ResolutionTier::p1080);
 }
 
+// A name past the network's window: the head is parsed as on its own, the
+// tail is left unlabelled, and every span and origin lies inside the name.
+TEST_F(DefaultModel, LongNamesGiveValidRecordsFromTheirWindow) {
+    Parser parser(modelDirectory);
+    const std::string head = "Breaking.Bad.S01E02.720p.WEB-DL.DD5.1.H.264-NTb ";
+    const ReleaseInfo alone = parser.parse(head).info;
+    for (const std::string tail : {"a.", "a1", "S01E01.", "[x] ", "\xE6\xBC\xA2"}) {
+        std::string name = head;
+        while (name.size() + tail.size() <= 16384) name += tail;
+        SCOPED_TRACE(tail);
+        const ParseResult result = parser.parse(name);
+        EXPECT_TRUE(result.analysis.segmented);
+        EXPECT_FALSE(result.info.fallback);
+        EXPECT_EQ(result.info.name, std::string(name.substr(0, name.find_last_not_of(' ') + 1)));
+        EXPECT_EQ(result.info.title, alone.title);
+        EXPECT_EQ(result.info.season, 1);
+        EXPECT_EQ(result.info.episode, 2);
+        EXPECT_EQ(result.info.screenSize, ResolutionTier::p720);
+        ASSERT_FALSE(result.analysis.spans.empty());
+        std::int32_t previousEnd = 0;
+        for (const SegmentedSpan& span : result.analysis.spans) {
+            EXPECT_LE(previousEnd, span.begin);
+            EXPECT_LT(span.begin, span.end);
+            EXPECT_LE(static_cast<std::size_t>(span.end), name.size());
+            previousEnd = span.end;
+        }
+        for (const FieldOrigin& origin : result.info.origins) {
+            if (origin.begin == -1 && origin.end == -1) continue;
+            EXPECT_LE(0, origin.begin);
+            EXPECT_LE(origin.begin, origin.end);
+            EXPECT_LE(static_cast<std::size_t>(origin.end), name.size());
+        }
+    }
+}
+
 TEST_F(DefaultModel, ParsesThroughTheCInterface) {
     rp_parser* parser = nullptr;
     ASSERT_EQ(rp_parser_new(modelDirectory.c_str(), &parser), RP_OK) << rp_global_error_message();

@@ -80,7 +80,7 @@ TEST_F(ParserTest, NamesTheNetworkRefusesFallBackToTitleAndYear) {
         EXPECT_FALSE(result.analysis.segmented);
         EXPECT_TRUE(info.fallback);
         EXPECT_EQ(info.name, c.name);
-        EXPECT_EQ(info.title, convert::titleText(c.name));
+        EXPECT_EQ(info.title, convert::titleText(fallbackText(c.name)));
         EXPECT_EQ(info.hasTitle, !info.title.empty());
         EXPECT_EQ(info.year, c.year);
     }
@@ -101,6 +101,26 @@ TEST(Fallback, LeadingIntegerReadsDigitsUpToTheFirstOther) {
         {"2147483648", std::nullopt},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(leadingInteger(text), value) << text;
+}
+
+// However long the name, the fallback reads its first kFallbackBytes bytes,
+// ending on a whole character; the record keeps the whole name.
+TEST(Fallback, ReadsTheFirstBytesOfAnEndlessName) {
+    const std::string cjk = "\xE6\xBC\xA2";
+    std::string endless;
+    while (endless.size() < kFallbackBytes + 100) endless += cjk;
+    EXPECT_EQ(fallbackText(endless).size(), kFallbackBytes / 3 * 3);
+    EXPECT_EQ(fallbackText(endless.substr(0, kFallbackBytes)).size(), kFallbackBytes);
+    const std::string ascii(kFallbackBytes + 1, 'a');
+    EXPECT_EQ(fallbackText(ascii), ascii.substr(0, kFallbackBytes));
+
+    ReleaseInfo info;
+    const std::string yearPastTheEdge = std::string(kFallbackBytes, 'a') + ".2019";
+    applyFallback(info, yearPastTheEdge);
+    EXPECT_EQ(info.name, yearPastTheEdge);
+    EXPECT_FALSE(info.year);
+    applyFallback(info, "Movie.2019." + std::string(kFallbackBytes, 'a'));
+    EXPECT_EQ(info.year, 2019);
 }
 
 TEST(Fallback, KeepsAnEarlierYearWhenTheTextHasNone) {

@@ -122,10 +122,73 @@ TEST_F(EncoderTest, WordTokensOfFrameSizeExclamationAndLoneHyphen) {
 TEST_F(EncoderTest, RefusesOversizedNamesAndZeroBytes) {
     EXPECT_FALSE(encoder.encode(std::string(16385, 'a')));
     EXPECT_FALSE(encoder.encode(std::string("a\0b", 3)));
+    // The longest name is accepted; only its window is encoded.
     const auto longest = encoder.encode(std::string(16384, 'a'));
     ASSERT_TRUE(longest);
-    EXPECT_EQ(longest->characterIds.size(), 16386U);
+    EXPECT_EQ(longest->characterIds.size(), networkWindowCodePoints + 2);
     EXPECT_EQ(longest->tokenRanges.size(), 1U);
+}
+
+std::string repeatedTo(const std::string& unit, std::size_t codePoints) {
+    std::u32string decoded;
+    for (std::size_t position = 0; position < unit.size();) decoded += text::decodeAt(unit, position);
+    std::u32string out;
+    while (out.size() < codePoints) out += decoded;
+    out.resize(codePoints);
+    std::string bytes;
+    for (const char32_t c : out) text::appendUtf8(bytes, c);
+    return bytes;
+}
+
+struct WindowCase {
+    std::string name;
+    std::size_t read;    // code points encoded
+    std::size_t tokens;  // word tokens among them
+};
+
+void expectWindows(SegmenterEncoder& encoder, const std::vector<WindowCase>& cases) {
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 40) + "... of " + std::to_string(c.name.size()) + " bytes");
+        const auto e = encoder.encode(c.name);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->codePoints.size(), c.read);
+        EXPECT_EQ(e->tokenRanges.size(), c.tokens);
+        EXPECT_EQ(e->characterIds.back(), 139);  // the window still ends in the end bag
+    }
+}
+
+TEST_F(EncoderTest, WindowEndsBeforeTheTokenPastTheLastItHolds) {
+    const std::size_t n = networkWindowTokens;
+    expectWindows(encoder, {
+                               {repeatedTo("a.", 2 * (n - 1)), 2 * (n - 1), n - 1},
+                               {repeatedTo("a.", 2 * n), 2 * n, n},
+                               {repeatedTo("a.", 2 * n + 1), 2 * n, n},
+                               {repeatedTo("a.", 2 * (n + 1)), 2 * n, n},
+                               // Letters and digits alternate: a token per code point.
+                               {repeatedTo("a1", n + 1), n, n},
+                               // Both windows: the code points first, then the tokens in them.
+                               {repeatedTo("a.", 16384), 2 * n, n},
+                           });
+}
+
+TEST_F(EncoderTest, WindowEndsBeforeTheTokenItsCodePointEdgeWouldCut) {
+    const std::size_t n = networkWindowCodePoints;
+    const std::string letters(n - 24, 'x');
+    expectWindows(encoder, {
+                               // Tokens of seven letters: at most N code points, whole tokens only.
+                               {repeatedTo("abcdefg.", n - 1), n - 1, n / 8},
+                               {repeatedTo("abcdefg.", n), n, n / 8},
+                               {repeatedTo("abcdefg.", n + 1), n, n / 8},
+                               // The edge inside a word: the window ends before the word.
+                               {letters + "." + std::string(40, 'y'), letters.size() + 1, 1},
+                               // A letter-digit change is a token edge like any separator.
+                               {std::string(n - 1, 'a') + "12", n - 1, 1},
+                               // One token longer than the window is cut at the window.
+                               {std::string(n + 1, 'a'), n, 1},
+                               {repeatedTo("\xE6\xBC\xA2", n + 1), n, 1},
+                               // Counted in code points, not bytes: 1000 three-byte characters fit.
+                               {repeatedTo("\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2 ", 1000), 1000, 250},
+                           });
 }
 
 TEST(EncoderIdentifiers, RulesOfEveryBagShape) {
@@ -260,6 +323,8 @@ TEST(EncoderRobustness, RandomBytesEveryScriptAndLongestNames) {
         }
         ASSERT_TRUE(e);
         expectWellFormed(name, *e);
+        EXPECT_LE(e->codePoints.size(), networkWindowCodePoints);
+        EXPECT_LE(e->tokenRanges.size(), networkWindowTokens);
     };
 
     for (int round = 0; round < 300; ++round) {

@@ -250,3 +250,18 @@ TEST(Regex, ManyThreadsMatchOneRegexAtOnce) {
 }
 
 }  // namespace
+
+// A match that backtracks past the step limit counts as no match, even where
+// an unbounded search would go on to succeed; the same pattern still matches
+// where it needs few steps. Long real-name scans stay far below the limit.
+TEST(Regex, BacktrackingPastTheLimitIsNoMatch) {
+    const Regex exponential("^(?:(a+)+c|a+b)");
+    EXPECT_TRUE(exponential.match(std::string(8, 'a') + "b").matched);
+    // About a million steps: a match under PCRE2's default limit, not under ours.
+    EXPECT_FALSE(exponential.match(std::string(20, 'a') + "b").matched);
+
+    const Regex linear("(?:^|[^A-Za-z0-9])(s(\\d{1,2}))[ ._-]?(e(\\d{1,4}))", true);
+    std::string longName;
+    while (longName.size() < 16384) longName += "a.";
+    EXPECT_TRUE(linear.match(longName + "S01E02").matched);
+}
