@@ -42,7 +42,7 @@ namespace {
     "aflevering|seriya|seria|serii|ser|"                                                       \
     "\u0441\u0435\u0440\u0438(?:\u044f|\u0438|\u0439)|\u044d\u043f\u0438\u0437\u043e\u0434|"   \
     "\ud654|\ud68c|\u8a71|\u8bdd|\u96c6)"
-#define QV_RANGE "(?:[ ._]*(?:-|~|\u2013)[ ._]*" QV_NUMBER ")?"
+#define QV_RANGE "(?:(?:[ ._]*(?:-|~|\u2013)[ ._]*|_)" QV_NUMBER ")?"
 // Word edges: no letter right before a leading word, none after a trailing one.
 #define QV_BEFORE "(?<![A-Za-z\u00c0-\u024f\u0400-\u04ff])"
 #define QV_AFTER "(?![A-Za-z\u00c0-\u024f\u0400-\u04ff])"
@@ -116,10 +116,21 @@ NumberAt episodeIn(std::string_view text, std::size_t seasonNumberStart) {
 std::optional<WordedSeasonEpisode> wordedSeasonEpisodeIn(std::string_view text) {
     const NumberAt season = seasonIn(text);
     if (!season.found) return std::nullopt;
-    const NumberAt episode = episodeIn(text, season.start);
+    NumberAt episode = episodeIn(text, season.start);
     if (!episode.found) return std::nullopt;
     WordedSeasonEpisode found;
     found.marker = {season.value, episode.value, 0, 1, true};
+    // Spanish chapters restate the season: "Temporada 4 Cap.408" is episode 8.
+    const std::string_view episodeWord = text.substr(episode.matchStart, 3);
+    const std::string_view digits = text.substr(episode.start, episode.end - episode.start);
+    const std::string seasonDigits = std::to_string(season.value);
+    if ((episodeWord == "Cap" || episodeWord == "cap" || episodeWord == "CAP") &&
+        digits.size() == seasonDigits.size() + 2 && digits.substr(0, seasonDigits.size()) == seasonDigits) {
+        found.marker.first = integer(digits.substr(seasonDigits.size()));
+        episode.value = found.marker.first;
+        if (episode.last > 100 && std::to_string(episode.last).substr(0, seasonDigits.size()) == seasonDigits)
+            episode.last %= 100;
+    }
     if (episode.last > episode.value) {
         found.marker.last = episode.last;
         found.marker.count = episode.last - episode.value + 1;

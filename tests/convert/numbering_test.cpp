@@ -125,6 +125,9 @@ TEST(SeasonAndEpisodeWords, BothReadersReadTheSeasonAndTheEpisode) {
         {"Season 1 Episode 1-10", {1, 1, 10, 10, true}},
         {"Temporada 1 Episodio 12", {1, 12, 0, 1, true}},
         {"3\u00aa Temporada Capitulo 5", {3, 5, 0, 1, true}},
+        {"Temporada 4 HDTV Cap.408", {4, 8, 0, 1, true}},  // the chapter restates the season
+        {"Temporada 15 Cap.1503_1506", {15, 3, 6, 4, true}},
+        {"Temporada 1 Capitulo 105", {1, 5, 0, 1, true}},
         {"Stagione 3 Episodio 4", {3, 4, 0, 1, true}},
         {"Saison 2 \u00c9pisode 3", {2, 3, 0, 1, true}},
         {"Staffel 2 Folge 5", {2, 5, 0, 1, true}},

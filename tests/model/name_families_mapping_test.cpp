@@ -239,6 +239,23 @@ TEST(NameFamilies, ReleaseGroupsWithSignsAndWithoutReposterSuffixes) {
                                        {{SpanType::releaseGroup, "GRP"}, {SpanType::trackerTag, "eztv"}});
     EXPECT_EQ(tracked.releaseGroup, "GRP");
     EXPECT_EQ(tracked.releaseGroups, (std::vector<std::string>{"GRP"}));
+
+    // A leading bracket of Chinese text gives way to the group that signs the
+    // name after a dash; a Latin leading group, or a later group not closing
+    // the name, does not.
+    const ReleaseInfo titled = mapped("[\u4e2d\u6587\u7247\u540d] Movie.Name.2019.1080p.WEB-DL-GRP.mkv",
+                                      {{SpanType::releaseGroup, "\u4e2d\u6587\u7247\u540d"},
+                                       {SpanType::main, "Movie.Name"},
+                                       {SpanType::releaseGroup, "GRP"}});
+    EXPECT_EQ(titled.releaseGroup, "GRP");
+    const ReleaseInfo fansub =
+        mapped("[SubGroup] Title - 01 [1080p]-GRP",
+               {{SpanType::releaseGroup, "SubGroup"}, {SpanType::releaseGroup, "GRP"}});
+    EXPECT_EQ(fansub.releaseGroup, "SubGroup");
+    const ReleaseInfo inner =
+        mapped("[\u5b57\u5e55\u7ec4] Title - 01 [GRP][1080p]",
+               {{SpanType::releaseGroup, "\u5b57\u5e55\u7ec4"}, {SpanType::releaseGroup, "GRP"}});
+    EXPECT_EQ(inner.releaseGroup, "\u5b57\u5e55\u7ec4");
 }
 
 TEST(NameFamilies, ChineseJapaneseAndKoreanNames) {
