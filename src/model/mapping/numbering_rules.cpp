@@ -152,6 +152,9 @@ void mapSeasonEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, 
             info.episodeCount = rangeCount(marker);
         }
         state.builder.record(Field::episode, decimal(marker.first), span, text);
+    } else {
+        // S01E02 S01E03 S01E04: each next episode of the season grows the run.
+        furtherEpisodeMarker(state, marker);
     }
     state.episodeSeen = true;
 }
