@@ -338,7 +338,7 @@ TEST(NameFamilies, TheWholeNameScanReadsMoreMarkerForms) {
     }
     // Frame sizes, lower-case glued letters and a lone season word read nothing.
     for (std::string_view name :
-         {"Movie 1920x1080 x264", "Movie 720x480", "Shows01e02", "Show Season 2 720p"}) {
+         {"Movie 1920x1080 x264", "Movie 720x480", "Movie 2048x858", "Shows01e02", "Show Season 2 720p"}) {
         SCOPED_TRACE(std::string(name));
         const ReleaseInfo info = mapped(name, {{SpanType::main, name.substr(0, 4)}});
         EXPECT_FALSE(info.episode.has_value());
