@@ -55,6 +55,9 @@ ParseResult Parser::parsePath(std::string_view path) {
         shiftSpans(result, layout.file->offset);
         havePrimary = true;
         thin = thinName(fileStem(layout.file->text));
+        if (thin == ThinName::no && !layout.folders.empty() && !layout.folders.back().root &&
+            folderRole(layout.folders.back().text) == FolderRole::extras)
+            thin = ThinName::extra;
         if (thin == ThinName::hash || thin == ThinName::discFile) forgetNamedValues(result.info);
     }
 
@@ -89,9 +92,11 @@ ParseResult Parser::parsePath(std::string_view path) {
         const ReleaseInfo& named = folderResult.info;
         if (named.title.empty()) continue;
         if (thin != ThinName::no && !folderUsed) {
-            takeTitleAndGroup(result.info, named, thin == ThinName::episodeLabel);
+            takeTitleAndGroup(result.info, named, thin == ThinName::episodeLabel || thin == ThinName::extra);
         } else if (!result.info.title.empty() && !sameTitle(result.info.title, named.title)) {
             continue;
+        } else if (!folderUsed) {
+            preferFolderSpelling(result.info, named);
         }
         fillMissing(result.info, named);
         folderUsed = true;

@@ -105,6 +105,14 @@ void takeTitleAndGroup(ReleaseInfo& record, const ReleaseInfo& folder, bool keep
     if (!folder.releaseGroup.empty()) takeGroup(record, folder);
 }
 
+void preferFolderSpelling(ReleaseInfo& record, const ReleaseInfo& folder) {
+    const auto hasCapital = [](std::string_view text) {
+        return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    };
+    if (hasCapital(record.title) || !hasCapital(folder.title) || !sameTitle(record.title, folder.title)) return;
+    takeTitle(record, folder);
+}
+
 void fillMissing(ReleaseInfo& record, const ReleaseInfo& folder) {
     if (record.title.empty() && !folder.title.empty()) takeTitle(record, folder);
     if (!record.year && folder.year) {

@@ -24,6 +24,10 @@ void forgetNamedValues(ReleaseInfo& record);
 // `keepAsEpisodeTitle` is set and it has none.
 void takeTitleAndGroup(ReleaseInfo& record, const ReleaseInfo& folder, bool keepAsEpisodeTitle);
 
+// A title read from a lower-cased file name takes the spelling of the same
+// title in a folder that keeps its capitals ("the office" -> "The Office US").
+void preferFolderSpelling(ReleaseInfo& record, const ReleaseInfo& folder);
+
 // Copies every value the record lacks from the folder's record, with the
 // folder's origins. The file's episode-level values are never replaced.
 void fillMissing(ReleaseInfo& record, const ReleaseInfo& folder);

@@ -22,6 +22,7 @@ enum class ThinName : std::uint8_t {
     discFile,      // VTS_01_1, 00000, VIDEO_TS
     episodeLabel,  // "Ep. 02 - Title", "02 - Title", "S01E02": no series title
     language,      // "English", "2_English", "eng.forced"
+    extra,         // anything in an extras folder: it belongs to the release above
 };
 
 // Whether the file name (without extension) says too little to name its
