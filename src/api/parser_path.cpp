@@ -58,7 +58,7 @@ ParseResult Parser::parsePath(std::string_view path) {
         if (thin == ThinName::no && !layout.folders.empty() && !layout.folders.back().root &&
             folderRole(layout.folders.back().text) == FolderRole::extras)
             thin = ThinName::extra;
-        if (thin == ThinName::hash || thin == ThinName::discFile) forgetNamedValues(result.info);
+        if (thin == ThinName::hash || thin == ThinName::discFile) forgetNamedValues(result.info, false);
     }
 
     // Nearest first. Without a file, the nearest folder that names something
@@ -92,6 +92,9 @@ ParseResult Parser::parsePath(std::string_view path) {
         const ReleaseInfo& named = folderResult.info;
         if (named.title.empty()) continue;
         if (thin != ThinName::no && !folderUsed) {
+            // A short form keeps its numbering; what else it seems to say
+            // the release folder says in full.
+            if (thin == ThinName::abbreviation) forgetNamedValues(result.info, true);
             takeTitleAndGroup(result.info, named, thin == ThinName::episodeLabel || thin == ThinName::extra);
         } else if (!result.info.title.empty() && !sameTitle(result.info.title, named.title)) {
             continue;

@@ -67,21 +67,24 @@ bool sameTitle(std::string_view a, std::string_view b) {
     return left.find(right) != std::string::npos || right.find(left) != std::string::npos;
 }
 
-void forgetNamedValues(ReleaseInfo& record) {
-    dropOrigins(record, {Field::title, Field::alternateTitle, Field::episodeTitle, Field::year, Field::season,
-                         Field::episode, Field::absoluteEpisode, Field::quality, Field::releaseSource,
-                         Field::codec, Field::audio, Field::releaseGroup, Field::edition});
+void forgetNamedValues(ReleaseInfo& record, bool keepNumbering) {
+    dropOrigins(record, {Field::title, Field::alternateTitle, Field::year, Field::quality, Field::releaseSource,
+                         Field::codec, Field::audio, Field::releaseGroup, Field::edition, Field::platform});
     record.title.clear();
     record.alternativeTitles.clear();
-    record.episodeTitle.clear();
     record.hasTitle = false;
     record.year.reset();
-    record.season.reset();
-    record.seasonEnd.reset();
-    record.episode.reset();
-    record.episodeEnd.reset();
-    record.absoluteEpisode.reset();
-    record.absoluteEpisodeEnd.reset();
+    record.platform.clear();
+    if (!keepNumbering) {
+        dropOrigins(record, {Field::episodeTitle, Field::season, Field::episode, Field::absoluteEpisode});
+        record.episodeTitle.clear();
+        record.season.reset();
+        record.seasonEnd.reset();
+        record.episode.reset();
+        record.episodeEnd.reset();
+        record.absoluteEpisode.reset();
+        record.absoluteEpisodeEnd.reset();
+    }
     record.screenSize = ResolutionTier::none;
     record.source = SourceKind::none;
     record.videoCodec = VideoCodec::none;

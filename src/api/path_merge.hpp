@@ -16,8 +16,9 @@ void shiftSpans(ParseResult& result, std::int32_t offset);
 bool sameTitle(std::string_view a, std::string_view b);
 
 // Drops the values that a name too thin to trust may have given (title, year,
-// numbering, group, quality, codecs), with their origins.
-void forgetNamedValues(ReleaseInfo& record);
+// group, quality, codecs, platform and, unless kept, the numbering), with
+// their origins.
+void forgetNamedValues(ReleaseInfo& record, bool keepNumbering);
 
 // Replaces the title and the release group with the folder's, where the
 // folder has them. A title the record loses becomes its episode title when
