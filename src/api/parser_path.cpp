@@ -1,8 +1,11 @@
 // Parser::parsePath: which parts of a path are parsed and how their records
 // are put together.
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "api/folder_words.hpp"
 #include "api/path_merge.hpp"
@@ -91,6 +94,11 @@ ParseResult Parser::parsePath(std::string_view path) {
         }
         const ReleaseInfo& named = folderResult.info;
         if (named.title.empty()) continue;
+        // Downloaders rename files to random words; a bare title that is
+        // not the release folder's own says nothing about the release.
+        if (thin == ThinName::no && !folderUsed && layout.file && onlyATitle(result.info) &&
+            readsAsRelease(named) && !sameTitle(result.info.title, named.title))
+            thin = ThinName::obfuscated;
         if (thin != ThinName::no && !folderUsed) {
             // A short form keeps its numbering; what else it seems to say
             // the release folder says in full.

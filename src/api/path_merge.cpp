@@ -67,6 +67,17 @@ bool sameTitle(std::string_view a, std::string_view b) {
     return left.find(right) != std::string::npos || right.find(left) != std::string::npos;
 }
 
+bool onlyATitle(const ReleaseInfo& record) {
+    return !record.title.empty() && !record.year && !record.season && !record.episode && !record.absoluteEpisode &&
+           record.screenSize == ResolutionTier::none && record.source == SourceKind::none &&
+           record.videoCodec == VideoCodec::none && record.releaseGroup.empty();
+}
+
+bool readsAsRelease(const ReleaseInfo& record) {
+    return !record.releaseGroup.empty() || record.screenSize != ResolutionTier::none ||
+           record.source != SourceKind::none;
+}
+
 void forgetNamedValues(ReleaseInfo& record, bool keepNumbering) {
     dropOrigins(record, {Field::title, Field::alternateTitle, Field::year, Field::quality, Field::releaseSource,
                          Field::codec, Field::audio, Field::releaseGroup, Field::edition, Field::platform});

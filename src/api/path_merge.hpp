@@ -15,6 +15,13 @@ void shiftSpans(ParseResult& result, std::int32_t offset);
 // and everything but letters and digits are set aside.
 bool sameTitle(std::string_view a, std::string_view b);
 
+// A record that holds a title and nothing a release name adds to one: no
+// year, numbering, quality, source, codec or group.
+bool onlyATitle(const ReleaseInfo& record);
+
+// A record that reads as a release name: a group, a resolution or a source.
+bool readsAsRelease(const ReleaseInfo& record);
+
 // Drops the values that a name too thin to trust may have given (title, year,
 // group, quality, codecs, platform and, unless kept, the numbering), with
 // their origins.
