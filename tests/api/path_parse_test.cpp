@@ -184,8 +184,8 @@ TEST_F(PathParse, ValuesFromAFolderPointIntoThatFolder) {
     const FieldOrigin* group = originOf(fromFolder.info, Field::releaseGroup);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->begin, static_cast<std::int32_t>(hashed.find("GRP")));
-    const FieldOrigin* seasonFolder = originOf(parser->parsePath("/tv/Show/Season 07/Show - 03.mkv").info,
-                                               Field::season);
+    const ParseResult underSeason = parser->parsePath("/tv/Show/Season 07/Show - 03.mkv");
+    const FieldOrigin* seasonFolder = originOf(underSeason.info, Field::season);
     ASSERT_NE(seasonFolder, nullptr);
     EXPECT_EQ(seasonFolder->text, "Season 07");
     EXPECT_EQ(seasonFolder->begin, 9);
