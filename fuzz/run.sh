@@ -13,13 +13,13 @@ target=${1:-all}
 seconds=${2:-60}
 jobs=${JOBS:-1}
 runs=${RUNS:-}
-all="parse_name segmenter character_map cj_model transliteration"
+all="parse_name parse_path segmenter character_map cj_model transliteration"
 [ "$target" = all ] && targets=$all || targets=$target
 
 # Model files are large; names are short.
 max_len() {
     case $1 in
-        parse_name) echo 20000 ;;
+        parse_name | parse_path) echo 20000 ;;
         segmenter) echo 262144 ;;
         cj_model) echo 300000 ;;
         *) echo 4194304 ;;

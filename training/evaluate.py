@@ -9,7 +9,10 @@ and spacing folded), lists as sets (a `partial` list only needs its stated
 members). --failures lists the names with a wrong core field.
 
 usage: evaluate.py SET.jsonl [...] [--split valid] [--cli build/tools/cli/quorvanite --model models/default]
-                   [--probe [--build build]] [--parsed parsed.jsonl] [--by-source] [--failures N]
+                   [--probe [--build build]] [--parsed parsed.jsonl] [--by-source] [--failures N] [--paths]
+
+--paths reads every name as a file path (`quorvanite parse --paths`), for sets
+of paths such as training/sets/paths.jsonl.
 """
 import argparse
 import hashlib
@@ -264,6 +267,7 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--parsed", help="read the parses from this JSON-lines file instead")
     parser.add_argument("--by-source", action="store_true")
+    parser.add_argument("--paths", action="store_true", help="the names are file paths (parse --paths)")
     parser.add_argument("--failures", type=int, default=0, help="list up to N failing names")
     parser.add_argument("--json", help="also write the tallies to this file")
     args = parser.parse_args()
@@ -284,7 +288,7 @@ def main():
             parsed_rows = [json.loads(line) for line in handle if line.strip()]
     else:
         command = [build_parse_probe(args.build), "--model", args.model] if args.probe \
-            else [args.cli, "parse", "--model", args.model]
+            else [args.cli, "parse", "--model", args.model] + (["--paths"] if args.paths else [])
         parsed_rows = run_parser(command, [row["name"] for row in rows])
     tallies, failures = score(rows, parsed_rows)
     print_table(tallies, args.by_source)

@@ -1,8 +1,11 @@
 // Parser::parsePath: which parts of a path are parsed and how their records
 // are put together.
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "api/folder_words.hpp"
 #include "api/path_merge.hpp"
@@ -55,7 +58,10 @@ ParseResult Parser::parsePath(std::string_view path) {
         shiftSpans(result, layout.file->offset);
         havePrimary = true;
         thin = thinName(fileStem(layout.file->text));
-        if (thin == ThinName::hash || thin == ThinName::discFile) forgetNamedValues(result.info);
+        if (thin == ThinName::no && !layout.folders.empty() && !layout.folders.back().root &&
+            folderRole(layout.folders.back().text) == FolderRole::extras)
+            thin = ThinName::extra;
+        if (thin == ThinName::hash || thin == ThinName::discFile) forgetNamedValues(result.info, false);
     }
 
     // Nearest first. Without a file, the nearest folder that names something
@@ -88,10 +94,20 @@ ParseResult Parser::parsePath(std::string_view path) {
         }
         const ReleaseInfo& named = folderResult.info;
         if (named.title.empty()) continue;
+        // Downloaders rename files to random words; a bare title that is
+        // not the release folder's own says nothing about the release.
+        if (thin == ThinName::no && !folderUsed && layout.file && onlyATitle(result.info) &&
+            readsAsRelease(named) && !sameTitle(result.info.title, named.title))
+            thin = ThinName::obfuscated;
         if (thin != ThinName::no && !folderUsed) {
-            takeTitleAndGroup(result.info, named, thin == ThinName::episodeLabel);
+            // A short form keeps its numbering; what else it seems to say
+            // the release folder says in full.
+            if (thin == ThinName::abbreviation) forgetNamedValues(result.info, true);
+            takeTitleAndGroup(result.info, named, thin == ThinName::episodeLabel || thin == ThinName::extra);
         } else if (!result.info.title.empty() && !sameTitle(result.info.title, named.title)) {
             continue;
+        } else if (!folderUsed) {
+            preferFolderSpelling(result.info, named);
         }
         fillMissing(result.info, named);
         folderUsed = true;

@@ -67,21 +67,35 @@ bool sameTitle(std::string_view a, std::string_view b) {
     return left.find(right) != std::string::npos || right.find(left) != std::string::npos;
 }
 
-void forgetNamedValues(ReleaseInfo& record) {
-    dropOrigins(record, {Field::title, Field::alternateTitle, Field::episodeTitle, Field::year, Field::season,
-                         Field::episode, Field::absoluteEpisode, Field::quality, Field::releaseSource,
-                         Field::codec, Field::audio, Field::releaseGroup, Field::edition});
+bool onlyATitle(const ReleaseInfo& record) {
+    return !record.title.empty() && !record.year && !record.season && !record.episode && !record.absoluteEpisode &&
+           record.screenSize == ResolutionTier::none && record.source == SourceKind::none &&
+           record.videoCodec == VideoCodec::none && record.releaseGroup.empty();
+}
+
+bool readsAsRelease(const ReleaseInfo& record) {
+    return !record.releaseGroup.empty() || record.screenSize != ResolutionTier::none ||
+           record.source != SourceKind::none;
+}
+
+void forgetNamedValues(ReleaseInfo& record, bool keepNumbering) {
+    dropOrigins(record, {Field::title, Field::alternateTitle, Field::year, Field::quality, Field::releaseSource,
+                         Field::codec, Field::audio, Field::releaseGroup, Field::edition, Field::platform});
     record.title.clear();
     record.alternativeTitles.clear();
-    record.episodeTitle.clear();
     record.hasTitle = false;
     record.year.reset();
-    record.season.reset();
-    record.seasonEnd.reset();
-    record.episode.reset();
-    record.episodeEnd.reset();
-    record.absoluteEpisode.reset();
-    record.absoluteEpisodeEnd.reset();
+    record.platform.clear();
+    if (!keepNumbering) {
+        dropOrigins(record, {Field::episodeTitle, Field::season, Field::episode, Field::absoluteEpisode});
+        record.episodeTitle.clear();
+        record.season.reset();
+        record.seasonEnd.reset();
+        record.episode.reset();
+        record.episodeEnd.reset();
+        record.absoluteEpisode.reset();
+        record.absoluteEpisodeEnd.reset();
+    }
     record.screenSize = ResolutionTier::none;
     record.source = SourceKind::none;
     record.videoCodec = VideoCodec::none;
@@ -103,6 +117,14 @@ void takeTitleAndGroup(ReleaseInfo& record, const ReleaseInfo& folder, bool keep
         takeTitle(record, folder);
     }
     if (!folder.releaseGroup.empty()) takeGroup(record, folder);
+}
+
+void preferFolderSpelling(ReleaseInfo& record, const ReleaseInfo& folder) {
+    const auto hasCapital = [](std::string_view text) {
+        return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    };
+    if (hasCapital(record.title) || !hasCapital(folder.title) || !sameTitle(record.title, folder.title)) return;
+    takeTitle(record, folder);
 }
 
 void fillMissing(ReleaseInfo& record, const ReleaseInfo& folder) {

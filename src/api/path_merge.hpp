@@ -15,14 +15,26 @@ void shiftSpans(ParseResult& result, std::int32_t offset);
 // and everything but letters and digits are set aside.
 bool sameTitle(std::string_view a, std::string_view b);
 
+// A record that holds a title and nothing a release name adds to one: no
+// year, numbering, quality, source, codec or group.
+bool onlyATitle(const ReleaseInfo& record);
+
+// A record that reads as a release name: a group, a resolution or a source.
+bool readsAsRelease(const ReleaseInfo& record);
+
 // Drops the values that a name too thin to trust may have given (title, year,
-// numbering, group, quality, codecs), with their origins.
-void forgetNamedValues(ReleaseInfo& record);
+// group, quality, codecs, platform and, unless kept, the numbering), with
+// their origins.
+void forgetNamedValues(ReleaseInfo& record, bool keepNumbering);
 
 // Replaces the title and the release group with the folder's, where the
 // folder has them. A title the record loses becomes its episode title when
 // `keepAsEpisodeTitle` is set and it has none.
 void takeTitleAndGroup(ReleaseInfo& record, const ReleaseInfo& folder, bool keepAsEpisodeTitle);
+
+// A title read from a lower-cased file name takes the spelling of the same
+// title in a folder that keeps its capitals ("the office" -> "The Office US").
+void preferFolderSpelling(ReleaseInfo& record, const ReleaseInfo& folder);
 
 // Copies every value the record lacks from the folder's record, with the
 // folder's origins. The file's episode-level values are never replaced.

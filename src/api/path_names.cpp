@@ -54,7 +54,8 @@ ThinName thinName(std::string_view stem) {
     static const text::Regex discFile(
         "^(?:vts_\\d\\d_\\d|video_ts|\\d{5}|\\d{1,3}|(?:cd|dvd|disc|disk)[ ._-]*\\d{1,2})$", true);
     static const text::Regex episodeLabel(
-        "^(?:(?:ep|ep\\.|episode|episodio|folge|e)[ ._-]*\\d{1,4}|\\d{1,4}(?:$|[ ._]*[-.][ ._]*)|"
+        // A bare number needs " - " or ". " after it: "2012.2009.1080p" is a title.
+        "^(?:(?:ep|ep\\.|episode|episodio|folge|e)[ ._-]*\\d{1,4}|\\d{1,4}(?:$| *- +|\\. )|"
         "s\\d{1,4}[ ._-]*e\\d{1,4})",
         true);
     static const text::Regex language(

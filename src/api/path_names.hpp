@@ -22,6 +22,8 @@ enum class ThinName : std::uint8_t {
     discFile,      // VTS_01_1, 00000, VIDEO_TS
     episodeLabel,  // "Ep. 02 - Title", "02 - Title", "S01E02": no series title
     language,      // "English", "2_English", "eng.forced"
+    extra,         // anything in an extras folder: it belongs to the release above
+    obfuscated,    // a bare title unlike the release folder's ("abc", "obfuscated_8d7c")
 };
 
 // Whether the file name (without extension) says too little to name its

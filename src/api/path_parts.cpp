@@ -31,6 +31,9 @@ PathLayout splitPath(std::string_view path) {
         const std::string_view part = text::trimmed(raw);
         start = i + 1;
         lastKept = !(part.empty() || part == "." || part == "..");
+        // ".." is resolved on the text alone: it takes back the part before
+        // it, never a root, and nothing above the start.
+        if (part == ".." && !parts.empty() && !parts.back().root) parts.pop_back();
         if (!lastKept) continue;
         const auto offset = bodyOffset + static_cast<std::int32_t>(part.data() - body.data());
         const bool root = (unc && parts.size() < 2) || (parts.empty() && isDrive(part));

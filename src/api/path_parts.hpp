@@ -16,7 +16,7 @@ struct PathPart {
 };
 
 struct PathLayout {
-    std::vector<PathPart> folders;  // outermost first; no empty, "." or ".." parts
+    std::vector<PathPart> folders;  // outermost first; no empty or "." parts, ".." resolved
     std::optional<PathPart> file;   // absent when the path ends with a separator
 };
 

@@ -113,6 +113,20 @@ class ParseCommand(unittest.TestCase):
                 if origin["begin"] >= 0:
                     self.assertEqual(trimmed[origin["begin"]:origin["end"]].decode(), origin["text"])
 
+    def test_paths_name_their_records_and_point_into_the_path(self):
+        paths = ["/data/tv/Some Show (2019)/Season 02/Some Show - S02E05.mkv",
+                 "D:\\Movies\\Film (1995)\\VIDEO_TS\\VTS_01_1.VOB", "/downloads/x/7f3a9c0d12.mkv", "////"]
+        stdin = "".join(p + "\n" for p in paths).encode()
+        single = run(["parse", "--model", ARGS.model, "--paths", "--origins"], stdin).stdout
+        records = json_lines(single)
+        self.assertEqual([r["name"] for r in records], paths)
+        for path, record in zip(paths, records):
+            for origin in record.get("origins", []):
+                if origin["begin"] >= 0:
+                    self.assertEqual(path.encode()[origin["begin"]:origin["end"]].decode(), origin["text"])
+        batch = run(["parse", "--model", ARGS.model, "--paths", "--origins", "--threads", "2"], stdin).stdout
+        self.assertEqual(batch, single)
+
     def test_answers_each_line_before_waiting_for_the_next(self):
         tool = subprocess.Popen([ARGS.tool, "parse", "--model", ARGS.model], stdin=subprocess.PIPE,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
