@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "api/batch_schedule.hpp"
+#include "model/stage_timing.hpp"
 #include "quorvanite/parser.hpp"
 
 namespace quorvanite {
@@ -90,7 +91,9 @@ std::vector<ParseResult> BatchParser::parse(std::span<const std::string> names) 
     if (names.empty()) return results;
 
     const std::size_t workers = std::min(state.parsers.size(), names.size());
+    const bool timed = model::batchStageTimings();
     if (workers == 1) {
+        const model::StageTimingScope timings(timed);
         Parser& parser = state.parsers.front();
         for (std::size_t i = 0; i < names.size(); ++i) results[i] = parser.parse(names[i]);
         state.timing = timingOf(results, 1, 1, 0.0, start);
@@ -98,7 +101,8 @@ std::vector<ParseResult> BatchParser::parse(std::span<const std::string> names) 
     }
 
     const std::vector<std::size_t> order = batch::longestFirst(names);
-    const batch::ParseOne parseOne = [&state](std::size_t worker, std::string_view name) {
+    const batch::ParseOne parseOne = [&state, timed](std::size_t worker, std::string_view name) {
+        if (model::stageTimings() != timed) model::setStageTimings(timed);
         return state.parsers[worker].parse(name);
     };
     batch::runBuckets(names, order, state.bucketSize, workers, parseOne, results);

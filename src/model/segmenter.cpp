@@ -13,6 +13,7 @@
 #include "model/dispatch.hpp"
 #include "model/floats.hpp"
 #include "model/segmenter_model.hpp"
+#include "model/stage_timing.hpp"
 
 namespace quorvanite::model {
 
@@ -31,11 +32,14 @@ float microsBetween(std::int64_t from, std::int64_t to) {
 }
 
 // Adds the scope's duration to a seconds counter, also when it is left by an
-// exception.
+// exception; reads no clock while the thread's stage timings are off.
 class Timed {
   public:
-    explicit Timed(double* counter) : counter_(counter), start_(steadyNanos()) {}
-    ~Timed() { *counter_ += static_cast<double>(steadyNanos() - start_) / 1e9; }
+    explicit Timed(double* counter)
+        : counter_(stageTimings() ? counter : nullptr), start_(counter_ != nullptr ? steadyNanos() : 0) {}
+    ~Timed() {
+        if (counter_ != nullptr) *counter_ += static_cast<double>(steadyNanos() - start_) / 1e9;
+    }
     Timed(const Timed&) = delete;
     Timed& operator=(const Timed&) = delete;
 
@@ -415,7 +419,9 @@ void Segmenter::tokenStage(const EncodedName& /*encoded*/, const std::vector<flo
 // ---- run and decoding ----------------------------------------------------------
 
 Prediction Segmenter::run(const EncodedName& encoded) const {
-    const std::int64_t t0 = steadyNanos();
+    const bool timed = stageTimings();
+    const auto now = [timed] { return timed ? steadyNanos() : std::int64_t{0}; };
+    const std::int64_t t0 = now();
     profileStorage.runs += 1;
     Prediction prediction;
     {
@@ -429,14 +435,14 @@ Prediction Segmenter::run(const EncodedName& encoded) const {
                 geluExactInPlace(values, n);
         };
 
-        const std::int64_t t1 = steadyNanos();
+        const std::int64_t t1 = now();
         std::vector<float> characterFeatures;
         characterStage(encoded, characterFeatures);
-        const std::int64_t t2 = steadyNanos();
+        const std::int64_t t2 = now();
         std::vector<float> tokenFeatures, summary, tokens;
         pool(encoded, characterFeatures, tokenFeatures);
         tokenStage(encoded, tokenFeatures, summary, tokens);
-        const std::int64_t t3 = steadyNanos();
+        const std::int64_t t3 = now();
 
         const auto T = static_cast<std::int32_t>(encoded.tokenAnchors.size());
         prediction.boundaries.resize(static_cast<std::size_t>(T));
@@ -490,7 +496,7 @@ Prediction Segmenter::run(const EncodedName& encoded) const {
             prediction.globals.push_back(std::move(distribution));
         }
 
-        const std::int64_t t4 = steadyNanos();
+        const std::int64_t t4 = now();
         const kernels::PathStatus status = kernels::pathStatus();
         prediction.kernelPath = kernels::pathName(status.active);
         prediction.kernelDemoted = status.demoted;
@@ -498,7 +504,7 @@ Prediction Segmenter::run(const EncodedName& encoded) const {
         prediction.tokenMicros = microsBetween(t2, t3);
         prediction.runMicros = microsBetween(t1, t4);
     }
-    profileStorage.runSeconds += static_cast<double>(steadyNanos() - t0) / 1e9;
+    if (timed) profileStorage.runSeconds += static_cast<double>(steadyNanos() - t0) / 1e9;
     return prediction;
 }
 

@@ -292,9 +292,25 @@ TEST(VectorKernels, ExactFamiliesMatchTheReferenceOnAwkwardShapes) {
     }
 }
 
+struct LaneFamily {
+    const char* name;
+    const k::LaneKernels* kernels;
+};
+
+// The lane kernels of every family this build holds and this processor runs.
+std::vector<LaneFamily> laneFamilies() {
+    std::vector<LaneFamily> families = {{"sse2", k::sse2LaneKernels()}};
+    if (k::pathSupported(k::Path::avx2)) families.push_back({"avx2", k::avx2LaneKernels()});
+    if (k::pathSupported(k::Path::avx2vnni)) families.push_back({"avx2vnni", k::avx2VnniLaneKernels()});
+    if (k::pathSupported(k::Path::avx512vnni)) families.push_back({"avx512vnni", k::avx512LaneKernels()});
+    std::erase_if(families, [](const LaneFamily& family) { return family.kernels == nullptr; });
+    return families;
+}
+
 TEST(LaneKernels, ProductIsTheExactProductFinishedBitForBit) {
-    const k::LaneKernels* lanes = k::pathSupported(k::Path::avx512vnni) ? k::avx512LaneKernels() : nullptr;
-    if (lanes == nullptr) GTEST_SKIP() << "no AVX-512 lane kernels on this processor";
+    for (const LaneFamily& family : laneFamilies()) {
+    SCOPED_TRACE(family.name);
+    const k::LaneKernels* lanes = family.kernels;
     std::mt19937 random(21);
     std::normal_distribution<float> normal(0.0f, 2.0f);
     // Rows around the 16-row blocks and past four of them; columns that are no
@@ -344,12 +360,14 @@ TEST(LaneKernels, ProductIsTheExactProductFinishedBitForBit) {
             }
         }
     }
+    }
 }
 
 TEST(LaneKernels, QuantiseIsTheInt8QuantiserBiasedBy128) {
-    const k::LaneKernels* lanes = k::pathSupported(k::Path::avx512vnni) ? k::avx512LaneKernels() : nullptr;
-    if (lanes == nullptr) GTEST_SKIP() << "no AVX-512 lane kernels on this processor";
     ASSERT_EQ(k::activationLimit(), 127);
+    for (const LaneFamily& family : laneFamilies()) {
+    SCOPED_TRACE(family.name);
+    const k::LaneKernels* lanes = family.kernels;
     std::mt19937 random(22);
     std::normal_distribution<float> normal(0.0f, 3.0f);
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -389,6 +407,7 @@ TEST(LaneKernels, QuantiseIsTheInt8QuantiserBiasedBy128) {
                           narrow[static_cast<std::size_t>(i)] + 128)
                     << "vector " << v << " element " << i;
         }
+    }
     }
 }
 
