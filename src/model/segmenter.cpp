@@ -71,6 +71,17 @@ struct Scratch {
     std::vector<float> layerOutput;
     std::vector<float> hidden;
     std::vector<float> scores;
+    std::vector<float> characterFeatures;  // the stages' results and the heads' intermediates
+    std::vector<float> tokenFeatures;
+    std::vector<float> summary;
+    std::vector<float> tokens;
+    std::vector<float> projected;
+    std::vector<float> sequence;
+    std::vector<float> headRows;
+    std::vector<float> headHidden;
+    std::vector<float> logits;
+    std::vector<float> typeLogits;
+    std::vector<float> globalHidden;
 };
 
 Scratch& scratch() {
@@ -396,11 +407,14 @@ void Segmenter::tokenStage(const EncodedName& /*encoded*/, const std::vector<flo
     const std::int32_t G = net.summaryTokens;
     const auto T = static_cast<std::int32_t>(tokenFeatures.size() / static_cast<std::size_t>(C));
 
-    std::vector<float> projected(product(T, D));
+    Scratch& work = scratch();
+    std::vector<float>& projected = work.projected;
+    projected.resize(product(T, D));
     net.applyMatrix(net.project, tokenFeatures.data(), T, projected.data());
 
     const std::int32_t rows = G + T;
-    std::vector<float> sequence(product(rows, D));
+    std::vector<float>& sequence = work.sequence;
+    sequence.resize(product(rows, D));
     std::copy(net.summary.begin(), net.summary.end(), sequence.begin());
     for (std::int32_t j = 0; j < T; ++j) {
         const float* start = net.positions.data() + product(std::min(j, net.maxPositions - 1), D);
@@ -435,11 +449,17 @@ Prediction Segmenter::run(const EncodedName& encoded) const {
                 geluExactInPlace(values, n);
         };
 
+        // The buffers are the thread's own and keep their capacity, so a
+        // thread stops allocating for the network once it saw its longest name.
+        Scratch& work = scratch();
         const std::int64_t t1 = now();
-        std::vector<float> characterFeatures;
+        std::vector<float>& characterFeatures = work.characterFeatures;
+        characterFeatures.clear();
         characterStage(encoded, characterFeatures);
         const std::int64_t t2 = now();
-        std::vector<float> tokenFeatures, summary, tokens;
+        std::vector<float>& tokenFeatures = work.tokenFeatures;
+        std::vector<float>& summary = work.summary;
+        std::vector<float>& tokens = work.tokens;
         pool(encoded, characterFeatures, tokenFeatures);
         tokenStage(encoded, tokenFeatures, summary, tokens);
         const std::int64_t t3 = now();
@@ -450,7 +470,8 @@ Prediction Segmenter::run(const EncodedName& encoded) const {
         if (T > 0) {
             const std::int32_t width = C + D;
             const auto bags = static_cast<std::int64_t>(encoded.characterIds.size());
-            std::vector<float> rows(product(T, width), 0.0f);
+            std::vector<float>& rows = work.headRows;
+            rows.assign(product(T, width), 0.0f);
             for (std::int32_t j = 0; j < T; ++j) {
                 float* row = rows.data() + product(j, width);
                 const std::int64_t anchor = encoded.tokenAnchors[j];
@@ -458,13 +479,16 @@ Prediction Segmenter::run(const EncodedName& encoded) const {
                     std::copy_n(characterFeatures.data() + product(anchor, C), C, row);
                 std::copy_n(tokens.data() + product(j, D), D, row + C);
             }
-            std::vector<float> hidden(product(T, net.splitHidden.rows));
+            std::vector<float>& hidden = work.headHidden;
+            hidden.resize(product(T, net.splitHidden.rows));
             net.applyMatrix(net.splitHidden, rows.data(), T, hidden.data());
             gelu(hidden.data(), static_cast<std::int64_t>(hidden.size()));
-            std::vector<float> logits(product(T, net.splitOutput.rows));
+            std::vector<float>& logits = work.logits;
+            logits.resize(product(T, net.splitOutput.rows));
             net.applyMatrix(net.splitOutput, hidden.data(), T, logits.data());
             const std::int32_t K = net.typeHead.rows;
-            std::vector<float> typeLogits(product(T, K));
+            std::vector<float>& typeLogits = work.typeLogits;
+            typeLogits.resize(product(T, K));
             net.applyMatrix(net.typeHead, tokens.data(), T, typeLogits.data());
 
             for (std::int32_t j = 0; j < T; ++j) {
@@ -483,7 +507,8 @@ Prediction Segmenter::run(const EncodedName& encoded) const {
 
         const std::int32_t G = net.summaryTokens;
         const std::int32_t H = net.globalTrunk.rows;
-        std::vector<float> hiddenG(product(G, H));
+        std::vector<float>& hiddenG = work.globalHidden;
+        hiddenG.resize(product(G, H));
         net.applyMatrix(net.globalTrunk, summary.data(), G, hiddenG.data());
         gelu(hiddenG.data(), static_cast<std::int64_t>(hiddenG.size()));
         prediction.globals.reserve(net.globalHeads.size());
