@@ -39,8 +39,10 @@ void gelu(float* x, int n, const float* entry) {
     for (int i = 0; i < n; i += 8) {
         const __m256 v = load(x + i, n - i);
         const __m256 zero = _mm256_cmp_ps(v, low, _CMP_LE_OQ);
-        const __m256 unchanged = _mm256_or_ps(_mm256_cmp_ps(v, high, _CMP_GE_OQ), _mm256_cmp_ps(v, v, _CMP_UNORD_Q));
-        const __m256 inside = _mm256_andnot_ps(_mm256_or_ps(zero, unchanged), _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
+        const __m256 unchanged =
+            _mm256_or_ps(_mm256_cmp_ps(v, high, _CMP_GE_OQ), _mm256_cmp_ps(v, v, _CMP_UNORD_Q));
+        const __m256 inside =
+            _mm256_andnot_ps(_mm256_or_ps(zero, unchanged), _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
         const __m256 t = _mm256_and_ps(_mm256_mul_ps(_mm256_add_ps(v, high), steps), inside);
         const __m256i index = _mm256_cvttps_epi32(t);
         const __m256 here = _mm256_i32gather_ps(entry, index, 4);
@@ -67,7 +69,8 @@ inline __m256 polynomialExp8(__m256 shifted) {
     p = _mm256_add_ps(_mm256_set1_ps(0.5f), _mm256_mul_ps(r, p));
     p = _mm256_add_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(r, p));
     p = _mm256_add_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(r, p));
-    const __m256 power = _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_add_epi32(whole, _mm256_set1_epi32(127)), 23));
+    const __m256 power =
+        _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_add_epi32(whole, _mm256_set1_epi32(127)), 23));
     __m256 result = _mm256_mul_ps(p, power);
     if (ordinary != 0xFF) {
         alignas(32) float in[8];
@@ -141,7 +144,8 @@ void attendBlock(const float* queries, const float* keys, const float* values, i
         largest = _mm256_blendv_ps(largest, value, _mm256_cmp_ps(value, largest, _CMP_GT_OQ));
     }
     for (int u = 0; u < tokens; ++u)
-        _mm256_storeu_ps(scores + u * 8, polynomialExp8(_mm256_sub_ps(_mm256_loadu_ps(scores + u * 8), largest)));
+        _mm256_storeu_ps(scores + u * 8,
+                         polynomialExp8(_mm256_sub_ps(_mm256_loadu_ps(scores + u * 8), largest)));
     __m256 total = _mm256_setzero_ps();
     for (int u = 0; u < tokens; ++u) total = _mm256_add_ps(total, _mm256_loadu_ps(scores + u * 8));
     const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), total);
@@ -176,8 +180,9 @@ void attendBlock(const float* queries, const float* keys, const float* values, i
         for (; lane < count; ++lane) {
             __m256 sum = _mm256_setzero_ps();
             for (int u = 0; u < tokens; ++u)
-                sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(scores[u * 8 + lane]),
-                                                       load(value + static_cast<long>(u) * rowStride, columns)));
+                sum = _mm256_add_ps(sum,
+                                    _mm256_mul_ps(_mm256_set1_ps(scores[u * 8 + lane]),
+                                                  load(value + static_cast<long>(u) * rowStride, columns)));
             store(out + static_cast<long>(first + lane) * outStride + column + k, columns, sum);
         }
     }
@@ -266,8 +271,8 @@ void layerNormBlocks(const float* x, int rows, int n, const float* gamma, const 
 #pragma GCC unroll 4
     for (int b = 0; b < Blocks; ++b) {
         const __m256 variance = _mm256_div_ps(squares[b], count);
-        const __m256 inverse =
-            _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_sqrt_ps(_mm256_add_ps(variance, _mm256_set1_ps(1e-5f))));
+        const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f),
+                                             _mm256_sqrt_ps(_mm256_add_ps(variance, _mm256_set1_ps(1e-5f))));
         _mm256_store_ps(means + b * 8, mean[b]);
         _mm256_store_ps(inverses + b * 8, inverse);
     }
@@ -291,7 +296,8 @@ void layerNormRows(const float* x, int rows, int n, const float* gamma, const fl
     const long blockColumns = static_cast<long>(n) * 8;
     float* columns = scratch(Scratch::valuePack, blocks * blockColumns);
     for (int b = 0; b < blocks; ++b)
-        transposeRows(x + b * blockColumns, rows - 8 * b < 8 ? rows - 8 * b : 8, n, columns + b * blockColumns);
+        transposeRows(x + b * blockColumns, rows - 8 * b < 8 ? rows - 8 * b : 8, n,
+                      columns + b * blockColumns);
     for (int b = 0; b < blocks; b += 4) {
         const float* source = x + b * blockColumns;
         float* target = out + b * blockColumns;
@@ -315,7 +321,8 @@ void layerNormRows(const float* x, int rows, int n, const float* gamma, const fl
 }
 
 void addInto(float* dst, const float* src, int n) {
-    for (int i = 0; i < n; i += 8) store(dst + i, n - i, _mm256_add_ps(load(dst + i, n - i), load(src + i, n - i)));
+    for (int i = 0; i < n; i += 8)
+        store(dst + i, n - i, _mm256_add_ps(load(dst + i, n - i), load(src + i, n - i)));
 }
 
 }  // namespace

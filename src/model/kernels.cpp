@@ -270,8 +270,10 @@ void matmulAvx512(const PackedMatrix& matrix, const void* activations, std::int3
 }
 
 detail::LaneView laneViewOf(const LaneMatrix& matrix) {
-    return {matrix.data.data(), matrix.corrections.data(), matrix.scales.data(), matrix.bias.data(),
-            matrix.rows,        matrix.groups,             matrix.blocks,        matrix.wide.data()};
+    return {matrix.data.data(),   matrix.corrections.data(),
+            matrix.scales.data(), matrix.bias.data(),
+            matrix.rows,          matrix.groups,
+            matrix.blocks,        matrix.wide.data()};
 }
 
 // Lane kernels of one family behind the public signatures; the quantisers
@@ -294,7 +296,8 @@ struct LaneAdapter {
 
 // The SSE2 lane quantisers: the int8 quantiser's values biased by 128 (the
 // padding becomes the biased zero).
-float quantiseSse2(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded, float limit) {
+float quantiseSse2(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded,
+                   float limit) {
     const float scale = quantiseWithLimit(values, count, reinterpret_cast<std::int8_t*>(out), padded, limit);
     const std::int32_t length = std::max(count, padded);
     const __m128i top = _mm_set1_epi8(static_cast<char>(0x80));
@@ -313,14 +316,15 @@ void quantiseRowsSse2(const float* values, std::int32_t count, std::int32_t cols
                                  out + static_cast<std::ptrdiff_t>(v) * stride, stride, limit);
 }
 
-const detail::RawLaneKernels sse2RawLaneKernels = {&quantiseSse2, &quantiseRowsSse2, &detail::sse2LaneProduct};
+const detail::RawLaneKernels sse2RawLaneKernels = {&quantiseSse2, &quantiseRowsSse2,
+                                                   &detail::sse2LaneProduct};
 
 // Rows of one 16-row block against Vectors vectors, 16-bit pairs on SSE2:
 // register q of a block holds rows 4q .. 4q + 3.
 template <int Vectors>
-inline void sse2LaneBlock(const detail::LaneView& matrix, const std::int16_t* inputs, std::int32_t inputStride,
-                          std::int32_t block, std::int32_t vector, const float* scales, std::int32_t scaleStep,
-                          float* out) {
+inline void sse2LaneBlock(const detail::LaneView& matrix, const std::int16_t* inputs,
+                          std::int32_t inputStride, std::int32_t block, std::int32_t vector,
+                          const float* scales, std::int32_t scaleStep, float* out) {
     __m128i sums[4][Vectors];
     for (int q = 0; q < 4; ++q)
         for (int v = 0; v < Vectors; ++v) sums[q][v] = _mm_setzero_si128();
@@ -328,7 +332,8 @@ inline void sse2LaneBlock(const detail::LaneView& matrix, const std::int16_t* in
     for (std::int32_t g = 0; g < matrix.groups; ++g) {
         const std::int16_t* group = weights + static_cast<std::ptrdiff_t>(g) * 64;
         for (int v = 0; v < Vectors; ++v) {
-            const std::int16_t* input = inputs + static_cast<std::ptrdiff_t>(vector + v) * inputStride + 4 * g;
+            const std::int16_t* input =
+                inputs + static_cast<std::ptrdiff_t>(vector + v) * inputStride + 4 * g;
             std::int32_t first;
             std::int32_t second;
             std::memcpy(&first, input, sizeof first);
@@ -340,12 +345,12 @@ inline void sse2LaneBlock(const detail::LaneView& matrix, const std::int16_t* in
                 const auto at = [&](int offset) {
                     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + offset));
                 };
-                sums[2 * half][v] = _mm_add_epi32(
-                    sums[2 * half][v],
-                    _mm_add_epi32(_mm_madd_epi16(at(0), pair0), _mm_madd_epi16(at(16), pair1)));
-                sums[2 * half + 1][v] = _mm_add_epi32(
-                    sums[2 * half + 1][v],
-                    _mm_add_epi32(_mm_madd_epi16(at(8), pair0), _mm_madd_epi16(at(24), pair1)));
+                sums[2 * half][v] =
+                    _mm_add_epi32(sums[2 * half][v],
+                                  _mm_add_epi32(_mm_madd_epi16(at(0), pair0), _mm_madd_epi16(at(16), pair1)));
+                sums[2 * half + 1][v] =
+                    _mm_add_epi32(sums[2 * half + 1][v],
+                                  _mm_add_epi32(_mm_madd_epi16(at(8), pair0), _mm_madd_epi16(at(24), pair1)));
             }
         }
     }
@@ -566,7 +571,8 @@ const LaneKernels* avx2VnniLaneKernels() {
 }
 
 const LaneKernels* avx2LaneKernels() {
-    return detail::avx2LaneKernels.product != nullptr ? &LaneAdapter<detail::avx2LaneKernels>::kernels : nullptr;
+    return detail::avx2LaneKernels.product != nullptr ? &LaneAdapter<detail::avx2LaneKernels>::kernels
+                                                      : nullptr;
 }
 
 // None while the unsigned probe watches the reference kernel.
@@ -664,14 +670,16 @@ void sse2LaneProduct(const LaneView& matrix, const std::uint8_t* biased, std::in
     std::size_t i = 0;
     for (; i + 16 <= span; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(biased + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(inputs + i), _mm_sub_epi16(_mm_unpacklo_epi8(bytes, zero), offset));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(inputs + i),
+                         _mm_sub_epi16(_mm_unpacklo_epi8(bytes, zero), offset));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(inputs + i + 8),
                          _mm_sub_epi16(_mm_unpackhi_epi8(bytes, zero), offset));
     }
     for (; i < span; ++i) inputs[i] = static_cast<std::int16_t>(biased[i] - 128);
     for (std::int32_t b = 0; b < matrix.blocks; ++b) {
         std::int32_t v = 0;
-        for (; v + 2 <= count; v += 2) sse2LaneBlock<2>(matrix, inputs, inputStride, b, v, scales, scaleStep, out);
+        for (; v + 2 <= count; v += 2)
+            sse2LaneBlock<2>(matrix, inputs, inputStride, b, v, scales, scaleStep, out);
         if (v < count) sse2LaneBlock<1>(matrix, inputs, inputStride, b, v, scales, scaleStep, out);
     }
 }

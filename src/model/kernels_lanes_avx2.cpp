@@ -30,7 +30,8 @@ inline void laneBlock(const LaneView& matrix, const std::int16_t* inputs, std::i
     const std::int16_t* weights = matrix.wide + static_cast<std::ptrdiff_t>(block) * blockValues;
     const std::int16_t* rows[Vectors];
 #pragma GCC unroll 4
-    for (int v = 0; v < Vectors; ++v) rows[v] = inputs + static_cast<std::ptrdiff_t>(vector + v) * inputStride;
+    for (int v = 0; v < Vectors; ++v)
+        rows[v] = inputs + static_cast<std::ptrdiff_t>(vector + v) * inputStride;
 
     for (std::int32_t g = 0; g < matrix.groups; ++g) {
         __m256i pairs[Vectors][2];
@@ -47,13 +48,15 @@ inline void laneBlock(const LaneView& matrix, const std::int16_t* inputs, std::i
         for (int h = 0; h < 2 * Blocks; ++h) {
             // Half h: rows 8 (h % 2) .. of block h / 2; its two registers hold
             // columns 0-1 and 2-3 of the group.
-            const std::int16_t* run = weights + (h / 2) * blockValues + static_cast<std::ptrdiff_t>(g) * 64 + 32 * (h % 2);
+            const std::int16_t* run =
+                weights + (h / 2) * blockValues + static_cast<std::ptrdiff_t>(g) * 64 + 32 * (h % 2);
             const __m256i columns01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run));
             const __m256i columns23 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run + 16));
 #pragma GCC unroll 4
             for (int v = 0; v < Vectors; ++v)
-                sums[h][v] = _mm256_add_epi32(sums[h][v], _mm256_add_epi32(_mm256_madd_epi16(columns01, pairs[v][0]),
-                                                                           _mm256_madd_epi16(columns23, pairs[v][1])));
+                sums[h][v] =
+                    _mm256_add_epi32(sums[h][v], _mm256_add_epi32(_mm256_madd_epi16(columns01, pairs[v][0]),
+                                                                  _mm256_madd_epi16(columns23, pairs[v][1])));
         }
     }
     // The sums are of signed products already: no correction for the bias of 128.
@@ -63,18 +66,18 @@ inline void laneBlock(const LaneView& matrix, const std::int16_t* inputs, std::i
         if (row >= matrix.rows) break;
 #pragma GCC unroll 4
         for (int v = 0; v < Vectors; ++v)
-            laneFinish(sums[h][v], matrix, row,
-                             scales[static_cast<std::ptrdiff_t>(vector + v) * scaleStep],
-                             out + static_cast<std::ptrdiff_t>(vector + v) * matrix.rows);
+            laneFinish(sums[h][v], matrix, row, scales[static_cast<std::ptrdiff_t>(vector + v) * scaleStep],
+                       out + static_cast<std::ptrdiff_t>(vector + v) * matrix.rows);
     }
 }
 
 template <int Blocks>
 inline void laneVectors(const LaneView& matrix, const std::int16_t* inputs, std::int32_t count,
-                        std::int32_t inputStride, std::int32_t block, const float* scales, std::int32_t scaleStep,
-                        float* out) {
+                        std::int32_t inputStride, std::int32_t block, const float* scales,
+                        std::int32_t scaleStep, float* out) {
     std::int32_t v = 0;
-    for (; v + 3 <= count; v += 3) laneBlock<Blocks, 3>(matrix, inputs, inputStride, block, v, scales, scaleStep, out);
+    for (; v + 3 <= count; v += 3)
+        laneBlock<Blocks, 3>(matrix, inputs, inputStride, block, v, scales, scaleStep, out);
     switch (count - v) {
         case 2:
             laneBlock<Blocks, 2>(matrix, inputs, inputStride, block, v, scales, scaleStep, out);
@@ -88,8 +91,8 @@ inline void laneVectors(const LaneView& matrix, const std::int16_t* inputs, std:
 }
 
 // Two blocks (four registers of rows) by three vectors: 12 accumulators.
-void laneProduct(const LaneView& matrix, const std::uint8_t* biased, std::int32_t count, std::int32_t inputStride,
-                 const float* scales, std::int32_t scaleStep, float* out) {
+void laneProduct(const LaneView& matrix, const std::uint8_t* biased, std::int32_t count,
+                 std::int32_t inputStride, const float* scales, std::int32_t scaleStep, float* out) {
     if (count <= 0) return;
     // The windows may overlap (inputStride < the columns read), so widen the whole span once.
     const std::size_t span = static_cast<std::size_t>(count - 1) * static_cast<std::size_t>(inputStride) +
@@ -98,12 +101,14 @@ void laneProduct(const LaneView& matrix, const std::uint8_t* biased, std::int32_
     const __m256i offset = _mm256_set1_epi16(128);
     std::size_t i = 0;
     for (; i + 16 <= span; i += 16)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(inputs + i),
-                            _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(biased + i))),
-                                             offset));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(inputs + i),
+            _mm256_sub_epi16(
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(biased + i))), offset));
     for (; i < span; ++i) inputs[i] = static_cast<std::int16_t>(biased[i] - 128);
     std::int32_t b = 0;
-    for (; b + 2 <= matrix.blocks; b += 2) laneVectors<2>(matrix, inputs, count, inputStride, b, scales, scaleStep, out);
+    for (; b + 2 <= matrix.blocks; b += 2)
+        laneVectors<2>(matrix, inputs, count, inputStride, b, scales, scaleStep, out);
     if (b < matrix.blocks) laneVectors<1>(matrix, inputs, count, inputStride, b, scales, scaleStep, out);
 }
 

@@ -35,27 +35,30 @@ inline void laneBlock(const LaneView& matrix, const std::uint8_t* biased, std::i
         weights[h] = matrix.data + ((half + h) / 2) * blockBytes + 32 * ((half + h) % 2);
     const std::uint8_t* inputs[Vectors];
 #pragma GCC unroll 4
-    for (int v = 0; v < Vectors; ++v) inputs[v] = biased + static_cast<std::ptrdiff_t>(vector + v) * inputStride;
+    for (int v = 0; v < Vectors; ++v)
+        inputs[v] = biased + static_cast<std::ptrdiff_t>(vector + v) * inputStride;
 
     for (std::int32_t g = 0; g < matrix.groups; ++g) {
         __m256i rowWeights[Halves];
 #pragma GCC unroll 4
         for (int h = 0; h < Halves; ++h)
-            rowWeights[h] =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights[h] + static_cast<std::ptrdiff_t>(g) * 64));
+            rowWeights[h] = _mm256_loadu_si256(
+                reinterpret_cast<const __m256i*>(weights[h] + static_cast<std::ptrdiff_t>(g) * 64));
 #pragma GCC unroll 4
         for (int v = 0; v < Vectors; ++v) {
             std::int32_t four;
             std::memcpy(&four, inputs[v] + 4 * static_cast<std::ptrdiff_t>(g), sizeof four);
             const __m256i input = _mm256_set1_epi32(four);
 #pragma GCC unroll 4
-            for (int h = 0; h < Halves; ++h) sums[h][v] = _mm256_dpbusd_avx_epi32(sums[h][v], input, rowWeights[h]);
+            for (int h = 0; h < Halves; ++h)
+                sums[h][v] = _mm256_dpbusd_avx_epi32(sums[h][v], input, rowWeights[h]);
         }
     }
 #pragma GCC unroll 4
     for (int h = 0; h < Halves; ++h) {
         const std::int32_t row = (half + h) * 8;
-        const __m256i correction = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(matrix.corrections + row));
+        const __m256i correction =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(matrix.corrections + row));
 #pragma GCC unroll 4
         for (int v = 0; v < Vectors; ++v)
             laneFinish(_mm256_sub_epi32(sums[h][v], correction), matrix, row,
@@ -66,8 +69,8 @@ inline void laneBlock(const LaneView& matrix, const std::uint8_t* biased, std::i
 
 template <int Halves>
 inline void laneVectors(const LaneView& matrix, const std::uint8_t* biased, std::int32_t count,
-                        std::int32_t inputStride, std::int32_t half, const float* scales, std::int32_t scaleStep,
-                        float* out) {
+                        std::int32_t inputStride, std::int32_t half, const float* scales,
+                        std::int32_t scaleStep, float* out) {
     std::int32_t v = 0;
     for (; v + 3 <= count; v += 3)
         laneBlock<Halves, 3>(matrix, biased, inputStride, half, v, scales, scaleStep, out);
@@ -86,12 +89,13 @@ inline void laneVectors(const LaneView& matrix, const std::uint8_t* biased, std:
 // Four halves (32 rows) by three vectors: 12 accumulators, the weights and
 // one broadcast input within the 16 registers. Halves past the last row are
 // skipped.
-void laneProduct(const LaneView& matrix, const std::uint8_t* biased, std::int32_t count, std::int32_t inputStride,
-                 const float* scales, std::int32_t scaleStep, float* out) {
+void laneProduct(const LaneView& matrix, const std::uint8_t* biased, std::int32_t count,
+                 std::int32_t inputStride, const float* scales, std::int32_t scaleStep, float* out) {
     if (count <= 0) return;
     const std::int32_t halves = (matrix.rows + 7) / 8;
     std::int32_t h = 0;
-    for (; h + 4 <= halves; h += 4) laneVectors<4>(matrix, biased, count, inputStride, h, scales, scaleStep, out);
+    for (; h + 4 <= halves; h += 4)
+        laneVectors<4>(matrix, biased, count, inputStride, h, scales, scaleStep, out);
     switch (halves - h) {
         case 3:
             laneVectors<3>(matrix, biased, count, inputStride, h, scales, scaleStep, out);

@@ -90,7 +90,8 @@ inline void laneQuantiseWith(const float* values, std::int32_t count, std::uint8
     if (padded > count) std::memset(out + count, 128, static_cast<std::size_t>(padded - count));
 }
 
-float laneQuantise(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded, float limit) {
+float laneQuantise(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded,
+                   float limit) {
     const float scale = laneScaleOf(laneLargestMagnitude(values, count), limit);
     laneQuantiseWith(values, count, out, padded, scale, limit);
     return scale;
@@ -100,7 +101,8 @@ float laneQuantise(const float* values, std::int32_t count, std::uint8_t* out, s
 void laneQuantiseRows(const float* values, std::int32_t count, std::int32_t cols, std::uint8_t* out,
                       std::int32_t stride, float* scales, float limit) {
     for (std::int32_t v = 0; v < count; ++v)
-        scales[v] = laneScaleOf(laneLargestMagnitude(values + static_cast<std::ptrdiff_t>(v) * cols, cols), limit);
+        scales[v] =
+            laneScaleOf(laneLargestMagnitude(values + static_cast<std::ptrdiff_t>(v) * cols, cols), limit);
     for (std::int32_t v = 0; v < count; ++v)
         laneQuantiseWith(values + static_cast<std::ptrdiff_t>(v) * cols, cols,
                          out + static_cast<std::ptrdiff_t>(v) * stride, stride, scales[v], limit);
@@ -113,11 +115,12 @@ inline __m256i laneMask(std::int32_t count) {
 
 // (float(acc) x scale) x row scale + bias for the eight rows from `row`,
 // stored for the rows that exist.
-inline void laneFinish(__m256i accumulators, const LaneView& matrix, std::int32_t row, float scale, float* out) {
+inline void laneFinish(__m256i accumulators, const LaneView& matrix, std::int32_t row, float scale,
+                       float* out) {
     const __m256 values = _mm256_cvtepi32_ps(accumulators);
     const __m256 scaled = _mm256_mul_ps(values, _mm256_set1_ps(scale));
-    const __m256 result =
-        _mm256_add_ps(_mm256_mul_ps(scaled, _mm256_loadu_ps(matrix.scales + row)), _mm256_loadu_ps(matrix.bias + row));
+    const __m256 result = _mm256_add_ps(_mm256_mul_ps(scaled, _mm256_loadu_ps(matrix.scales + row)),
+                                        _mm256_loadu_ps(matrix.bias + row));
     if (matrix.rows - row >= 8)
         _mm256_storeu_ps(out + row, result);
     else

@@ -312,15 +312,18 @@ TEST(Floats, BaselineGivesTheSameBitsOnEveryPath) {
         if (tokens > 2) qkv[static_cast<std::size_t>(width)] = 400.0f;  // an exponential past the fast range
         out.attention.assign(static_cast<std::size_t>(tokens) * (width + 1), 99.0f);
         std::vector<float> scores(static_cast<std::size_t>(tokens));
-        table.attendHeads(qkv.data(), qkv.data() + width, qkv.data() + 2 * width, 3 * width, tokens, headDim, heads,
-                          1.0f / std::sqrt(float(headDim)), true, scores.data(), out.attention.data(), width + 1);
+        table.attendHeads(qkv.data(), qkv.data() + width, qkv.data() + 2 * width, 3 * width, tokens, headDim,
+                          heads, 1.0f / std::sqrt(float(headDim)), true, scores.data(), out.attention.data(),
+                          width + 1);
         return out;
     };
     const struct {
         int n, rows, tokens, headDim, heads;
-    } shapes[] = {{1, 1, 1, 4, 1}, {5, 3, 3, 8, 2}, {19, 9, 9, 5, 3}, {64, 17, 17, 16, 4}, {96, 70, 40, 24, 4}};
+    } shapes[] = {
+        {1, 1, 1, 4, 1}, {5, 3, 3, 8, 2}, {19, 9, 9, 5, 3}, {64, 17, 17, 16, 4}, {96, 70, 40, 24, 4}};
     for (const auto& shape : shapes) {
-        SCOPED_TRACE(testing::Message() << shape.n << " x " << shape.rows << ", " << shape.tokens << " tokens");
+        SCOPED_TRACE(testing::Message()
+                     << shape.n << " x " << shape.rows << ", " << shape.tokens << " tokens");
         const std::uint32_t seed = random();
         k::forcePath(k::Path::scalar);
         const Outputs expected = run(shape.n, shape.rows, shape.tokens, shape.headDim, shape.heads, seed);
