@@ -2,6 +2,8 @@
 // convolutions with their normalisation and GELU, and the transformer layers.
 // They run on the active kernel path and float table, with the calling
 // thread's scratch buffers.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -33,6 +35,16 @@ const void* quantiseRows(int kind, const float* inputs, std::int32_t count, std:
     for (std::int32_t v = 0; v < count; ++v)
         scales[v] = kernels::quantise(inputs + product(v, cols), cols, buffer + product(v, stride), stride);
     return buffer;
+}
+
+// A short copy inline: the windows of a dilated convolution are a few dozen
+// bytes each, too short for a library call to pay off.
+inline void copyBytes(std::uint8_t* target, const std::uint8_t* source, std::int32_t count) {
+    std::int32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i)));
+    if (i < count) std::memcpy(target + i, source + i, static_cast<std::size_t>(count - i));
 }
 
 }  // namespace
@@ -109,9 +121,8 @@ void Segmenter::Prepared::applyConv(const Conv& conv, const float* input, std::i
                 std::uint8_t* gathered = grown(work.windowsBiased, product(n, packed.stride));
                 for (std::int32_t p = 0; p < n; ++p)
                     for (std::int32_t t = 0; t < conv.width; ++t)
-                        std::memcpy(gathered + product(p, packed.stride) + product(t, in),
-                                    buffer + product(p + static_cast<std::int64_t>(t) * conv.dilation, in),
-                                    static_cast<std::size_t>(in));
+                        copyBytes(gathered + product(p, packed.stride) + product(t, in),
+                                  buffer + product(p + static_cast<std::int64_t>(t) * conv.dilation, in), in);
                 lanes->product(conv.weights.lanes, gathered, n, packed.stride, &scale, 0, output);
             }
         } else {
