@@ -54,6 +54,9 @@ struct QUORVANITE_API Analysis {
     bool kernelDemoted = false;
 
     std::int32_t tokenCount = 0;
+    // Stage timings: read from the clock only when asked for (the batch
+    // parser's workers do by default, a single parser's thread does not),
+    // else zero. See model/stage_timing.hpp.
     float encodeMicros = 0.0f;
     float runMicros = 0.0f;
     float convolutionMicros = 0.0f;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "api/batch_schedule.hpp"
+#include "model/stage_timing.hpp"
 #include "quorvanite/parser.hpp"
 
 namespace quorvanite {
@@ -99,7 +100,9 @@ std::vector<ParseResult> BatchParser::parseEach(std::span<const std::string> nam
     if (names.empty()) return results;
 
     const std::size_t workers = std::min(state.parsers.size(), names.size());
+    const bool timed = model::batchStageTimings();
     if (workers == 1) {
+        const model::StageTimingScope timings(timed);
         Parser& parser = state.parsers.front();
         for (std::size_t i = 0; i < names.size(); ++i) results[i] = (parser.*parseOneName)(names[i]);
         state.timing = timingOf(results, 1, 1, 0.0, start);
@@ -107,7 +110,9 @@ std::vector<ParseResult> BatchParser::parseEach(std::span<const std::string> nam
     }
 
     const std::vector<std::size_t> order = batch::longestFirst(names);
-    const batch::ParseOne parseOne = [&state, parseOneName](std::size_t worker, std::string_view name) {
+    const batch::ParseOne parseOne = [&state, parseOneName, timed](std::size_t worker,
+                                                                   std::string_view name) {
+        if (model::stageTimings() != timed) model::setStageTimings(timed);
         return (state.parsers[worker].*parseOneName)(name);
     };
     batch::runBuckets(names, order, state.bucketSize, workers, parseOne, results);

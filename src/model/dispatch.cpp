@@ -85,6 +85,20 @@ MatmulKernel exactMatmulOf(Path path) {
     return nullptr;
 }
 
+const LaneKernels* laneKernelsOf(Path path) {
+    switch (path) {
+        case Path::scalar:
+            return sse2LaneKernels();
+        case Path::avx2:
+            return avx2LaneKernels();
+        case Path::avx2vnni:
+            return avx2VnniLaneKernels();
+        case Path::avx512vnni:
+            return avx512LaneKernels();
+    }
+    return nullptr;
+}
+
 bool fastKernelsActive() {
     return accuracyValue.load(std::memory_order_relaxed) == Accuracy::fast &&
            activePathValue.load(std::memory_order_relaxed) == Path::avx2 &&
@@ -343,7 +357,7 @@ bool selfCheck(Path path) {
         exactBatched(matrix, window(0), windows, windowStep, actual.data());
         if (actual != expected) return false;
     }
-    if (const LaneKernels* lanes = path == Path::avx512vnni ? avx512LaneKernels() : nullptr) {
+    if (const LaneKernels* lanes = laneKernelsOf(path)) {
         // Unit scales keep every sum exact in floats.
         LaneMatrix laneMatrix;
         laneMatrix.build(matrix, nullptr, 0);
@@ -425,8 +439,9 @@ int exactActivationKind() {
 
 const LaneKernels* laneKernels() {
     ensureResolved();
-    return activePathValue.load(std::memory_order_relaxed) == Path::avx512vnni ? avx512LaneKernels()
-                                                                               : nullptr;
+    // The fast AVX2 kernels compute something else than the lanes would.
+    if (fastKernelsActive()) return nullptr;
+    return laneKernelsOf(activePathValue.load(std::memory_order_relaxed));
 }
 
 MatmulKernel exactMatmul() {

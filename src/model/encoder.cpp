@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 
+#include "model/stage_timing.hpp"
 #include "quorvanite/text/unicode.hpp"
 
 namespace quorvanite::model {
@@ -140,15 +141,17 @@ std::optional<EncodedName> SegmenterEncoder::encode(std::string_view name) {
 std::optional<EncodedName> SegmenterEncoder::encode(std::string_view name,
                                                     preprocessing::ExpandedBags* expandedOut) {
     using Clock = std::chrono::steady_clock;
-    const auto t0 = Clock::now();
+    const bool timed = stageTimings();
+    const auto now = [timed] { return timed ? Clock::now() : Clock::time_point{}; };
+    const auto t0 = now();
     preprocessing::CjDecision decision;
     if (!preprocessor_.decode(name, codePoints_, nullptr)) return std::nullopt;
     codePoints_.resize(windowEnd(codePoints_));
-    const auto t1 = Clock::now();
+    const auto t1 = now();
     preprocessor_.route(codePoints_, routes_, nullptr, &decision);
-    const auto t2 = Clock::now();
+    const auto t2 = now();
     preprocessor_.emit(codePoints_, routes_, bags_, nullptr, nullptr);
-    const auto t3 = Clock::now();
+    const auto t3 = now();
     preprocessing::ExpandedBags expanded = preprocessor_.expand(bags_);
 
     EncodedName encoded;
@@ -199,7 +202,7 @@ std::optional<EncodedName> SegmenterEncoder::encode(std::string_view name,
     }
     encoded.tokenRanges.resize(kept);
 
-    const auto t4 = Clock::now();
+    const auto t4 = now();
     encoded.routeMicros = microsBetween(t1, t2);
     encoded.emitMicros = microsBetween(t2, t3);
     encoded.encodeMicros = microsBetween(t0, t4);

@@ -392,12 +392,20 @@ bool exactHeadsInUse() {
 
 namespace floats::detail {
 
-// The wide forms run only on the AVX-512 kernel path, so a process that was
-// kept off that path (by the environment, a failed self-check or a forced
-// path) never executes their instructions.
+// The wide forms run only on a kernel path of their instruction set, so a
+// process that was kept off that path (by the environment, a failed
+// self-check or a forced path) never executes their instructions.
 const WideBaseline* wideBaseline() {
-    if (avx512Baseline.gelu == nullptr || kernels::activePath() != kernels::Path::avx512vnni) return nullptr;
-    return &avx512Baseline;
+    switch (kernels::activePath()) {
+        case kernels::Path::avx512vnni:
+            return avx512Baseline.gelu != nullptr ? &avx512Baseline : nullptr;
+        case kernels::Path::avx2vnni:
+        case kernels::Path::avx2:
+            return avx2Baseline.gelu != nullptr ? &avx2Baseline : nullptr;
+        case kernels::Path::scalar:
+            break;
+    }
+    return nullptr;
 }
 
 const WideFused* wideFused() {

@@ -87,7 +87,9 @@ struct WideBaseline {
     void (*addInto)(float* dst, const float* src, int n);
 };
 extern const WideBaseline avx512Baseline;
-// The baseline forms when the AVX-512 kernel path is active, else null.
+extern const WideBaseline avx2Baseline;
+// The baseline forms of the active kernel path's instruction set (AVX-512,
+// or AVX2 on the AVX2 and AVX-VNNI paths), else null.
 const WideBaseline* wideBaseline();
 
 // The vectorised tables' attention (fast softmax only) on wider registers,

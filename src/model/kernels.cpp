@@ -270,8 +270,111 @@ void matmulAvx512(const PackedMatrix& matrix, const void* activations, std::int3
 }
 
 detail::LaneView laneViewOf(const LaneMatrix& matrix) {
-    return {matrix.data.data(), matrix.corrections.data(), matrix.scales.data(), matrix.bias.data(),
-            matrix.rows,        matrix.groups,             matrix.blocks};
+    return {matrix.data.data(),   matrix.corrections.data(),
+            matrix.scales.data(), matrix.bias.data(),
+            matrix.rows,          matrix.groups,
+            matrix.blocks,        matrix.wide.data()};
+}
+
+// Lane kernels of one family behind the public signatures; the quantisers
+// take the active activation limit.
+template <const detail::RawLaneKernels& Raw>
+struct LaneAdapter {
+    static float quantise(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded) {
+        return Raw.quantise(values, count, out, padded, static_cast<float>(activationLimit()));
+    }
+    static void quantiseRows(const float* values, std::int32_t count, std::int32_t cols, std::uint8_t* out,
+                             std::int32_t stride, float* scales) {
+        Raw.quantiseRows(values, count, cols, out, stride, scales, static_cast<float>(activationLimit()));
+    }
+    static void product(const LaneMatrix& matrix, const std::uint8_t* biased, std::int32_t count,
+                        std::int32_t inputStride, const float* scales, std::int32_t scaleStep, float* out) {
+        Raw.product(laneViewOf(matrix), biased, count, inputStride, scales, scaleStep, out);
+    }
+    static constexpr LaneKernels kernels = {&quantise, &quantiseRows, &product};
+};
+
+// The SSE2 lane quantisers: the int8 quantiser's values biased by 128 (the
+// padding becomes the biased zero).
+float quantiseSse2(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded,
+                   float limit) {
+    const float scale = quantiseWithLimit(values, count, reinterpret_cast<std::int8_t*>(out), padded, limit);
+    const std::int32_t length = std::max(count, padded);
+    const __m128i top = _mm_set1_epi8(static_cast<char>(0x80));
+    std::int32_t i = 0;
+    for (; i + 16 <= length; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)), top));
+    for (; i < length; ++i) out[i] = static_cast<std::uint8_t>(out[i] ^ 0x80u);
+    return scale;
+}
+
+void quantiseRowsSse2(const float* values, std::int32_t count, std::int32_t cols, std::uint8_t* out,
+                      std::int32_t stride, float* scales, float limit) {
+    for (std::int32_t v = 0; v < count; ++v)
+        scales[v] = quantiseSse2(values + static_cast<std::ptrdiff_t>(v) * cols, cols,
+                                 out + static_cast<std::ptrdiff_t>(v) * stride, stride, limit);
+}
+
+const detail::RawLaneKernels sse2RawLaneKernels = {&quantiseSse2, &quantiseRowsSse2,
+                                                   &detail::sse2LaneProduct};
+
+// Rows of one 16-row block against Vectors vectors, 16-bit pairs on SSE2:
+// register q of a block holds rows 4q .. 4q + 3.
+template <int Vectors>
+inline void sse2LaneBlock(const detail::LaneView& matrix, const std::int16_t* inputs,
+                          std::int32_t inputStride, std::int32_t block, std::int32_t vector,
+                          const float* scales, std::int32_t scaleStep, float* out) {
+    __m128i sums[4][Vectors];
+    for (int q = 0; q < 4; ++q)
+        for (int v = 0; v < Vectors; ++v) sums[q][v] = _mm_setzero_si128();
+    const std::int16_t* weights = matrix.wide + static_cast<std::ptrdiff_t>(block) * matrix.groups * 64;
+    for (std::int32_t g = 0; g < matrix.groups; ++g) {
+        const std::int16_t* group = weights + static_cast<std::ptrdiff_t>(g) * 64;
+        for (int v = 0; v < Vectors; ++v) {
+            const std::int16_t* input =
+                inputs + static_cast<std::ptrdiff_t>(vector + v) * inputStride + 4 * g;
+            std::int32_t first;
+            std::int32_t second;
+            std::memcpy(&first, input, sizeof first);
+            std::memcpy(&second, input + 2, sizeof second);
+            const __m128i pair0 = _mm_set1_epi32(first);
+            const __m128i pair1 = _mm_set1_epi32(second);
+            for (int half = 0; half < 2; ++half) {
+                const std::int16_t* run = group + half * 32;
+                const auto at = [&](int offset) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + offset));
+                };
+                sums[2 * half][v] =
+                    _mm_add_epi32(sums[2 * half][v],
+                                  _mm_add_epi32(_mm_madd_epi16(at(0), pair0), _mm_madd_epi16(at(16), pair1)));
+                sums[2 * half + 1][v] =
+                    _mm_add_epi32(sums[2 * half + 1][v],
+                                  _mm_add_epi32(_mm_madd_epi16(at(8), pair0), _mm_madd_epi16(at(24), pair1)));
+            }
+        }
+    }
+    for (int q = 0; q < 4; ++q) {
+        const std::int32_t row = block * 16 + 4 * q;
+        if (row >= matrix.rows) break;
+        const __m128 rowScales = _mm_loadu_ps(matrix.scales + row);
+        const __m128 bias = _mm_loadu_ps(matrix.bias + row);
+        for (int v = 0; v < Vectors; ++v) {
+            // The same steps as `finish`: convert, times scale, times row scale, plus bias.
+            const __m128 values = _mm_cvtepi32_ps(sums[q][v]);
+            const __m128 scaled =
+                _mm_mul_ps(values, _mm_set1_ps(scales[static_cast<std::ptrdiff_t>(vector + v) * scaleStep]));
+            const __m128 result = _mm_add_ps(_mm_mul_ps(scaled, rowScales), bias);
+            float* target = out + static_cast<std::ptrdiff_t>(vector + v) * matrix.rows + row;
+            if (matrix.rows - row >= 4) {
+                _mm_storeu_ps(target, result);
+            } else {
+                alignas(16) float last[4];
+                _mm_store_ps(last, result);
+                for (int k = 0; k < matrix.rows - row; ++k) target[k] = last[k];
+            }
+        }
+    }
 }
 
 float quantiseLanesAvx512(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded) {
@@ -360,6 +463,7 @@ void LaneMatrix::build(const PackedMatrix& packed, const float* rowBias, std::si
     blocks = (rows + 15) / 16;
     const std::size_t lanes = static_cast<std::size_t>(blocks) * 16;
     data.assign(lanes * static_cast<std::size_t>(groups) * 4, 0);
+    wide.assign(lanes * static_cast<std::size_t>(groups) * 4, 0);
     corrections.assign(lanes, 0);
     scales.assign(lanes, 0.0f);
     bias.assign(lanes, 0.0f);
@@ -368,6 +472,10 @@ void LaneMatrix::build(const PackedMatrix& packed, const float* rowBias, std::si
         std::int8_t* block = data.data() + static_cast<std::size_t>(r / 16) * groups * 64;
         for (std::int32_t c = 0; c < cols; ++c)
             block[static_cast<std::size_t>(c / 4) * 64 + static_cast<std::size_t>(r % 16) * 4 + c % 4] = row[c];
+        for (std::int32_t c = 0; c < cols; ++c)
+            wide[(static_cast<std::size_t>(r / 16) * groups + static_cast<std::size_t>(c / 4)) * 64 +
+                 static_cast<std::size_t>((r % 16) / 8) * 32 + static_cast<std::size_t>((c % 4) / 2) * 16 +
+                 static_cast<std::size_t>(r % 8) * 2 + c % 2] = row[c];
         corrections[r] = 128 * packed.rowSums[r];
         scales[r] = packed.scales[r];
         if (static_cast<std::size_t>(r) < biasCount) bias[r] = rowBias[r];
@@ -457,6 +565,21 @@ const LaneKernels* avx512LaneKernels() {
     return detail::avx512LaneKernels.product != nullptr ? &kernels : nullptr;
 }
 
+const LaneKernels* avx2VnniLaneKernels() {
+    return detail::avxVnniLaneKernels.product != nullptr ? &LaneAdapter<detail::avxVnniLaneKernels>::kernels
+                                                         : nullptr;
+}
+
+const LaneKernels* avx2LaneKernels() {
+    return detail::avx2LaneKernels.product != nullptr ? &LaneAdapter<detail::avx2LaneKernels>::kernels
+                                                      : nullptr;
+}
+
+// None while the unsigned probe watches the reference kernel.
+const LaneKernels* sse2LaneKernels() {
+    return probeEnabled.load(std::memory_order_relaxed) ? nullptr : &LaneAdapter<sse2RawLaneKernels>::kernels;
+}
+
 std::int32_t strideQuantum(Path path) {
     switch (path) {
         case Path::avx2:
@@ -535,8 +658,34 @@ void referenceMatvec(const MatrixView& matrix, const void* activations, std::int
     }
 }
 
+void sse2LaneProduct(const LaneView& matrix, const std::uint8_t* biased, std::int32_t count,
+                     std::int32_t inputStride, const float* scales, std::int32_t scaleStep, float* out) {
+    if (count <= 0) return;
+    // The windows may overlap (inputStride < the columns read), so widen the whole span once.
+    const std::size_t span = static_cast<std::size_t>(count - 1) * static_cast<std::size_t>(inputStride) +
+                             4 * static_cast<std::size_t>(matrix.groups);
+    auto* inputs = reinterpret_cast<std::int16_t*>(biasedStorage(BiasedFamily::wideLanes, 2 * span));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i offset = _mm_set1_epi16(128);
+    std::size_t i = 0;
+    for (; i + 16 <= span; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(biased + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(inputs + i),
+                         _mm_sub_epi16(_mm_unpacklo_epi8(bytes, zero), offset));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(inputs + i + 8),
+                         _mm_sub_epi16(_mm_unpackhi_epi8(bytes, zero), offset));
+    }
+    for (; i < span; ++i) inputs[i] = static_cast<std::int16_t>(biased[i] - 128);
+    for (std::int32_t b = 0; b < matrix.blocks; ++b) {
+        std::int32_t v = 0;
+        for (; v + 2 <= count; v += 2)
+            sse2LaneBlock<2>(matrix, inputs, inputStride, b, v, scales, scaleStep, out);
+        if (v < count) sse2LaneBlock<1>(matrix, inputs, inputStride, b, v, scales, scaleStep, out);
+    }
+}
+
 std::uint8_t* biasedStorage(BiasedFamily family, std::size_t bytes) {
-    thread_local std::vector<std::uint8_t> storage[3];
+    thread_local std::vector<std::uint8_t> storage[4];
     std::vector<std::uint8_t>& buffer = storage[static_cast<int>(family)];
     const std::size_t wanted = (bytes + 31) / 32 * 32;
     if (buffer.size() < wanted) buffer.resize(wanted);

@@ -42,6 +42,11 @@ struct QUORVANITE_API LaneMatrix {
     std::vector<std::int32_t> corrections;  // 128 x row sum, blocks x 16
     std::vector<float> scales;              // row scales, blocks x 16
     std::vector<float> bias;                // bias or zeros, blocks x 16
+    // The same weights widened to 16 bits for the kernels that multiply
+    // pairs of 16-bit values: per block and group, four runs of eight rows by
+    // two columns (rows 0-7 columns 0-1, rows 0-7 columns 2-3, then rows 8-15
+    // likewise), blocks x groups x 64 values.
+    std::vector<std::int16_t> wide;
 
     void build(const PackedMatrix& packed, const float* bias, std::size_t biasCount);
     bool empty() const { return data.empty(); }
@@ -97,8 +102,12 @@ struct LaneKernels {
                     std::int32_t inputStride, const float* scales, std::int32_t scaleStep, float* out);
 };
 
-// The lane kernels of the AVX-512 family, or null in a build without it.
+// The lane kernels of a family, or null in a build without it. The SSE2
+// ones need nothing beyond x86-64 and serve the scalar path.
 QUORVANITE_API const LaneKernels* avx512LaneKernels();
+QUORVANITE_API const LaneKernels* avx2VnniLaneKernels();
+QUORVANITE_API const LaneKernels* avx2LaneKernels();
+QUORVANITE_API const LaneKernels* sse2LaneKernels();
 
 // Batched product made of one active matrix-vector call per vector.
 QUORVANITE_API void loopedMatmul(const PackedMatrix& matrix, const void* activations, std::int32_t count,
@@ -168,6 +177,7 @@ struct LaneView {
     std::int32_t rows;
     std::int32_t groups;
     std::int32_t blocks;
+    const std::int16_t* wide;
 };
 
 struct RawLaneKernels {
@@ -195,12 +205,21 @@ extern const FamilyKernels avx2FastKernels[5];  // zero points 64, 80, 96, 112, 
 extern const FamilyKernels avxVnniKernels;
 extern const FamilyKernels avx512Kernels;
 extern const RawLaneKernels avx512LaneKernels;  // null members without AVX-512
+extern const RawLaneKernels avxVnniLaneKernels;  // null members without AVX-VNNI
+extern const RawLaneKernels avx2LaneKernels;     // null members without AVX2
+
+// The product of the 16-bit lane kernels: the biased activations are widened
+// back to signed 16-bit values once (the whole span the windows cover), then
+// each broadcast pair meets eight rows in one multiply-add of pairs.
+// Exact: no pair of products comes near the 32-bit range.
+void sse2LaneProduct(const LaneView& matrix, const std::uint8_t* biased, std::int32_t count,
+                     std::int32_t inputStride, const float* scales, std::int32_t scaleStep, float* out);
 
 // Exact reference product, used by the biased families when a row is too wide
 // for their stack buffer.
 void referenceMatvec(const MatrixView& matrix, const void* activations, std::int32_t* accumulators);
 
-enum class BiasedFamily : int { avx2Fast = 0, avxVnni = 1, avx512 = 2 };
+enum class BiasedFamily : int { avx2Fast = 0, avxVnni = 1, avx512 = 2, wideLanes = 3 };
 
 // Thread-local byte buffer of a biased family, grown to at least `bytes`
 // (rounded up to 32) and never shrunk.

@@ -253,7 +253,7 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
-Segmenter::Segmenter(const Weights& weights, Precision precision) {
+std::shared_ptr<const Segmenter::Prepared> prepareNetwork(const Weights& weights, Precision precision) {
     ensureFloatDefault();
     auto net = std::make_shared<Prepared>();
     net->precision = precision;
@@ -340,7 +340,7 @@ Segmenter::Segmenter(const Weights& weights, Precision precision) {
         net->globalFields.push_back(parseGlobalField(line));
     if (net->globalFields.size() != static_cast<std::size_t>(net->summaryTokens))
         fail("global fields do not match the summary tokens");
-    for (const GlobalField& field : net->globalFields) {
+    for (const Segmenter::GlobalField& field : net->globalFields) {
         Matrix head = makeExactMatrix(weights, "global_heads." + field.name + ".", precision);
         if (static_cast<std::size_t>(head.rows) != field.classes.size())
             fail("head size mismatch for " + field.name);
@@ -352,23 +352,7 @@ Segmenter::Segmenter(const Weights& weights, Precision precision) {
     // Resolve the kernel dispatch (self-check, bad-path file) now rather than
     // inside the first parse.
     if (precision == Precision::int8) kernels::activePath();
-    prepared_ = std::move(net);
-}
-
-const std::vector<std::string>& Segmenter::spanTypes() const {
-    return prepared_->spanTypes;
-}
-const std::vector<Segmenter::GlobalField>& Segmenter::globalFields() const {
-    return prepared_->globalFields;
-}
-std::int32_t Segmenter::charChannels() const {
-    return prepared_->charChannels;
-}
-std::int32_t Segmenter::tokenChannels() const {
-    return prepared_->tokenChannels;
-}
-Precision Segmenter::precision() const {
-    return prepared_->precision;
+    return net;
 }
 
 }  // namespace quorvanite::model

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,11 @@ QUORVANITE_API Matrix makeMatrix(const Tensor& weight, const Tensor* bias, Preci
 QUORVANITE_API std::vector<float> dequantise(const Tensor& tensor);
 // The non-empty lines of a text split at "\n"; nothing is trimmed.
 QUORVANITE_API std::vector<std::string> splitLines(std::string_view text);
+
+// Builds and checks the prepared network of an artifact; throws
+// std::runtime_error on any violation of the artifact contract.
+QUORVANITE_API std::shared_ptr<const Segmenter::Prepared> prepareNetwork(const Weights& weights,
+                                                                         Precision precision);
 
 struct Segmenter::Prepared {
     struct Conv {
@@ -85,7 +91,7 @@ struct Segmenter::Prepared {
     std::vector<std::string> spanTypes;
     std::vector<GlobalField> globalFields;
 
-    // Inference steps (segmenter.cpp). Inputs and outputs are row-major.
+    // Inference steps (network_steps.cpp). Inputs and outputs are row-major.
     void applyConv(const Conv& conv, const float* input, std::int32_t positions, float* output) const;
     void attention(const EncoderLayer& layer, std::int32_t rows, float* sequence) const;
     void applyMatrix(const Matrix& matrix, const float* inputs, std::int32_t count, float* outputs) const;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -269,6 +270,76 @@ TEST(Floats, WideAttentionGivesTheEightLaneBits) {
                                              outputs[wide].data(), width);
         }
         EXPECT_EQ(0, std::memcmp(outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof(float)));
+    }
+    k::forcePath(active);
+}
+
+// The baseline table hands its GELU, fast attention, layer normalisation and
+// addition to wider forms on the AVX2, AVX-VNNI and AVX-512 paths; every path
+// must give the bits of the scalar path's four-lane forms.
+TEST(Floats, BaselineGivesTheSameBitsOnEveryPath) {
+    namespace k = kernels;
+    const k::Path active = k::activePath();
+    std::mt19937 random(5);
+    const FloatTable& table = baselineFloats();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Outputs {
+        std::vector<float> gelu, norm, attention, sum;
+    };
+    const auto run = [&](int n, int rows, int tokens, int headDim, int heads, std::uint32_t seed) {
+        std::mt19937 same(seed);
+        Outputs out;
+        out.gelu = randomVector(same, n * rows, 10.0f);
+        if (n * rows > 6) {
+            out.gelu[0] = -8.0f;
+            out.gelu[1] = 8.0f;
+            out.gelu[2] = nan;
+            out.gelu[3] = -7.99999f;
+            out.gelu[4] = 7.99999f;
+            out.gelu[5] = -0.0f;
+        }
+        table.gelu(out.gelu.data(), n * rows);
+        const std::vector<float> x = randomVector(same, n * rows, 4.0f);
+        const std::vector<float> gamma = randomVector(same, n, 2.0f);
+        const std::vector<float> beta = randomVector(same, n, 1.0f);
+        out.norm.assign(x.size(), 99.0f);
+        layerNormRows(table, x.data(), rows, n, gamma.data(), beta.data(), out.norm.data());
+        out.sum = x;
+        const std::vector<float> y = randomVector(same, n * rows, 4.0f);
+        table.addInto(out.sum.data(), y.data(), n * rows);
+        const int width = headDim * heads;
+        std::vector<float> qkv = randomVector(same, tokens * 3 * width, 6.0f);
+        if (tokens > 2) qkv[static_cast<std::size_t>(width)] = 400.0f;  // an exponential past the fast range
+        out.attention.assign(static_cast<std::size_t>(tokens) * (width + 1), 99.0f);
+        std::vector<float> scores(static_cast<std::size_t>(tokens));
+        table.attendHeads(qkv.data(), qkv.data() + width, qkv.data() + 2 * width, 3 * width, tokens, headDim,
+                          heads, 1.0f / std::sqrt(float(headDim)), true, scores.data(), out.attention.data(),
+                          width + 1);
+        return out;
+    };
+    const struct {
+        int n, rows, tokens, headDim, heads;
+    } shapes[] = {
+        {1, 1, 1, 4, 1}, {5, 3, 3, 8, 2}, {19, 9, 9, 5, 3}, {64, 17, 17, 16, 4}, {96, 70, 40, 24, 4}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(testing::Message()
+                     << shape.n << " x " << shape.rows << ", " << shape.tokens << " tokens");
+        const std::uint32_t seed = random();
+        k::forcePath(k::Path::scalar);
+        const Outputs expected = run(shape.n, shape.rows, shape.tokens, shape.headDim, shape.heads, seed);
+        for (const k::Path path : {k::Path::avx2, k::Path::avx2vnni, k::Path::avx512vnni}) {
+            if (!k::pathSupported(path)) continue;
+            SCOPED_TRACE(k::pathName(path));
+            k::forcePath(path);
+            const Outputs actual = run(shape.n, shape.rows, shape.tokens, shape.headDim, shape.heads, seed);
+            const auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+                return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+            };
+            EXPECT_TRUE(same(actual.gelu, expected.gelu)) << "gelu";
+            EXPECT_TRUE(same(actual.norm, expected.norm)) << "layer normalisation";
+            EXPECT_TRUE(same(actual.sum, expected.sum)) << "addition";
+            EXPECT_TRUE(same(actual.attention, expected.attention)) << "attention";
+        }
     }
     k::forcePath(active);
 }

@@ -292,54 +292,73 @@ TEST(VectorKernels, ExactFamiliesMatchTheReferenceOnAwkwardShapes) {
     }
 }
 
+struct LaneFamily {
+    const char* name;
+    const k::LaneKernels* kernels;
+};
+
+// The lane kernels of every family this build holds and this processor runs.
+std::vector<LaneFamily> laneFamilies() {
+    std::vector<LaneFamily> families = {{"sse2", k::sse2LaneKernels()}};
+    if (k::pathSupported(k::Path::avx2)) families.push_back({"avx2", k::avx2LaneKernels()});
+    if (k::pathSupported(k::Path::avx2vnni)) families.push_back({"avx2vnni", k::avx2VnniLaneKernels()});
+    if (k::pathSupported(k::Path::avx512vnni)) families.push_back({"avx512vnni", k::avx512LaneKernels()});
+    std::erase_if(families, [](const LaneFamily& family) { return family.kernels == nullptr; });
+    return families;
+}
+
 TEST(LaneKernels, ProductIsTheExactProductFinishedBitForBit) {
-    const k::LaneKernels* lanes = k::pathSupported(k::Path::avx512vnni) ? k::avx512LaneKernels() : nullptr;
-    if (lanes == nullptr) GTEST_SKIP() << "no AVX-512 lane kernels on this processor";
-    std::mt19937 random(21);
-    std::normal_distribution<float> normal(0.0f, 2.0f);
-    // Rows around the 16-row blocks and past four of them; columns that are no
-    // multiple of four leave a part-filled last group.
-    const Shape shapes[] = {{1, 1},   {2, 5},    {15, 31},  {16, 64}, {17, 66},
-                            {36, 64}, {48, 132}, {70, 130}, {192, 64}};
-    for (const Shape shape : shapes) {
-        const k::PackedMatrix m =
-            packed(randomBytes(random, static_cast<std::size_t>(shape.rows * shape.cols), -128, 127),
-                   shape.rows, shape.cols);
-        std::vector<float> bias(static_cast<std::size_t>(shape.rows));
-        for (float& b : bias) b = normal(random);
-        for (const bool withBias : {false, true}) {
-            k::LaneMatrix laneMatrix;
-            laneMatrix.build(m, bias.data(), withBias ? bias.size() : 0);
-            for (const int count : {1, 3, 4, 5, 9}) {
-                for (const int inputStride : {std::max(1, shape.cols / 2), m.stride}) {
-                    SCOPED_TRACE(testing::Message() << shape.rows << "x" << shape.cols << " count " << count
-                                                    << " stride " << inputStride << " bias " << withBias);
-                    const std::size_t length = static_cast<std::size_t>((count - 1) * inputStride + m.stride);
-                    const auto input = randomBytes(random, length, -127, 127);
-                    std::vector<std::uint8_t> biased(length);
-                    for (std::size_t i = 0; i < length; ++i)
-                        biased[i] = static_cast<std::uint8_t>(input[i] + 128);
-                    std::vector<float> scales(static_cast<std::size_t>(count));
-                    for (float& scale : scales) scale = std::fabs(normal(random)) / 127.0f;
-                    const auto accumulators = expectedProducts(m, input, count, inputStride);
-                    std::vector<float> expected(static_cast<std::size_t>(count * shape.rows));
-                    for (int v = 0; v < count; ++v)
-                        k::finish(m, accumulators.data() + v * shape.rows,
-                                  scales[static_cast<std::size_t>(v)], withBias ? bias.data() : nullptr,
-                                  expected.data() + v * shape.rows);
-                    std::vector<float> actual(expected.size(), 99.0f);
-                    lanes->product(laneMatrix, biased.data(), count, inputStride, scales.data(), 1,
-                                   actual.data());
-                    EXPECT_EQ(0,
-                              std::memcmp(actual.data(), expected.data(), expected.size() * sizeof(float)));
-                    // One scale shared by every vector, as a convolution uses.
-                    for (int v = 0; v < count; ++v)
-                        k::finish(m, accumulators.data() + v * shape.rows, scales[0],
-                                  withBias ? bias.data() : nullptr, expected.data() + v * shape.rows);
-                    lanes->product(laneMatrix, biased.data(), count, inputStride, scales.data(), 0,
-                                   actual.data());
-                    EXPECT_EQ(0,
-                              std::memcmp(actual.data(), expected.data(), expected.size() * sizeof(float)));
+    for (const LaneFamily& family : laneFamilies()) {
+        SCOPED_TRACE(family.name);
+        const k::LaneKernels* lanes = family.kernels;
+        std::mt19937 random(21);
+        std::normal_distribution<float> normal(0.0f, 2.0f);
+        // Rows around the 16-row blocks and past four of them; columns that are no
+        // multiple of four leave a part-filled last group.
+        const Shape shapes[] = {{1, 1},   {2, 5},    {15, 31},  {16, 64}, {17, 66},
+                                {36, 64}, {48, 132}, {70, 130}, {192, 64}};
+        for (const Shape shape : shapes) {
+            const k::PackedMatrix m =
+                packed(randomBytes(random, static_cast<std::size_t>(shape.rows * shape.cols), -128, 127),
+                       shape.rows, shape.cols);
+            std::vector<float> bias(static_cast<std::size_t>(shape.rows));
+            for (float& b : bias) b = normal(random);
+            for (const bool withBias : {false, true}) {
+                k::LaneMatrix laneMatrix;
+                laneMatrix.build(m, bias.data(), withBias ? bias.size() : 0);
+                for (const int count : {1, 3, 4, 5, 9}) {
+                    for (const int inputStride : {std::max(1, shape.cols / 2), m.stride}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << shape.rows << "x" << shape.cols << " count " << count << " stride "
+                                     << inputStride << " bias " << withBias);
+                        const std::size_t length =
+                            static_cast<std::size_t>((count - 1) * inputStride + m.stride);
+                        const auto input = randomBytes(random, length, -127, 127);
+                        std::vector<std::uint8_t> biased(length);
+                        for (std::size_t i = 0; i < length; ++i)
+                            biased[i] = static_cast<std::uint8_t>(input[i] + 128);
+                        std::vector<float> scales(static_cast<std::size_t>(count));
+                        for (float& scale : scales) scale = std::fabs(normal(random)) / 127.0f;
+                        const auto accumulators = expectedProducts(m, input, count, inputStride);
+                        std::vector<float> expected(static_cast<std::size_t>(count * shape.rows));
+                        for (int v = 0; v < count; ++v)
+                            k::finish(m, accumulators.data() + v * shape.rows,
+                                      scales[static_cast<std::size_t>(v)], withBias ? bias.data() : nullptr,
+                                      expected.data() + v * shape.rows);
+                        std::vector<float> actual(expected.size(), 99.0f);
+                        lanes->product(laneMatrix, biased.data(), count, inputStride, scales.data(), 1,
+                                       actual.data());
+                        EXPECT_EQ(
+                            0, std::memcmp(actual.data(), expected.data(), expected.size() * sizeof(float)));
+                        // One scale shared by every vector, as a convolution uses.
+                        for (int v = 0; v < count; ++v)
+                            k::finish(m, accumulators.data() + v * shape.rows, scales[0],
+                                      withBias ? bias.data() : nullptr, expected.data() + v * shape.rows);
+                        lanes->product(laneMatrix, biased.data(), count, inputStride, scales.data(), 0,
+                                       actual.data());
+                        EXPECT_EQ(
+                            0, std::memcmp(actual.data(), expected.data(), expected.size() * sizeof(float)));
+                    }
                 }
             }
         }
@@ -347,47 +366,49 @@ TEST(LaneKernels, ProductIsTheExactProductFinishedBitForBit) {
 }
 
 TEST(LaneKernels, QuantiseIsTheInt8QuantiserBiasedBy128) {
-    const k::LaneKernels* lanes = k::pathSupported(k::Path::avx512vnni) ? k::avx512LaneKernels() : nullptr;
-    if (lanes == nullptr) GTEST_SKIP() << "no AVX-512 lane kernels on this processor";
     ASSERT_EQ(k::activationLimit(), 127);
-    std::mt19937 random(22);
-    std::normal_distribution<float> normal(0.0f, 3.0f);
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const int count : {0, 1, 7, 16, 31, 32, 33, 100}) {
-        SCOPED_TRACE(count);
-        std::vector<float> values(static_cast<std::size_t>(count));
-        for (float& v : values) v = normal(random);
-        if (count > 5) {
-            values[1] = nan;
-            values[2] = 0.5f * std::fabs(values[0]);  // halfway cases appear at scale 1 below
-            values[static_cast<std::size_t>(count) - 1] = nan;
-        }
-        if (count == 7) values = {127.0f, 0.5f, 1.5f, 2.5f, -0.5f, -2.5f, -126.5f};
-        const int padded = count + 19;
-        std::vector<std::int8_t> narrow(static_cast<std::size_t>(padded), 99);
-        std::vector<std::uint8_t> biased(static_cast<std::size_t>(padded), 7);
-        const float scale = k::quantise(values.data(), count, narrow.data(), padded);
-        EXPECT_EQ(lanes->quantise(values.data(), count, biased.data(), padded), scale);
-        for (int i = 0; i < padded; ++i)
-            EXPECT_EQ(int{biased[static_cast<std::size_t>(i)]}, narrow[static_cast<std::size_t>(i)] + 128)
-                << i;
-        // Three vectors at once: the whole vector, its first half then zeros, its reverse.
-        if (count == 0) continue;
-        const int half = count / 2;
-        std::vector<float> three(values);
-        three.insert(three.end(), values.begin(), values.begin() + half);
-        three.resize(three.size() + static_cast<std::size_t>(count - half), 0.0f);
-        three.insert(three.end(), values.rbegin(), values.rend());
-        std::vector<std::uint8_t> rows(static_cast<std::size_t>(3 * padded), 7);
-        float scales[3];
-        lanes->quantiseRows(three.data(), 3, count, rows.data(), padded, scales);
-        for (int v = 0; v < 3; ++v) {
-            const float rowScale = k::quantise(three.data() + v * count, count, narrow.data(), padded);
-            EXPECT_EQ(scales[v], rowScale) << "vector " << v;
+    for (const LaneFamily& family : laneFamilies()) {
+        SCOPED_TRACE(family.name);
+        const k::LaneKernels* lanes = family.kernels;
+        std::mt19937 random(22);
+        std::normal_distribution<float> normal(0.0f, 3.0f);
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        for (const int count : {0, 1, 7, 16, 31, 32, 33, 100}) {
+            SCOPED_TRACE(count);
+            std::vector<float> values(static_cast<std::size_t>(count));
+            for (float& v : values) v = normal(random);
+            if (count > 5) {
+                values[1] = nan;
+                values[2] = 0.5f * std::fabs(values[0]);  // halfway cases appear at scale 1 below
+                values[static_cast<std::size_t>(count) - 1] = nan;
+            }
+            if (count == 7) values = {127.0f, 0.5f, 1.5f, 2.5f, -0.5f, -2.5f, -126.5f};
+            const int padded = count + 19;
+            std::vector<std::int8_t> narrow(static_cast<std::size_t>(padded), 99);
+            std::vector<std::uint8_t> biased(static_cast<std::size_t>(padded), 7);
+            const float scale = k::quantise(values.data(), count, narrow.data(), padded);
+            EXPECT_EQ(lanes->quantise(values.data(), count, biased.data(), padded), scale);
             for (int i = 0; i < padded; ++i)
-                EXPECT_EQ(int{rows[static_cast<std::size_t>(v * padded + i)]},
-                          narrow[static_cast<std::size_t>(i)] + 128)
-                    << "vector " << v << " element " << i;
+                EXPECT_EQ(int{biased[static_cast<std::size_t>(i)]}, narrow[static_cast<std::size_t>(i)] + 128)
+                    << i;
+            // Three vectors at once: the whole vector, its first half then zeros, its reverse.
+            if (count == 0) continue;
+            const int half = count / 2;
+            std::vector<float> three(values);
+            three.insert(three.end(), values.begin(), values.begin() + half);
+            three.resize(three.size() + static_cast<std::size_t>(count - half), 0.0f);
+            three.insert(three.end(), values.rbegin(), values.rend());
+            std::vector<std::uint8_t> rows(static_cast<std::size_t>(3 * padded), 7);
+            float scales[3];
+            lanes->quantiseRows(three.data(), 3, count, rows.data(), padded, scales);
+            for (int v = 0; v < 3; ++v) {
+                const float rowScale = k::quantise(three.data() + v * count, count, narrow.data(), padded);
+                EXPECT_EQ(scales[v], rowScale) << "vector " << v;
+                for (int i = 0; i < padded; ++i)
+                    EXPECT_EQ(int{rows[static_cast<std::size_t>(v * padded + i)]},
+                              narrow[static_cast<std::size_t>(i)] + 128)
+                        << "vector " << v << " element " << i;
+            }
         }
     }
 }

@@ -13,6 +13,7 @@
 
 #include "model/analysis.hpp"
 #include "model/encoder.hpp"
+#include "model/stage_timing.hpp"
 #include "quorvanite/schema.hpp"
 #include "support/tiny_model.hpp"
 
@@ -197,7 +198,8 @@ void expectWellFormed(const Analysis& analysis, std::string_view name, bool with
     EXPECT_EQ(analysis.numberingKind, schema::numberingKind(analysis.numberingKindVerdict.label));
     EXPECT_EQ(analysis.anime, schema::animeKind(analysis.animeVerdict.label) == AnimeKind::yes);
     EXPECT_FALSE(analysis.kernelPath.empty());
-    EXPECT_GT(analysis.runMicros, 0.0f);
+    // The run is timed exactly when the thread asked for stage timings.
+    EXPECT_EQ(analysis.runMicros > 0.0f, stageTimings());
 }
 
 class NameSegmenterTest : public ::testing::Test {

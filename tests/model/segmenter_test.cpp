@@ -9,6 +9,7 @@
 #include "model/network_artifact.hpp"
 #include "model/reference_network.hpp"
 #include "model/segmenter_model.hpp"
+#include "model/stage_timing.hpp"
 #include "model/temp_directory.hpp"
 
 namespace quorvanite::model {
@@ -214,6 +215,7 @@ TEST(SegmenterSpans, Decoding) {
 }
 
 TEST(SegmenterInference, ProfileCounters) {
+    const StageTimingScope timings(true);
     NetworkShape shape;
     shape.layers = 3;
     shape.heads = 4.0f;
@@ -237,6 +239,32 @@ TEST(SegmenterInference, ProfileCounters) {
     std::thread([] { EXPECT_EQ(profileCounters().runs, 0); }).join();
     resetProfileCounters();
     EXPECT_EQ(profileCounters().runs, 0);
+}
+
+// Unasked, no stage reads the clock: every timing stays zero, while the runs
+// and attention heads are still counted.
+TEST(SegmenterInference, StageTimingsOnlyWhenAsked) {
+    NetworkShape shape;
+    shape.layers = 2;
+    const Segmenter segmenter(loadWeights(test::networkArtifact(shape)));
+    std::mt19937 random(9);
+    const EncodedName name = test::encodedName(random, 25);
+    const StageTimingScope timings(false);
+    resetProfileCounters();
+    const Prediction prediction = segmenter.run(name);
+    const ProfileCounters counters = profileCounters();
+    EXPECT_EQ(counters.runs, 1);
+    EXPECT_GT(counters.attentionHeads, 0);
+    EXPECT_EQ(counters.runSeconds, 0.0);
+    EXPECT_EQ(counters.convolutionSeconds + counters.matrixSeconds + counters.attentionSeconds, 0.0);
+    EXPECT_EQ(prediction.runMicros, 0.0f);
+    EXPECT_EQ(prediction.characterMicros + prediction.tokenMicros, 0.0f);
+    {
+        const StageTimingScope asked(true);
+        EXPECT_GT(segmenter.run(name).runMicros, 0.0f);
+    }
+    EXPECT_FALSE(stageTimings());
+    resetProfileCounters();
 }
 
 // At exact accuracy every kernel path computes the same integers, so the

@@ -14,6 +14,7 @@
 
 #include "model/dispatch.hpp"
 #include "model/encoder.hpp"
+#include "model/stage_timing.hpp"
 #include "network_cost.hpp"
 #include "quorvanite/batch.hpp"
 #include "quorvanite/parser.hpp"
@@ -140,6 +141,9 @@ Cost meanCost(const std::string& directory, const std::vector<std::string>& name
 }  // namespace
 
 void runBench(const BenchOptions& options) {
+    // The split per stage comes from the analyses' stage timings.
+    model::setStageTimings(true);
+    model::setBatchStageTimings(true);
     const std::vector<std::string> names = readNames(options.file);
     std::size_t bytes = 0;
     for (const std::string& name : names) bytes += name.size();

@@ -12,6 +12,7 @@
 
 #include "bench_command.hpp"
 #include "encode_lines.hpp"
+#include "model/stage_timing.hpp"
 #include "model_location.hpp"
 #include "parse_command.hpp"
 #include "quorvanite/parser.hpp"
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
             options.modelDirectory = model;
             if (threads >= 0) options.threads = threads;
             if (parseCommand->parsed()) options.guessit = parseFormat == "guessit";
+            // Nothing here reports stage timings: the clock stays unread.
+            model::setBatchStageTimings(false);
             cli::runParse(options);
         } else if (encodeCommand->parsed()) {
             tools::encodeLines({model, bags, "quorvanite encode"}, STDIN_FILENO);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <future>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -55,33 +56,59 @@ class Writer {
   public:
     Writer(const ParseOptions& options, Engine& engine) : options_(options), engine_(engine) {}
 
-    // Parses the pending names and writes their lines in order.
+    // Parses the pending names; their lines are written in order. With
+    // worker threads the batch is parsed in the background while the lines
+    // of the batch before it are written and more names are read.
     void drain(std::vector<std::string>& pending) {
         if (pending.empty()) return;
-        const std::vector<ParseResult> results = engine_.parse(pending);
+        if (engine_.workers() == 1 && !inFlight_.valid()) {
+            write(pending, engine_.parse(pending));
+            pending.clear();
+            return;
+        }
+        // The batch in flight reads its names until it is done.
+        std::vector<ParseResult> previous = inFlight_.valid() ? inFlight_.get() : std::vector<ParseResult>{};
+        std::vector<std::string> previousNames = std::move(parsingNames_);
+        parsingNames_ = std::move(pending);
+        pending.clear();
+        const std::span<const std::string> names(parsingNames_);
+        inFlight_ = std::async(std::launch::async, [this, names] { return engine_.parse(names); });
+        write(previousNames, previous);
+    }
+
+    // Writes whatever is still being parsed, then the output so far.
+    void flush() {
+        if (inFlight_.valid()) {
+            const std::vector<ParseResult> results = inFlight_.get();
+            write(parsingNames_, results);
+            parsingNames_.clear();
+        }
+        tools::writeStandardOutput(out_);
+    }
+
+  private:
+    void write(const std::vector<std::string>& names, const std::vector<ParseResult>& results) {
         const ParseResult nothing;
         for (std::size_t i = 0; i < results.size(); ++i) {
             // A blank line stands for no name: it keeps its place in the
             // output, but what the network guesses for no text is left out.
-            const ParseResult& result = text::trimmed(pending[i]).empty() ? nothing : results[i];
-            appendJsonLine(out_, options_.analysis  ? analysisJson(pending[i], result)
+            const ParseResult& result = text::trimmed(names[i]).empty() ? nothing : results[i];
+            appendJsonLine(out_, options_.analysis  ? analysisJson(names[i], result)
                                  : options_.guessit ? guessitJson(result.info)
-                                                    : recordJson(pending[i], result, options_.origins));
+                                                    : recordJson(names[i], result, options_.origins));
             if (out_.size() >= kFlushBytes) tools::writeStandardOutput(out_);
         }
-        done_ += pending.size();
-        pending.clear();
+        done_ += results.size();
         progress_.update(done_);
     }
 
-    void flush() { tools::writeStandardOutput(out_); }
-
-  private:
     const ParseOptions& options_;
     Engine& engine_;
     Progress progress_;
     std::string out_;
     std::size_t done_ = 0;
+    std::vector<std::string> parsingNames_;  // the names of the batch in flight
+    std::future<std::vector<ParseResult>> inFlight_;
 };
 
 }  // namespace
