@@ -10,6 +10,7 @@ import mapper_check
 import titles
 import vocab as V
 from builder import NameBuilder, cleanup
+from families import Families
 from schema import empty_globals, check_globals
 
 
@@ -43,7 +44,7 @@ def g(content, adult="false", numbering="none", pack="single", special="none", a
     return out
 
 
-class Gen:
+class Gen(Families):
     def __init__(self, pools, seed):
         self.p = pools
         self.rnd = random.Random(seed)
@@ -1264,7 +1265,7 @@ class Gen:
     KINDS = [("movie", 24), ("series", 22), ("season_pack", 6), ("daily", 3), ("anime", 14),
              ("cjk_live", 6), ("japanese_tv", 2), ("russian", 5), ("music", 4), ("book", 3),
              ("comic", 3), ("software", 3), ("game", 3), ("adult", 2), ("subtitle_file", 0.5),
-             ("language_tags", 4), ("subtitle_track", 0.6)]
+             ("language_tags", 4), ("subtitle_track", 0.6)] + Families.FAMILY_KINDS
 
     PATH_PREFIXES = ["C:\\Test\\", "D:\\Downloads\\", "C:\\Users\\me\\Videos\\", "/home/user/Downloads/",
                      "/mnt/media/incoming/", "/data/torrents/complete/", "E:\\Media\\Unsorted\\", "./"]
