@@ -123,7 +123,7 @@ class Families:
             else:
                 b.add(text, "season_episode_marker")
         elif form == 8:
-            b.add(r.choice(["Part%02d", "Part %d", "Pt.%d", "Pt %d", "Part.%d"]) % r.randint(1, 9), "episode_marker")
+            b.add(styled(r.choice(["Part%02d", "Part %d", "Pt.%d", "Pt %d", "Part.%d"]) % r.randint(1, 9), sep), "episode_marker")
             numbering = None
         elif form == 9:
             total = r.choice([8, 10, 12, 13, 24])
@@ -132,11 +132,11 @@ class Families:
             numbering = "absolute"
         elif form == 10:
             b.add("S%02d" % season, "season_marker").raw(sep)
-            b.add(r.choice(["Part %d", "Part.%d"]) % r.randint(1, 3), "episode_marker")
+            b.add(styled(r.choice(["Part %d", "Part.%d"]) % r.randint(1, 3), sep), "episode_marker")
             numbering = None
         else:
             a = r.randint(1, 10)
-            b.add(r.choice(["%d сезон", "Сезон %d"]) % season, "season_marker").raw(sep)
+            b.add(styled(r.choice(["%d сезон", "Сезон %d"]) % season, sep), "season_marker").raw(sep)
             b.raw("(").add("%d-%d серии" % (a, a + r.randint(2, 9)), "episode_marker").raw(")")
             pack = "episode_batch"
         self._tail(b, sep)
