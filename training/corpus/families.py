@@ -359,6 +359,8 @@ class Families:
         r = self.rnd
         from synth import styled
         b = NameBuilder()
+        if self._ch(0.45):
+            return self.package_file(b), g("software")
         name, version = open_titles.software_name(r)
         sep = r.choice([".", " ", " ", "_"])
         b.add(styled(name, sep), "MAIN").raw(sep)
@@ -374,6 +376,38 @@ class Families:
         if self._ch(0.25):
             b.raw(".").add(r.choice(["dmg", "exe", "zip", "iso", "msi", "tar.gz", "deb", "AppImage"]), "file_extension")
         return b, g("software")
+
+    def package_file(self, b):
+        """A package or release archive as projects and distributions name them:
+        name-1.2.3.tar.xz, name_1.2.3-1_amd64.deb, name 1.2.3, name-1.2.3-x86_64.AppImage."""
+        r = self.rnd
+        package, version = open_titles.package_name(r)
+        form = r.randrange(6)
+        if form == 0:
+            b.add(package, "MAIN").raw("-").add(version, "other").raw(".")
+            b.add(r.choice(["tar.gz", "tar.xz", "tar.bz2", "zip", "tgz", "7z"]), "file_extension")
+        elif form == 1:
+            b.add(package, "MAIN").raw("_").add(version + r.choice(["-1", "-2", "-1+deb12u1", "+dfsg-1", "-3ubuntu1"]),
+                                                  "other").raw("_")
+            b.add(r.choice(["amd64", "all", "i386", "arm64"]), "platform").raw(".")
+            b.add(r.choice(["deb", "deb", "rpm"]), "file_extension")
+        elif form == 2:
+            b.add(package, "MAIN").raw(" ").add(version, "other")
+        elif form == 3:
+            b.add(package, "MAIN").raw("-").add(version, "other").raw("-")
+            b.add(r.choice(["x86_64", "win64", "linux-x64", "macos", "win32", "amd64"]), "platform").raw(".")
+            b.add(r.choice(["AppImage", "zip", "exe", "dmg", "msi", "tar.gz"]), "file_extension")
+        elif form == 4:
+            b.add(package, "MAIN").raw(r.choice(["-", " ", "_"])).add("v" + version, "other")
+            if self._ch(0.5):
+                b.raw(r.choice(["-", " "])).add(r.choice(["setup", "portable", "installer"]), "other")
+            if self._ch(0.5):
+                b.raw(".").add(r.choice(["exe", "zip", "dmg"]), "file_extension")
+        else:
+            b.add(package, "MAIN")
+            b.raw("-").add(version, "other").raw(r.choice([".orig.", "-src.", "-source."]))
+            b.add(r.choice(["tar.gz", "tar.xz", "zip"]), "file_extension")
+        return b
 
     def scene_game(self):
         """Update.v1.4.17.88213-GROUP, NSW [v65536], Build 12345, GOG, DLC packs."""
@@ -449,5 +483,5 @@ class Families:
         return b, g("comic_manga", numbering=numbering, pack=pack)
 
     FAMILY_KINDS = [("season_words", 5), ("tricky_title", 4), ("daily_words", 1.5), ("odd_groups", 3),
-                    ("cjk_forms", 4), ("scene_music", 3), ("package_software", 3), ("scene_game", 2),
+                    ("cjk_forms", 4), ("scene_music", 3), ("package_software", 4), ("scene_game", 2),
                     ("real_book", 1.5), ("real_comic", 1.5)]

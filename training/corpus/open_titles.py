@@ -85,3 +85,13 @@ def software_name(rnd):
         return "Product %d" % rnd.randint(1, 99), "%d.%d.%d" % (rnd.randint(1, 9), rnd.randint(0, 20), rnd.randint(0, 99))
     package, version = rnd.choice(_train_share)
     return product_name(package, rnd), version
+
+
+def package_name(rnd):
+    """(package name as written, upstream version) from the training share."""
+    global _train_share
+    if _train_share is None:
+        _train_share = split_share(False)
+    if not _train_share:
+        return "product", "%d.%d" % (rnd.randint(1, 9), rnd.randint(0, 20))
+    return rnd.choice(_train_share)
