@@ -120,6 +120,7 @@ DateReading dateIn(std::string_view text) {
     DateReading reading = yearFirstDateIn(text);
     if (reading.date.year == 0) reading = separatedShortYearDateIn(text);
     if (reading.date.year == 0) reading = compactDateIn(text);
+    if (reading.date.year == 0) reading = writtenDateIn(text);
     return reading;
 }
 

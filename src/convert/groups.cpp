@@ -15,7 +15,19 @@ std::string groupText(std::string_view text) {
     static const text::Regex enclosing("^[\\[({]\\s*|\\s*[\\])}]$", false);
     static const text::Regex container("\\.(mkv|mp4|avi|ts|m2ts|wmv|mov|mp3|flac)$", true);
     static const text::Regex digitsOnly("^\\d+$", false);
+    // What reposters and trackers glue after the group is not the group:
+    // NTb-Rakuv, EVL-Obfuscated, GRP-xpost, GRP [eztv].
+    static const text::Regex reposted(
+        "(?:-(?:Rakuv\\w*|Obfuscat(?:ed|ion)|Scrambled|xpost|postbot|AsRequested|AlternativeToRequested|"
+        "BUYMORE|Chamele0n|GEROV|WhiteRev|Z0iDS3N|4Planet|NZBgeek|AlteZachen|RePACKPOST|RP|Pre|sample)"
+        "|\\s*\\[(?:eztv|ettv|rarbg|rartv|TGx)\\])+$",
+        true);
+    const auto dropReposted = [](std::string& s) {
+        const text::Match repost = reposted.match(s);
+        if (repost.matched && repost.capturedStart(0) > 0) s.erase(repost.capturedStart(0));
+    };
     std::string s(text::trimmed(text));
+    dropReposted(s);
     // Brackets come off one at a time, so nested ones go too: "( (GRP) )".
     for (;;) {
         const text::Match match = enclosing.match(s);
@@ -28,6 +40,7 @@ std::string groupText(std::string_view text) {
     s.erase(0, firstKept == std::string::npos ? s.size() : firstKept);
     const text::Match extension = container.match(s);
     if (extension.matched) s.erase(extension.capturedStart(0));
+    dropReposted(s);
     if (s.empty() || digitsOnly.match(s).matched) return {};
     return s;
 }

@@ -1,4 +1,6 @@
 // Season, episode and part numbers read from marker texts.
+#include "convert/numbering.hpp"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -216,8 +218,12 @@ EpisodeMarker episodeMarkerIn(std::string_view text) {
     if (!isValidUtf8(text)) return {};
     static const text::Regex crossed("^(?:ep(?:isode)?[ ._-]?)?(\\d{1,2})[ ._-]?[x\u00d7][ ._-]?(\\d{1,4})$",
                                      true);
-    static const text::Regex lettered("^[st](\\d{1,2})[ ._-]?x?[ ._-]?e(\\d{1,4})$", true);
-    static const text::Regex outOf("^(\\d{1,4})[ ._-]?of[ ._-]?(\\d{1,4})$", true);
+    // Four season digits read a year used as a season (S2019E05).
+    static const text::Regex lettered("^[st](\\d{1,4})[ ._-]?x?[ ._-]?e(\\d{1,4})$", true);
+    // "3 of 10", also in Russian, Spanish, Italian, German, Polish and French.
+    static const text::Regex outOf(
+        "^(\\d{1,4})[ ._-]?(?:of|\u0438\u0437|de|di|von|z|sur)[ ._-]?(\\d{1,4})$", true);
+    if (const auto worded = wordedSeasonEpisodeIn(text)) return worded->marker;
     text::Match match = crossed.match(text);
     if (!match.matched) match = lettered.match(text);
     if (match.matched) return seasonAndEpisode(integer(match.captured(1)), integer(match.captured(2)));
@@ -228,6 +234,7 @@ EpisodeMarker episodeMarkerIn(std::string_view text) {
 
 EpisodeMarker seasonEpisodeMarkerIn(std::string_view text) {
     if (!isValidUtf8(text)) return {};
+    if (const auto worded = wordedSeasonEpisodeIn(text)) return worded->marker;
     if (const auto lettered = letteredSeasonEpisode(text)) return *lettered;
     const std::string digits = asciiDigitsOf(text);
     const std::size_t length = digits.size();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "convert/value_helpers.hpp"
@@ -15,5 +16,23 @@ namespace quorvanite::convert {
 // years gives its first year, otherwise the last year wins. Frame sizes such as
 // 1920x1080 are not years.
 SpellingMatch yearIn(std::string_view text, std::int32_t excludedStart, std::int32_t excludedEnd);
+
+// A season and an episode each written with a word, in either order of word
+// and number ("Staffel 2 Folge 5", "2 сезон 5 серия", "시즌2 3화"), with the
+// byte spans of the season's and the episode's word and number. Nothing when
+// either is missing.
+struct WordedSeasonEpisode {
+    EpisodeMarker marker;
+    std::int32_t seasonStart = -1;
+    std::int32_t seasonEnd = -1;
+    std::int32_t episodeStart = -1;
+    std::int32_t episodeEnd = -1;
+};
+std::optional<WordedSeasonEpisode> wordedSeasonEpisodeIn(std::string_view text);
+
+// A date written with a month name ("5 January 2019", "March 4 2025") or
+// numerically before a four-digit year ("14.03.2024" day first, "10-30-2010"
+// month first); the empty reading when there is none.
+DateReading writtenDateIn(std::string_view text);
 
 }  // namespace quorvanite::convert

@@ -31,7 +31,8 @@ TEST(DateIn, ReadsTheFirstValidDate) {
         {"850612", "1985-06-12", "850612", 0},
         {"210304", "2021-03-04", "210304", 0},
         {"991340 210304", "2021-03-04", "210304", 7},  // month 13 refused, then the next one
-        {"2021.13.04", "", "", -1},
+        {"2021.13.04", "2021-04-13", "2021.13.04", 0},  // no 13th month: the day comes first
+        {"2021.13.13", "", "", -1},
         {"1080p", "", "", -1},
         {"", "", "", -1},
         {"2021.03.04\xFF", "", "", -1},
@@ -48,6 +49,41 @@ TEST(DateIn, ReadsTheFirstValidDate) {
         } else {
             EXPECT_EQ(reading.end, c.start + static_cast<int>(c.match.size()));
         }
+    }
+}
+
+// Month names and day-month orders, read only where the forms above found no date.
+TEST(DateIn, ReadsMonthNamesAndYearLastDates) {
+    const DateCase cases[] = {
+        {"Tuesday March 4 2025", "2025-03-04", "March 4 2025", 8},  // the weekday is left out
+        {"5 January 2019", "2019-01-05", "5 January 2019", 0},
+        {"3rd Feb 2020", "2020-02-03", "3rd Feb 2020", 0},
+        {"Feb 3rd, 2020", "2020-02-03", "Feb 3rd, 2020", 0},
+        {"Show.Mar.5.2019.720p", "2019-03-05", "Mar.5.2019", 5},
+        {"14. M\u00e4rz 2024", "2024-03-14", "14. M\u00e4rz 2024", 0},
+        {"4 de marzo de 2025", "2025-03-04", "4 de marzo de 2025", 0},
+        {"14.03.2024", "2024-03-14", "14.03.2024", 0},  // dots: day first
+        {"03.04.2024", "2024-04-03", "03.04.2024", 0},
+        {"12.31.2020", "2020-12-31", "12.31.2020", 0},  // no 31st month: month first
+        {"10-30-2010", "2010-10-30", "10-30-2010", 0},  // dashes and slashes: month first
+        {"04/03/2024", "2024-04-03", "04/03/2024", 0},
+        {"30.02.2024", "", "", -1},
+        {"16-Feb-17", "2017-02-16", "16-Feb-17", 0},  // a two-digit year with a month name
+        {"10-19-12", "2012-10-19", "10-19-12", 0},
+        {"11/21/17", "2017-11-21", "11/21/17", 0},
+        {"2012.16.02", "2012-02-16", "2012.16.02", 0},  // year, day, month when no month is 16
+        {"1.2.3", "", "", -1},
+        {"May 2019", "", "", -1},  // no day
+        {"Marching 4 2025", "", "", -1},
+        {"1.2.3.2024", "", "", -1},  // a version, not a date
+        {"2021.03.04 5 January 2019", "2021-03-04", "2021.03.04", 0},  // the older forms come first
+    };
+    for (const DateCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        const DateReading reading = dateIn(c.text);
+        EXPECT_EQ(reading.iso, c.iso);
+        EXPECT_EQ(reading.text, c.match);
+        EXPECT_EQ(reading.start, c.start);
     }
 }
 

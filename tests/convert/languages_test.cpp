@@ -15,7 +15,8 @@ using Codes = std::vector<std::string>;
 namespace {
 
 TEST(LanguageTable, RowsCompileAndCoverTheCodes) {
-    ASSERT_EQ(convert::generated::languages.size(), 130u);
+    // The design table's 130 rows, then the rows added after them.
+    ASSERT_EQ(convert::generated::languages.size(), 151u);
     std::vector<std::string> firstSeen;
     for (const auto& [pattern, code] : convert::generated::languages) {
         EXPECT_NO_THROW(quorvanite::text::Regex(pattern, true)) << pattern;
@@ -28,7 +29,7 @@ TEST(LanguageTable, RowsCompileAndCoverTheCodes) {
         "nld", "swe", "dan", "nor", "fin", "tur", "ara", "heb", "ell", "tha", "vie", "ind", "msa", "kor",
         "hin", "tam", "tel", "mal", "kan", "ben", "mar", "pan", "cat", "kir", "zho", "tgl", "bos", "bul",
         "isl", "lav", "lit", "est", "sqi", "fas", "kat", "srp", "hrv", "slv", "mkd", "urd", "nep", "sin",
-        "mya", "khm", "lao", "aze", "hye", "kaz", "uzb", "bel", "yue", "cmn", "tat"};
+        "mya", "khm", "lao", "aze", "hye", "kaz", "uzb", "bel", "yue", "cmn", "tat", "roh", "afr", "mon"};
     EXPECT_EQ(firstSeen, expected);
 }
 
@@ -78,6 +79,41 @@ TEST(LanguageCodesOfToken, CodesComeInTableOrderThroughEachStage) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(convert::languageCodesOfToken(c.token), c.codes) << c.token;
+    }
+}
+
+// The language forms of real names: French tags, lists joined by dashes,
+// pluses and slashes, run-together dub and subtitle words, Portuguese and
+// Chinese words.
+TEST(LanguageCodesOfToken, ReadsTheLanguageFormsOfRealNames) {
+    struct Case {
+        std::string token;
+        Codes codes;
+    };
+    const Case cases[] = {
+        {"VFF", {"fra"}},      {"VFQ", {"fra"}},          {"VFI", {"fra"}},
+        {"VF2", {"fra"}},      {"VOSTFR", {"fra"}},       {"TRUEFRENCH", {"fra"}},
+        {"MULTi VFF", {"fra"}},
+        {"ITA-ENG", {"eng", "ita"}},  // table order, not the text's
+        {"Ukr-Eng", {"eng", "ukr"}},  {"ENG+JPN", {"eng", "jpn"}},  {"Pol/Eng", {"eng", "pol"}},
+        {"EngDub", {"eng"}},          {"FreEngSub", {"fra", "eng"}},
+        {"dual audio EN,ES", {"eng", "spa"}},
+        {"Dublado", {"por"}},         {"Legendado", {"por"}},
+        {"ingl\u00eas portugu\u00eas", {"eng", "por"}},
+        {"INGL\u00caS", {"eng"}},    {"Portugu\u00e9s", {"por"}},  {"Espanhol", {"spa"}},
+        {"Lat", {"spa"}},
+        {"Franc\u00eas,Alem\u00e3o,Russo", {"fra", "deu", "rus"}},
+        {"RoDubbed", {"ron"}},  {"RO", {"ron"}},  {"PLLEK", {"pol"}},  {"RU-KA", {"rus", "kat"}},
+        {"Romansh", {"roh"}},   {"Afrikaans", {"afr"}},  {"Khalkha", {"mon"}},  {"Arab", {"ara"}},
+        {"catal\u00e0", {"cat"}},
+        {"\u56fd\u8bed", {"zho", "cmn"}},  // 国语
+        {"\u7ca4\u8bed", {"yue"}},         // 粤语
+        {"\u4e2d\u5b57", {"zho"}},         // 中字
+        {"MULTi", {}},  {"VO", {}},  // no one language
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        EXPECT_EQ(convert::languageCodesOfToken(c.token), c.codes);
     }
 }
 

@@ -117,9 +117,89 @@ TEST(SeasonEpisodeMarkerIn, ReadsSeasonAndEpisodeFromDigits) {
     }
 }
 
+// A season and an episode written with words, in many languages, either as
+// one combined marker or as an episode marker that also names the season.
+TEST(SeasonAndEpisodeWords, BothReadersReadTheSeasonAndTheEpisode) {
+    const EpisodeCase cases[] = {
+        {"Season 2 Episode 3", {2, 3, 0, 1, true}},  // once read as the range 2 to 3
+        {"Season 1 Episode 1-10", {1, 1, 10, 10, true}},
+        {"Temporada 1 Episodio 12", {1, 12, 0, 1, true}},
+        {"3\u00aa Temporada Capitulo 5", {3, 5, 0, 1, true}},
+        {"Temporada 4 HDTV Cap.408", {4, 8, 0, 1, true}},  // the chapter restates the season
+        {"Temporada 15 Cap.1503_1506", {15, 3, 6, 4, true}},
+        {"Temporada 1 Capitulo 105", {1, 5, 0, 1, true}},
+        {"Stagione 3 Episodio 4", {3, 4, 0, 1, true}},
+        {"Saison 2 \u00c9pisode 3", {2, 3, 0, 1, true}},
+        {"Staffel 2 Folge 5", {2, 5, 0, 1, true}},
+        {"sezon 2 odcinek 5", {2, 5, 0, 1, true}},
+        {"2.Sezon 7.B\u00f6l\u00fcm", {2, 7, 0, 1, true}},
+        {"Seizoen 1 Aflevering 2", {1, 2, 0, 1, true}},
+        {"2 \u0441\u0435\u0437\u043e\u043d 5 \u0441\u0435\u0440\u0438\u044f", {2, 5, 0, 1, true}},
+        {"\uc2dc\uc98c2 3\ud654", {2, 3, 0, 1, true}},             // 시즌2 3화
+        {"\u7b2c2\u5b63 \u7b2c05\u96c6", {2, 5, 0, 1, true}},     // 第2季 第05集
+        {"\u7b2c10\u5b63\u7b2c5\u96c6", {10, 5, 0, 1, true}},     // digits alone would give 1 and 5
+        {"\u7b2c\u4e8c\u5b63 \u7b2c\u5341\u4e8c\u96c6", {2, 12, 0, 1, true}},  // 第二季 第十二集
+    };
+    for (const EpisodeCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        expectMarker(seasonEpisodeMarkerIn(c.text), c.expected);
+        expectMarker(episodeMarkerIn(c.text), c.expected);
+    }
+}
+
+// Forms outside English S01E02 that each reader already gave right, or now
+// gives: they must keep reading so.
+TEST(SeasonAndEpisodeWords, OtherNumberingFormsOfManyLanguages) {
+    const MarkerCase seasons[] = {
+        {"Temporada 3", {3, 0, 1, true}},  {"3\u00aa Temporada", {3, 0, 1, true}},
+        {"12\u00ba Temporada", {12, 0, 1, true}}, {"\u7b2c2\u671f", {2, 0, 1, true}},
+        {"2nd Season", {2, 0, 1, true}},   {"Season 2 Part 2", {2, 0, 1, true}},
+        {"\u0422\u0412-3", {3, 0, 1, true}},  {"\uc2dc\uc98c3", {3, 0, 1, true}},
+    };
+    for (const MarkerCase& c : seasons) {
+        SCOPED_TRACE(std::string(c.text));
+        const MarkerNumbers n = markerNumbersIn(c.text);
+        EXPECT_EQ(n.first, c.expected.first);
+        EXPECT_EQ(n.found, c.expected.found);
+    }
+    const EpisodeCase episodes[] = {
+        {"Capitulo 5", {0, 5, 0, 1, true}},
+        {"Episodio 5", {0, 5, 0, 1, true}},
+        {"T02E05", {2, 5, 0, 1, true}},
+        {"S2019E05", {2019, 5, 0, 1, true}},  // a year as the season
+        {"06 \u0438\u0437 13", {0, 6, 0, 1, true}},  // "06 of 13", once the range 6 to 13
+        {"3 de 10", {0, 3, 0, 1, true}},
+        {"\u7b2c3\u8a71", {0, 3, 0, 1, true}},
+        {"#05", {0, 5, 0, 1, true}},
+        {"Part03", {0, 3, 0, 1, true}},
+        {"Pt.2", {0, 2, 0, 1, true}},
+        {"215a", {0, 215, 0, 1, true}},
+        {"1024", {0, 1024, 0, 1, true}},
+        {"TV 24", {0, 24, 0, 1, true}},
+        {"TV 01-12", {0, 1, 12, 2, true}},
+        {"3\ud654", {0, 3, 0, 1, true}},
+        {"E112", {0, 112, 0, 1, true}},
+        {"Cap.05", {0, 5, 0, 1, true}},
+        {"Episode 7", {0, 7, 0, 1, true}},  // a word for the episode alone names no season
+    };
+    for (const EpisodeCase& c : episodes) {
+        SCOPED_TRACE(std::string(c.text));
+        expectMarker(episodeMarkerIn(c.text), c.expected);
+    }
+    const EpisodeCase combined[] = {
+        {"Cap.201", {2, 1, 0, 1, true}},  {"T02E05", {2, 5, 0, 1, true}}, {"S2019E05", {2019, 5, 0, 1, true}},
+        {"2.14", {2, 14, 0, 1, true}},    {"3.07", {3, 7, 0, 1, true}},   {"3-09", {3, 9, 0, 1, true}},
+    };
+    for (const EpisodeCase& c : combined) {
+        SCOPED_TRACE(std::string(c.text));
+        expectMarker(seasonEpisodeMarkerIn(c.text), c.expected);
+    }
+}
+
 TEST(NumberingConverters, InvalidUtf8GivesTheEmptyResult) {
     // Every form below would be read if its bytes were valid.
-    const std::string_view texts[] = {"S01E05\xFF", "Second\xC3", "1-3\x80", "2x05\xED\xA0\x80", "\xF8"};
+    const std::string_view texts[] = {"S01E05\xFF", "Second\xC3", "1-3\x80", "2x05\xED\xA0\x80", "\xF8",
+                                      "Staffel 2 Folge 5\xFF"};
     for (std::string_view text : texts) {
         SCOPED_TRACE(std::string(text));
         EXPECT_FALSE(markerNumbersIn(text).found);

@@ -79,6 +79,22 @@ TEST(GroupText, CleansGroupTexts) {
         {"-", ""},
         {"", ""},
         {"GR\xC3P", ""},
+        // Groups with pluses, ampersands, digits and inner dashes stay whole.
+        {"Group+", "Group+"},
+        {"4-8", "4-8"},
+        {"0DAY", "0DAY"},
+        {"A&B\u5b57\u5e55\u7ec4", "A&B\u5b57\u5e55\u7ec4"},
+        // A reposter's or tracker's suffix comes off, never the whole text.
+        {"NTb-Rakuv", "NTb"},
+        {"SiNNERS-Rakuvfinhel", "SiNNERS"},
+        {"aAF-RakuvUS-Obfuscated", "aAF"},
+        {"-EVO-postbot.mkv", "EVO"},
+        {"ENTiTLED-xpost", "ENTiTLED"},
+        {"GROUP-BUYMORE", "GROUP"},
+        {"GRP [eztv]", "GRP"},
+        {"(GRP)[TGx]", "GRP"},
+        {"Rakuv", "Rakuv"},
+        {"Obfuscated", "Obfuscated"},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(std::string(c.text));

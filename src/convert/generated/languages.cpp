@@ -3,7 +3,7 @@
 
 namespace quorvanite::convert::generated {
 
-const std::array<std::pair<std::string_view, std::string_view>, 130> languages{{
+const std::array<std::pair<std::string_view, std::string_view>, 151> languages{{
     {"EN|ENG|ENGLISH|INGLES|ING", "eng"},
     {"EN[ ._-]?US|EN[ ._-]?GB|ENGLISHMTL|VOSTEN", "eng"},
     {"JPN|JAP|JA|JAPANESE|JP", "jpn"},
@@ -134,6 +134,27 @@ const std::array<std::pair<std::string_view, std::string_view>, 130> languages{{
     {"(?:国|國)(?:粤|粵|英|韩)*日(?:粤|粵|英|韩)*多?(?:音轨|音軌|语配音|語配音)", "jpn"},
     {"(?:国|國)(?:粤|粵|日|英)*韩(?:粤|粵|日|英)*多?(?:音轨|音軌|语配音|語配音)", "kor"},
     {"(?:国|國)(?:粤|粵)(?:日|英|韩)*多?(?:音轨|音軌|语配音|語配音)", "yue"},
+    {R"qv(INGL\x{00CA}S)qv", "eng"},
+    {R"qv(PORTUGU\x{00CA}S|PORTUGU\x{00C9}S)qv", "por"},
+    {"ESPANHOL", "spa"},
+    {R"qv(FRANC\x{00CA}S)qv", "fra"},
+    {R"qv(ALEM\x{00C3}O)qv", "deu"},
+    {"RUSSO", "rus"},
+    {R"qv(JAPON\x{00CA}S)qv", "jpn"},
+    {R"qv(CHIN\x{00CA}S)qv", "zho"},
+    {"COREANO", "kor"},
+    {R"qv(POLON\x{00CA}S|PLLEK)qv", "pol"},
+    {R"qv(NORUEGU\x{00CA}S)qv", "nor"},
+    {R"qv(DINAMARQU\x{00CA}S)qv", "dan"},
+    {R"qv(HOLAND\x{00CA}S)qv", "nld"},
+    {"SUECO", "swe"},
+    {"RO", "ron"},
+    {"KA", "kat"},
+    {"ARAB", "ara"},
+    {R"qv(CATAL\x{00C0})qv", "cat"},
+    {"ROMANSH|ROMANSCH", "roh"},
+    {"AFRIKAANS", "afr"},
+    {"MONGOLIAN|KHALKHA", "mon"},
 }};
 
 }  // namespace quorvanite::convert::generated

@@ -1,13 +1,39 @@
 // Release-group, site-banner and tracker-tag spans.
 #include <string>
+#include <string_view>
 
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
 #include "quorvanite/convert.hpp"
+#include "quorvanite/text/unicode.hpp"
 
 namespace quorvanite::model {
 
 namespace {
+
+bool holdsLatinLetter(std::string_view text) {
+    for (std::size_t position = 0; position < text.size();) {
+        const std::size_t start = position;
+        const char32_t c = text::decodeAt(text, position);
+        if (position <= start) return false;
+        if (text::isLatinLetter(c)) return true;
+    }
+    return false;
+}
+
+// The span is the first thing of the name, inside an opening bracket.
+bool opensTheName(std::string_view name, const SegmentedSpan& span) {
+    const std::string_view before = name.substr(0, static_cast<std::size_t>(span.begin));
+    return before == "[" || before == "\u3010" || before == "(";
+}
+
+// The span closes the name after a dash: "-GRP", "-GRP.mkv".
+bool closesTheNameAfterADash(std::string_view name, const SegmentedSpan& span) {
+    if (span.begin < 1 || name[static_cast<std::size_t>(span.begin) - 1] != '-') return false;
+    const std::string_view after = name.substr(static_cast<std::size_t>(span.end));
+    return after.empty() || (after.front() == '.' && after.size() <= 5 &&
+                             after.find_first_of(" -_[]()") == std::string_view::npos);
+}
 
 void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     ReleaseInfo& info = state.info;
@@ -17,7 +43,15 @@ void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string
         return;
     }
     appendUnique(info.releaseGroups, group);
-    if (info.releaseGroup.empty()) info.releaseGroup = group;
+    if (info.releaseGroup.empty()) {
+        info.releaseGroup = group;
+        state.groupFromLeadingNativeBracket = opensTheName(state.name, span) && !holdsLatinLetter(group);
+    } else if (state.groupFromLeadingNativeBracket && closesTheNameAfterADash(state.name, span)) {
+        // A leading title bracket in Chinese or Japanese is not the group
+        // that signs the name at its end.
+        info.releaseGroup = group;
+        state.groupFromLeadingNativeBracket = false;
+    }
     state.builder.record(Field::releaseGroup, std::move(group), span, text);
 }
 

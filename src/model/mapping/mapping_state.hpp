@@ -36,6 +36,10 @@ struct MappingState {
     bool episodeSeen = false;
     bool seasonFromCombinedMarker = false;
 
+    // Groups: the group came from a leading bracket without Latin letters
+    // ("[中文片名] Movie.2019.1080p-GRP"), which a closing "-GRP" replaces.
+    bool groupFromLeadingNativeBracket = false;
+
     // Video: end of the last resolution span less any trailing connective, and
     // whether the current source came from a bare "UHD" token.
     std::int32_t lastResolutionEnd = -1;

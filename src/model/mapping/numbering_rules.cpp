@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "convert/numbering.hpp"
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
 #include "quorvanite/convert.hpp"
@@ -62,6 +63,23 @@ void furtherEpisodeMarker(MappingState& state, const convert::EpisodeMarker& mar
         info.episodeEnd = marker.first;
         info.episodeCount = marker.first - *info.episode + 1;
         info.pack = true;
+    }
+}
+
+// The season and episode that the whole-name scan found, each only where no
+// marker span gave one.
+void recordScanned(MappingState& state, std::int32_t season, std::size_t seasonStart, std::size_t seasonEnd,
+                   std::int32_t episode, std::size_t episodeStart, std::size_t episodeEnd) {
+    ReleaseInfo& info = state.info;
+    if (!state.seasonSeen) {
+        info.season = season;
+        state.builder.record(Field::season, decimal(season), scannedSpan(seasonStart, seasonEnd),
+                             state.name.substr(seasonStart, seasonEnd - seasonStart));
+    }
+    if (!state.episodeSeen) {
+        info.episode = episode;
+        state.builder.record(Field::episode, decimal(episode), scannedSpan(episodeStart, episodeEnd),
+                             state.name.substr(episodeStart, episodeEnd - episodeStart));
     }
 }
 
@@ -141,19 +159,27 @@ void mapSeasonEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, 
 void scanWrittenOutSeasonEpisode(MappingState& state) {
     if (state.seasonSeen && state.episodeSeen) return;
     static const text::Regex writtenOut("(?:^|[^A-Za-z0-9])(s(\\d{1,2}))[ ._-]?(e(\\d{1,4}))", true);
-    const text::Match match = writtenOut.match(state.name);
-    if (!match.matched) return;
-    ReleaseInfo& info = state.info;
-    if (!state.seasonSeen) {
-        info.season = integer(match.captured(2));
-        state.builder.record(Field::season, decimal(*info.season),
-                             scannedSpan(match.capturedStart(1), match.capturedEnd(1)), match.captured(1));
+    // The marker glued to the title's last word, capitals only: ShowS2.E45.
+    static const text::Regex glued("[a-z](S(\\d{1,2}))[ .]?(E(\\d{2,4}))(?![0-9])", false);
+    // A season crossed with a two- or three-digit episode: 3x089, 2010x15. Not
+    // a frame size (720x480), whose first number is longer.
+    static const text::Regex crossed(
+        "(?<![A-Za-z0-9])((\\d{1,2}|(?:19|20)\\d{2}))x((\\d{1,3}))(?![A-Za-z0-9])", true);
+    text::Match match = writtenOut.match(state.name);
+    if (!match.matched) match = glued.match(state.name);
+    if (!match.matched) match = crossed.match(state.name);
+    if (match.matched) {
+        recordScanned(state, integer(match.captured(2)), match.capturedStart(1), match.capturedEnd(1),
+                      integer(match.captured(4)), match.capturedStart(3), match.capturedEnd(3));
+        return;
     }
-    if (!state.episodeSeen) {
-        info.episode = integer(match.captured(4));
-        state.builder.record(Field::episode, decimal(*info.episode),
-                             scannedSpan(match.capturedStart(3), match.capturedEnd(3)), match.captured(3));
-    }
+    // A season and an episode written with words ("Temporada 2 Capitulo 5").
+    const auto worded = convert::wordedSeasonEpisodeIn(state.name);
+    if (!worded) return;
+    recordScanned(state, worded->marker.season, static_cast<std::size_t>(worded->seasonStart),
+                  static_cast<std::size_t>(worded->seasonEnd), worded->marker.first,
+                  static_cast<std::size_t>(worded->episodeStart),
+                  static_cast<std::size_t>(worded->episodeEnd));
 }
 
 }  // namespace quorvanite::model

@@ -36,6 +36,25 @@ void addAlternative(MappingState& state, const SegmentedSpan& span, std::string_
     state.builder.record(Field::alternateTitle, std::move(title), span, text);
 }
 
+// A bare year span that ends a date written around it ("4th December 2020",
+// "25.10.2010", "March 4 2025"): the date, from the name just before the
+// span through its end, or the empty reading. Only a date that ends exactly
+// at the span and states the span's year counts.
+constexpr std::size_t kDateLeadBytes = 24;
+
+convert::DateReading dateEndingWithYear(const MappingState& state, const SegmentedSpan& span,
+                                        std::string_view year) {
+    const auto end = static_cast<std::size_t>(span.end);
+    const auto begin = static_cast<std::size_t>(span.begin);
+    const std::size_t from = begin > kDateLeadBytes ? begin - kDateLeadBytes : 0;
+    const std::string_view window = state.name.substr(from, end - from);
+    convert::DateReading date = convert::writtenDateIn(window);
+    if (date.date.year != integer(year) || date.end != static_cast<std::int32_t>(window.size())) return {};
+    date.start += static_cast<std::int32_t>(from);
+    date.end += static_cast<std::int32_t>(from);
+    return date;
+}
+
 }  // namespace
 
 void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
@@ -103,6 +122,18 @@ void mapYearSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
     if (year.empty()) {
         state.builder.record(Field::year, "", span, text);
         return;
+    }
+    if (year == text) {
+        date = dateEndingWithYear(state, span, year);
+        if (date.date.year != 0) {
+            state.info.airDate = date.date;
+            SegmentedSpan whole = span;
+            whole.begin = date.start;
+            state.builder.record(Field::airDate, std::move(date.iso), whole,
+                                 state.name.substr(static_cast<std::size_t>(date.start),
+                                                   static_cast<std::size_t>(date.end - date.start)));
+            return;
+        }
     }
     const std::int32_t value = integer(year);
     if (value >= kEarliestYear && value <= kLatestYear) {

@@ -6,7 +6,8 @@ Usage: languages_containers.py DESIGN_DOCUMENT [REPOSITORY_ROOT]
 
 Reads three tables out of the markdown document:
   - the numbered language rows ('N. "pattern" -> "code"') of the Languages
-    section, kept in row order (the order is behaviour);
+    section, kept in row order (the order is behaviour), followed by the
+    rows of ADDED_LANGUAGE_ROWS below;
   - the container extensions grouped by medium label, sorted by extension;
   - the platform alias table (two alias/tag pairs per table line), sorted by
     alias.
@@ -21,6 +22,33 @@ SCRIPT = "tools/generators/tables/languages_containers.py"
 LANGUAGE_ROWS = 130
 CONTAINER_ROWS = 113
 PLATFORM_ROWS = 40
+
+# Spellings read beyond the document's table, appended after its rows so that
+# every spelling it lists keeps its place and its codes' order: names of
+# languages in Portuguese, short tags of real names, and three more languages.
+ADDED_LANGUAGE_ROWS = [
+    (r"INGL\x{00CA}S", "eng"),
+    (r"PORTUGU\x{00CA}S|PORTUGU\x{00C9}S", "por"),
+    (r"ESPANHOL", "spa"),
+    (r"FRANC\x{00CA}S", "fra"),
+    (r"ALEM\x{00C3}O", "deu"),
+    (r"RUSSO", "rus"),
+    (r"JAPON\x{00CA}S", "jpn"),
+    (r"CHIN\x{00CA}S", "zho"),
+    (r"COREANO", "kor"),
+    (r"POLON\x{00CA}S|PLLEK", "pol"),
+    (r"NORUEGU\x{00CA}S", "nor"),
+    (r"DINAMARQU\x{00CA}S", "dan"),
+    (r"HOLAND\x{00CA}S", "nld"),
+    (r"SUECO", "swe"),
+    (r"RO", "ron"),
+    (r"KA", "kat"),
+    (r"ARAB", "ara"),
+    (r"CATAL\x{00C0}", "cat"),
+    (r"ROMANSH|ROMANSCH", "roh"),
+    (r"AFRIKAANS", "afr"),
+    (r"MONGOLIAN|KHALKHA", "mon"),
+]
 
 
 def section(lines, title):
@@ -48,7 +76,7 @@ def language_rows(lines):
             rows.append((found.group(2), found.group(3)))
     if len(rows) != LANGUAGE_ROWS:
         sys.exit(f"expected {LANGUAGE_ROWS} language rows, found {len(rows)}")
-    return rows
+    return rows + ADDED_LANGUAGE_ROWS
 
 
 def container_rows(lines):

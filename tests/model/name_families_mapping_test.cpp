@@ -1,0 +1,329 @@
+// The mapping of name forms that release names write beyond English S01E02,
+// one table per family: numbering words, titles with years and editions,
+// dates, languages, groups, Chinese/Japanese/Korean names, and the whole-name
+// scan that reads markers the segmenter left without a span.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/mapping_fixture.hpp"
+
+using namespace quorvanite;
+using namespace mapping_fixture;
+
+namespace {
+
+std::string isoOf(const ReleaseDate& date) {
+    if (date.year == 0) return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return text;
+}
+
+struct NumberingCase {
+    std::string_view name;
+    Piece marker;
+    std::optional<std::int32_t> season;
+    std::optional<std::int32_t> episode;
+    std::optional<std::int32_t> episodeEnd;
+};
+
+TEST(NameFamilies, SeasonAndEpisodeWordsOfManyLanguages) {
+    const NumberingCase cases[] = {
+        {"Show Temporada 3 720p", {SpanType::seasonMarker, "Temporada 3"}, 3, {}, {}},
+        {"Show 3\u00aa Temporada 720p", {SpanType::seasonMarker, "3\u00aa Temporada"}, 3, {}, {}},
+        {"Show 12\u00ba Temporada", {SpanType::seasonMarker, "12\u00ba Temporada"}, 12, {}, {}},
+        {"Show Cap.201 HDTV", {SpanType::seasonEpisodeMarker, "Cap.201"}, 2, 1, {}},
+        {"Show Capitulo 5", {SpanType::episodeMarker, "Capitulo 5"}, {}, 5, {}},
+        {"Show T02E05", {SpanType::seasonEpisodeMarker, "T02E05"}, 2, 5, {}},
+        {"Show Stagione 3 Episodio 4", {SpanType::seasonEpisodeMarker, "Stagione 3 Episodio 4"}, 3, 4, {}},
+        {"Show Saison 2 \u00c9pisode 3",
+         {SpanType::seasonEpisodeMarker, "Saison 2 \u00c9pisode 3"},
+         2,
+         3,
+         {}},
+        {"Show Staffel 2 Folge 5", {SpanType::seasonEpisodeMarker, "Staffel 2 Folge 5"}, 2, 5, {}},
+        {"Show sezon 2 odcinek 5", {SpanType::episodeMarker, "sezon 2 odcinek 5"}, 2, 5, {}},
+        {"Show 2.Sezon 7.B\u00f6l\u00fcm",
+         {SpanType::seasonEpisodeMarker, "2.Sezon 7.B\u00f6l\u00fcm"},
+         2,
+         7,
+         {}},
+        {"Show Seizoen 1 Aflevering 2", {SpanType::seasonEpisodeMarker, "Seizoen 1 Aflevering 2"}, 1, 2, {}},
+        {"\u0428\u043e\u0443 2 \u0441\u0435\u0437\u043e\u043d 5 \u0441\u0435\u0440\u0438\u044f",
+         {SpanType::seasonEpisodeMarker, "2 \u0441\u0435\u0437\u043e\u043d 5 \u0441\u0435\u0440\u0438\u044f"},
+         2,
+         5,
+         {}},
+        {"Show [06 \u0438\u0437 13]", {SpanType::episodeMarker, "06 \u0438\u0437 13"}, {}, 6, {}},
+        {"Show \u0422\u0412-3", {SpanType::seasonMarker, "\u0422\u0412-3"}, 3, {}, {}},
+        {"\uc1fc \uc2dc\uc98c2 3\ud654", {SpanType::seasonEpisodeMarker, "\uc2dc\uc98c2 3\ud654"}, 2, 3, {}},
+        {"[G] Show \u7b2c3\u8a71", {SpanType::episodeMarker, "\u7b2c3\u8a71"}, {}, 3, {}},
+        {"[G] Show #05", {SpanType::episodeMarker, "#05"}, {}, 5, {}},
+        {"[G] Show \u7b2c2\u671f", {SpanType::seasonMarker, "\u7b2c2\u671f"}, 2, {}, {}},
+        {"Show 2nd Season", {SpanType::seasonMarker, "2nd Season"}, 2, {}, {}},
+        {"Show Season 2 Part 2", {SpanType::seasonMarker, "Season 2 Part 2"}, 2, {}, {}},
+        {"Show 2.14 HDTV", {SpanType::seasonEpisodeMarker, "2.14"}, 2, 14, {}},
+        {"Show [3.07]", {SpanType::seasonEpisodeMarker, "3.07"}, 3, 7, {}},
+        {"Show 3-09", {SpanType::seasonEpisodeMarker, "3-09"}, 3, 9, {}},
+        {"Show S2019E05", {SpanType::seasonEpisodeMarker, "S2019E05"}, 2019, 5, {}},
+        {"Show Part03", {SpanType::episodeMarker, "Part03"}, {}, 3, {}},
+        {"Show Pt.2", {SpanType::episodeMarker, "Pt.2"}, {}, 2, {}},
+        {"[G] Show - 215a", {SpanType::episodeMarker, "215a"}, {}, 215, {}},
+        {"[G] Show - 1024 [1080p]", {SpanType::episodeMarker, "1024"}, {}, 1024, {}},
+        {"Show Season 1 Episode 1-10", {SpanType::episodeMarker, "Season 1 Episode 1-10"}, 1, 1, 10},
+    };
+    for (const NumberingCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        const ReleaseInfo info = mapped(c.name, {c.marker});
+        EXPECT_EQ(info.season, c.season);
+        EXPECT_EQ(info.episode, c.episode);
+        EXPECT_EQ(info.episodeEnd, c.episodeEnd);
+    }
+}
+
+TEST(NameFamilies, AYearBeforeAnEditionAndAVolumeAfterAnAnimeTitle) {
+    const ReleaseInfo edition =
+        mapped("Title.1984.Collectors.Edition.1080p", {{SpanType::main, "Title"},
+                                                       {SpanType::year, "1984"},
+                                                       {SpanType::edition, "Collectors.Edition"},
+                                                       {SpanType::resolution, "1080p"}});
+    EXPECT_EQ(edition.title, "Title");
+    EXPECT_EQ(edition.year, 1984);
+    EXPECT_EQ(edition.edition, EditionKind::collector);
+
+    const ReleaseInfo volume = mapped("[G] Anime Title Vol.2 [1080p]", {{SpanType::releaseGroup, "G"},
+                                                                        {SpanType::main, "Anime Title"},
+                                                                        {SpanType::volumeMarker, "Vol.2"},
+                                                                        {SpanType::resolution, "1080p"}});
+    EXPECT_EQ(volume.title, "Anime Title");
+    EXPECT_TRUE(volume.pack);
+}
+
+struct DateCase {
+    std::string_view name;
+    std::string_view yearSpan;
+    std::string_view iso;
+    std::string_view dateText;  // the text of the air-date origin
+};
+
+TEST(NameFamilies, DatesWithMonthNamesDayFirstAndAroundAYear) {
+    const DateCase cases[] = {
+        // The whole date as the span.
+        {"Show Tuesday March 4 2025 720p", "March 4 2025", "2025-03-04", "March 4 2025"},
+        {"Show 5 January 2019", "5 January 2019", "2019-01-05", "5 January 2019"},
+        {"Show 14.03.2024 1080p", "14.03.2024", "2024-03-14", "14.03.2024"},
+        // A bare year span that ends a date written before it.
+        {"WWE RAW 9th Dec 2019 WEBRip", "2019", "2019-12-09", "9th Dec 2019"},
+        {"Something (18th july 2013)", "2013", "2013-07-18", "18th july 2013"},
+        {"Series Title - 30-04-2024 HDTV", "2024", "2024-04-30", "30-04-2024"},
+        {"Something 10/25/2010", "2010", "2010-10-25", "10/25/2010"},
+        {"Series.Title.13.02.2025.1080i", "2025", "2025-02-13", "13.02.2025"},
+    };
+    for (const DateCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        const ReleaseInfo info = mapped(c.name, {{SpanType::year, c.yearSpan}});
+        EXPECT_EQ(isoOf(info.airDate), c.iso);
+        const std::int32_t year = static_cast<std::int32_t>(std::stoi(std::string(c.iso.substr(0, 4))));
+        EXPECT_EQ(info.year, year);
+        const FieldOrigin* origin = nullptr;
+        for (const FieldOrigin& o : info.origins) {
+            if (o.field == Field::airDate) origin = &o;
+        }
+        ASSERT_NE(origin, nullptr);
+        EXPECT_EQ(origin->text, c.dateText);
+        EXPECT_EQ(std::string_view(c.name).substr(static_cast<std::size_t>(origin->begin),
+                                                  static_cast<std::size_t>(origin->end - origin->begin)),
+                  c.dateText);
+    }
+
+    // A year alone, or a year after numbers that make no date, stays a year.
+    const ReleaseInfo movie = mapped("Movie.Title.2019.1080p", {{SpanType::year, "2019"}});
+    EXPECT_EQ(movie.year, 2019);
+    EXPECT_EQ(movie.airDate.year, 0);
+    const ReleaseInfo numbered = mapped("Movie.5.2019.1080p", {{SpanType::year, "2019"}});
+    EXPECT_EQ(numbered.airDate.year, 0);
+    const ReleaseInfo otherYear = mapped("Show 3rd Feb 2020 2021", {{SpanType::year, "2021"}});
+    EXPECT_EQ(otherYear.year, 2021);
+    EXPECT_EQ(otherYear.airDate.year, 0);
+
+    // A date after a combined marker, and after a crossed one.
+    const ReleaseInfo afterMarker =
+        mapped("Show.S01E05.2020.03.14.720p",
+               {{SpanType::seasonEpisodeMarker, "S01E05"}, {SpanType::year, "2020.03.14"}});
+    EXPECT_EQ(afterMarker.season, 1);
+    EXPECT_EQ(afterMarker.episode, 5);
+    EXPECT_EQ(isoOf(afterMarker.airDate), "2020-03-14");
+    const ReleaseInfo afterCrossed = mapped(
+        "Show 27x88 3rd Feb 2020", {{SpanType::episodeMarker, "27x88"}, {SpanType::year, "3rd Feb 2020"}});
+    EXPECT_EQ(afterCrossed.season, 27);
+    EXPECT_EQ(afterCrossed.episode, 88);
+    EXPECT_EQ(isoOf(afterCrossed.airDate), "2020-02-03");
+}
+
+struct LanguageCase {
+    std::string_view name;
+    std::vector<Piece> spans;
+    std::vector<std::string> audio;
+};
+
+TEST(NameFamilies, LanguageTagsListsAndWords) {
+    const LanguageCase cases[] = {
+        {"Film.2020.MULTi.VFF.1080p",
+         {{SpanType::audioLanguage, "MULTi"}, {SpanType::audioLanguage, "VFF"}},
+         {"fra"}},
+        {"Film.2020.TRUEFRENCH.1080p", {{SpanType::audioLanguage, "TRUEFRENCH"}}, {"fra"}},
+        {"Film.2020.ITA-ENG.1080p", {{SpanType::audioLanguage, "ITA-ENG"}}, {"eng", "ita"}},
+        {"Film 2020 Ukr-Eng", {{SpanType::audioLanguage, "Ukr-Eng"}}, {"eng", "ukr"}},
+        {"Film 2020 ENG+JPN", {{SpanType::audioLanguage, "ENG+JPN"}}, {"eng", "jpn"}},
+        {"Film 2020 Pol/Eng", {{SpanType::audioLanguage, "Pol/Eng"}}, {"eng", "pol"}},
+        {"Film 2020 EngDub", {{SpanType::audioLanguage, "EngDub"}}, {"eng"}},
+        {"Film 2020 Dublado", {{SpanType::audioLanguage, "Dublado"}}, {"por"}},
+        {"Filme 2020 ingl\u00eas portugu\u00eas",
+         {{SpanType::audioLanguage, "ingl\u00eas portugu\u00eas"}},
+         {"eng", "por"}},
+        {"Pelicula 2020 Lat", {{SpanType::audioLanguage, "Lat"}}, {"spa"}},
+        {"\u7535\u5f71 \u56fd\u8bed \u7ca4\u8bed",
+         {{SpanType::audioLanguage, "\u56fd\u8bed"}, {SpanType::audioLanguage, "\u7ca4\u8bed"}},
+         {"zho", "cmn", "yue"}},
+    };
+    for (const LanguageCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        Analysis analysis;
+        analysis.segmented = true;
+        std::size_t from = 0;
+        for (const Piece& piece : c.spans) {
+            const std::size_t at = c.name.find(piece.text, from);
+            ASSERT_NE(at, std::string_view::npos);
+            analysis.spans.push_back(spanAt(piece.type, static_cast<std::int32_t>(at),
+                                            static_cast<std::int32_t>(at + piece.text.size())));
+            from = at + piece.text.size();
+        }
+        const ReleaseInfo info = model::releaseInfoFromAnalysis(c.name, analysis);
+        EXPECT_EQ(info.audioLanguages, c.audio);
+    }
+    const ReleaseInfo subtitles = mapped("Film 2020 FreEngSub", {{SpanType::subtitleLanguage, "FreEngSub"}});
+    EXPECT_EQ(subtitles.subtitleLanguages, (std::vector<std::string>{"fra", "eng"}));
+    const ReleaseInfo chinese =
+        mapped("\u7535\u5f71 \u4e2d\u5b57", {{SpanType::subtitleLanguage, "\u4e2d\u5b57"}});
+    EXPECT_EQ(chinese.subtitleLanguages, (std::vector<std::string>{"zho"}));
+}
+
+struct GroupCase {
+    std::string_view name;
+    Piece group;
+    std::string_view expected;
+};
+
+TEST(NameFamilies, ReleaseGroupsWithSignsAndWithoutReposterSuffixes) {
+    const GroupCase cases[] = {
+        {"Show.S01E02.720p-Group+", {SpanType::releaseGroup, "Group+"}, "Group+"},
+        {"Movie.2019.1080p.WEB-4-8", {SpanType::releaseGroup, "4-8"}, "4-8"},
+        {"App.v1.2-0DAY", {SpanType::releaseGroup, "0DAY"}, "0DAY"},
+        {"[A&B\u5b57\u5e55\u7ec4] \u756a\u7ec4 01",
+         {SpanType::releaseGroup, "A&B\u5b57\u5e55\u7ec4"},
+         "A&B\u5b57\u5e55\u7ec4"},
+        {"Movie.2019.1080p.WEB-DL.H.264-NTb-Rakuv", {SpanType::releaseGroup, "NTb-Rakuv"}, "NTb"},
+        {"Show.S06E05.720p.HDTV.x264-GROUP-BUYMORE", {SpanType::releaseGroup, "GROUP-BUYMORE"}, "GROUP"},
+    };
+    for (const GroupCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_EQ(mapped(c.name, {c.group}).releaseGroup, c.expected);
+    }
+    // A tracker tag after the real group leaves the group alone.
+    const ReleaseInfo tracked = mapped("Show.S01E02.720p.HDTV.x264-GRP[eztv]",
+                                       {{SpanType::releaseGroup, "GRP"}, {SpanType::trackerTag, "eztv"}});
+    EXPECT_EQ(tracked.releaseGroup, "GRP");
+    EXPECT_EQ(tracked.releaseGroups, (std::vector<std::string>{"GRP"}));
+
+    // A leading bracket of Chinese text gives way to the group that signs the
+    // name after a dash; a Latin leading group, or a later group not closing
+    // the name, does not.
+    const ReleaseInfo titled = mapped("[\u4e2d\u6587\u7247\u540d] Movie.Name.2019.1080p.WEB-DL-GRP.mkv",
+                                      {{SpanType::releaseGroup, "\u4e2d\u6587\u7247\u540d"},
+                                       {SpanType::main, "Movie.Name"},
+                                       {SpanType::releaseGroup, "GRP"}});
+    EXPECT_EQ(titled.releaseGroup, "GRP");
+    const ReleaseInfo fansub =
+        mapped("[SubGroup] Title - 01 [1080p]-GRP",
+               {{SpanType::releaseGroup, "SubGroup"}, {SpanType::releaseGroup, "GRP"}});
+    EXPECT_EQ(fansub.releaseGroup, "SubGroup");
+    const ReleaseInfo inner =
+        mapped("[\u5b57\u5e55\u7ec4] Title - 01 [GRP][1080p]",
+               {{SpanType::releaseGroup, "\u5b57\u5e55\u7ec4"}, {SpanType::releaseGroup, "GRP"}});
+    EXPECT_EQ(inner.releaseGroup, "\u5b57\u5e55\u7ec4");
+}
+
+TEST(NameFamilies, ChineseJapaneseAndKoreanNames) {
+    const ReleaseInfo tv = mapped("[G] \u756a\u7ec4 TV 24 [1080p]", {{SpanType::episodeMarker, "TV 24"}});
+    EXPECT_EQ(tv.episode, 24);
+    const ReleaseInfo batch = mapped("[G] \u756a\u7ec4 [TV 01-12]", {{SpanType::episodeMarker, "TV 01-12"}});
+    EXPECT_EQ(batch.episode, 1);
+    EXPECT_EQ(batch.episodeEnd, 12);
+    EXPECT_TRUE(batch.complete);  // a bracketed run to two digits
+    const ReleaseInfo size = mapped("[G] \u756a\u7ec4 01 [720]", {{SpanType::resolution, "720"}});
+    EXPECT_EQ(size.screenSize, ResolutionTier::p720);
+    const ReleaseInfo daily = mapped("230115 \u756a\u7d44\u540d ep12",
+                                     {{SpanType::year, "230115"}, {SpanType::episodeMarker, "ep12"}});
+    EXPECT_EQ(isoOf(daily.airDate), "2023-01-15");
+    EXPECT_EQ(daily.episode, 12);
+    const ReleaseInfo korean =
+        mapped("\ud504\ub85c \uc2dc\uc98c3", {{SpanType::seasonMarker, "\uc2dc\uc98c3"}});
+    EXPECT_EQ(korean.season, 3);
+    const ReleaseInfo aired = mapped("\ud504\ub85c.E112.190503.720p",
+                                     {{SpanType::episodeMarker, "E112"}, {SpanType::year, "190503"}});
+    EXPECT_EQ(aired.episode, 112);
+    EXPECT_EQ(isoOf(aired.airDate), "2019-05-03");
+}
+
+struct ScanCase {
+    std::string_view name;
+    std::int32_t season;
+    std::int32_t episode;
+    std::string_view seasonText;
+    std::string_view episodeText;
+};
+
+// Names whose marker the segmenter left without a span: the whole-name scan
+// reads it, with the origin's text taken from the name.
+TEST(NameFamilies, TheWholeNameScanReadsMoreMarkerForms) {
+    const ScanCase cases[] = {
+        {"ShowS2.E45.720p", 2, 45, "S2", "E45"},  // glued to the title, in capitals
+        {"Yu-Gi-Oh 3x089 - Awakening", 3, 89, "3", "089"},
+        {"Series_Title_-_1x1_-_Live", 1, 1, "1", "1"},
+        {"Series - 2016x231", 2016, 231, "2016", "231"},
+        {"Klonov.3.sezon.22.seria.iz.22.XviD", 3, 22, "3.sezon", "22.seria"},
+        {"Show Temporada 2 Capitulo 5 HDTV", 2, 5, "Temporada 2", "Capitulo 5"},
+        {"Sons of Anarchy Sn4 Ep14 HD-TV", 4, 14, "Sn4", "Ep14"},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        const ReleaseInfo info = mapped(c.name, {{SpanType::main, c.name.substr(0, 4)}});
+        EXPECT_EQ(info.season, c.season);
+        EXPECT_EQ(info.episode, c.episode);
+        const FieldOrigin* season = nullptr;
+        const FieldOrigin* episode = nullptr;
+        for (const FieldOrigin& o : info.origins) {
+            if (o.field == Field::season) season = &o;
+            if (o.field == Field::episode) episode = &o;
+        }
+        ASSERT_NE(season, nullptr);
+        ASSERT_NE(episode, nullptr);
+        EXPECT_EQ(season->text, c.seasonText);
+        EXPECT_EQ(episode->text, c.episodeText);
+        EXPECT_FLOAT_EQ(season->confidence, 1.0f);
+    }
+    // Frame sizes, lower-case glued letters and a lone season word read nothing.
+    for (std::string_view name :
+         {"Movie 1920x1080 x264", "Movie 720x480", "Shows01e02", "Show Season 2 720p"}) {
+        SCOPED_TRACE(std::string(name));
+        const ReleaseInfo info = mapped(name, {{SpanType::main, name.substr(0, 4)}});
+        EXPECT_FALSE(info.episode.has_value());
+    }
+}
+
+}  // namespace
