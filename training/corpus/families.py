@@ -105,12 +105,12 @@ class Families:
         b.raw(" - " if dash else sep)
         if form <= 4:
             sw, ew = r.choice(SEASON_WORDS)
-            text = sw % (ordinal(season) if "%s" in sw else season)
-            b.add(styled(text, sep), "season_marker")
+            text = styled(sw % (ordinal(season) if "%s" in sw else season), sep)
             if self._ch(0.75):
-                b.raw(r.choice([sep, " - " if sep == " " else sep]))
-                b.add(styled(ew % episode, sep) if " " in ew else ew % episode, "episode_marker")
+                # season and episode words together are one marker, which the mapper reads whole
+                b.add(text + sep + styled(ew % episode, sep), "season_episode_marker")
             else:
+                b.add(text, "season_marker")
                 pack = "season"
         elif form == 5:
             b.add(r.choice(["T%02dE%02d", "T%dE%02d"]) % (season, episode), "season_episode_marker")
@@ -187,11 +187,14 @@ class Families:
             b.add(r.choice(["%04d.%02d.%02d", "%04d-%02d-%02d"]) % (y, m, d), "year")
             numbering = "season_episode"
         else:
-            # written-out dates cannot be read back: outside every span, the network learns to leave them
-            text = r.choice(["%s %s %d %d" % (WEEKDAYS[(d + m) % 7], MONTHS[m - 1], d, y),
-                             "%d %s %d" % (d, MONTHS[m - 1], y), "%s %s %d" % (ordinal(d), MONTHS[m - 1][:3], y)])
-            b.masked(styled(text, sep))
-            numbering = None
+            # a date with a month name is one year span (the mapper reads the date from it); a
+            # weekday before it stays outside
+            if self._ch(0.3):
+                b.raw(styled(WEEKDAYS[(d + m) % 7], sep) + sep)
+            text = r.choice(["%s %d %d" % (MONTHS[m - 1], d, y), "%d %s %d" % (d, MONTHS[m - 1], y),
+                             "%s %s %d" % (ordinal(d), MONTHS[m - 1][:3], y), "%02d-%s-%02d" % (d, MONTHS[m - 1][:3], y % 100)])
+            b.add(styled(text, sep), "year")
+            numbering = "date"
         self._tail(b, sep)
         self.finish(b, "video", 0.3, sep)
         return b, g("series", numbering=numbering)

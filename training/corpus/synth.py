@@ -304,10 +304,10 @@ class Gen(Families):
             word = r.choice(["Season", "Season", "Season", "Series", "Temporada", "Saison", "Stagione",
                              "Staffel", "Seizoen", "Sezon"])
             w = (word + r.choice([" %d", " %02d"])) % season
-            b.add(styled(w, sep), "season_marker").raw(sep)
             ep = r.choice(["Episode", "Episode", "Ep", "E", "Episodio", "Épisode", "Folge", "Cap", "Capitulo"])
-            b.add(styled((ep + r.choice([" %d", " %02d", ".%02d"] if ep != "E" else ["%02d"])) % episode, sep),
-                  "episode_marker")
+            # season and episode words together are one marker, which the mapper reads whole
+            b.add(styled(w, sep) + sep + styled((ep + r.choice([" %d", " %02d", ".%02d"] if ep != "E" else ["%02d"]))
+                                                 % episode, sep), "season_episode_marker")
         elif style == "cap":
             b.add(r.choice(["Cap.%d%02d", "Cap %d%02d", "Cap.%d%02d"]) % (season, episode), "season_episode_marker")
         elif style == "multi":
@@ -1176,7 +1176,11 @@ class Gen(Families):
         elif form == 4:
             b.add(r.choice(["Temporada", "Season", "Saison", "Staffel"]) + " %d" % max(season, 1), "season_marker")
             if chance(r, 0.6):
-                b.raw(sep).add(r.choice(["Episode %d", "Ep %02d", "E%02d", "Cap.%d"]) % episode, "episode_marker")
+                b.spans[-1][2] = "season_episode_marker"
+                b.raw(sep)
+                t = r.choice(["Episode %d", "Ep %02d", "E%02d", "Cap.%d"]) % episode
+                b.spans[-1][1] += len(sep) + len(t)
+                b.raw(t)
             else:
                 return g("series", numbering="season_episode", pack="season")
         elif form == 5:

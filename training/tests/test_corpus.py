@@ -86,7 +86,7 @@ class SyntheticTest(unittest.TestCase):
                 continue
             for s, e, t in ex["spans"]:
                 if t == "season_episode_marker":
-                    self.assertRegex(ex["name"][s:e], r"(?i)^(s\d+e\d+|\d+x\d+|s\d+[ ._-]?e\d+|cap[ .]\d{3,4})(-s\d+e\d+)?$")
+                    self.assertRegex(ex["name"][s:e], r"(?i)^(s\d+e\d+|\d+x\d+|s\d+[ ._-]?e\d+|cap[ .]\d{3,4}|[^\W\d_]+[ ._]\d+[ ._][^\W\d_]+[ ._]?\d+)(-s\d+e\d+)?$")
                     seen += 1
         self.assertGreater(seen, 50)
 
