@@ -35,4 +35,9 @@ std::optional<WordedSeasonEpisode> wordedSeasonEpisodeIn(std::string_view text);
 // month first); the empty reading when there is none.
 DateReading writtenDateIn(std::string_view text);
 
+// Whether a written date could end with a year that follows this text: the
+// text ends, separators aside, with a digit, a month name, an ordinal ending
+// or "de". A cheap test that spares the date patterns most titles.
+bool mayEndWithADate(std::string_view textBeforeYear);
+
 }  // namespace quorvanite::convert

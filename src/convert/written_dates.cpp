@@ -129,6 +129,23 @@ DateReading yearDayMonthIn(std::string_view text) {
 
 }  // namespace
 
+bool mayEndWithADate(std::string_view textBeforeYear) {
+    std::size_t end = textBeforeYear.find_last_not_of(" ._,-/");
+    if (end == std::string_view::npos) return false;
+    const char last = textBeforeYear[end];
+    if (last >= '0' && last <= '9') return true;
+    // The word before the year: letters, and any byte of a multi-byte letter.
+    std::size_t start = end + 1;
+    while (start > 0) {
+        const auto c = static_cast<unsigned char>(textBeforeYear[start - 1]);
+        if (!((c | 0x20) >= 'a' && (c | 0x20) <= 'z') && c < 0x80) break;
+        --start;
+    }
+    const std::string_view word = textBeforeYear.substr(start, end + 1 - start);
+    static const text::Regex dateWord("^(?:st|nd|rd|th|de|" + monthAlternation() + ")$", true);
+    return !word.empty() && dateWord.match(word).matched;
+}
+
 DateReading writtenDateIn(std::string_view text) {
     DateReading reading = dayMonthYearIn(text);
     if (reading.date.year == 0) reading = monthDayYearIn(text);

@@ -87,6 +87,18 @@ TEST(DateIn, ReadsMonthNamesAndYearLastDates) {
     }
 }
 
+TEST(MayEndWithADate, LooksAtTheWordBeforeTheYear) {
+    for (std::string_view before : {"Show 25.10.", "WWE RAW 9th Dec ", "Show (18th july ", "Feb 3rd, ",
+                                    "4 de marzo de ", "14. M\u00e4rz ", "Series.Title.13.02."}) {
+        SCOPED_TRACE(std::string(before));
+        EXPECT_TRUE(mayEndWithADate(before));
+    }
+    for (std::string_view before : {"Movie.Title.", "The Matrix (", "", " . ", "Show.Name.S01E05.Marching."}) {
+        SCOPED_TRACE(std::string(before));
+        EXPECT_FALSE(mayEndWithADate(before));
+    }
+}
+
 TEST(DateIn, FillsTheDateParts) {
     const DateReading reading = dateIn("News 2019-12-31");
     EXPECT_EQ(reading.date.year, 2019);

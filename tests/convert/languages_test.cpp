@@ -103,7 +103,7 @@ TEST(LanguageCodesOfToken, ReadsTheLanguageFormsOfRealNames) {
         {"INGL\u00caS", {"eng"}},    {"Portugu\u00e9s", {"por"}},  {"Espanhol", {"spa"}},
         {"Lat", {"spa"}},
         {"Franc\u00eas,Alem\u00e3o,Russo", {"fra", "deu", "rus"}},
-        {"RoDubbed", {"ron"}},  {"RO", {"ron"}},  {"PLLEK", {"pol"}},  {"RU-KA", {"rus", "kat"}},
+        {"RoDubbed", {"ron"}},  {"RoSubbed", {"ron"}},  {"RO", {}},  {"PLLEK", {"pol"}},  {"RU-KA", {"rus", "kat"}},
         {"Romansh", {"roh"}},   {"Afrikaans", {"afr"}},  {"Khalkha", {"mon"}},  {"Arab", {"ara"}},
         {"catal\u00e0", {"cat"}},
         {"\u56fd\u8bed", {"zho", "cmn"}},  // 国语

@@ -154,12 +154,14 @@ TEST(SeasonAndEpisodeWords, OtherNumberingFormsOfManyLanguages) {
         {"Temporada 3", {3, 0, 1, true}},  {"3\u00aa Temporada", {3, 0, 1, true}},
         {"12\u00ba Temporada", {12, 0, 1, true}}, {"\u7b2c2\u671f", {2, 0, 1, true}},
         {"2nd Season", {2, 0, 1, true}},   {"Season 2 Part 2", {2, 0, 1, true}},
+        {"1\u00aa a 8\u00aa Temporada", {1, 8, 2, true}},  // seasons 1 to 8
         {"\u0422\u0412-3", {3, 0, 1, true}},  {"\uc2dc\uc98c3", {3, 0, 1, true}},
     };
     for (const MarkerCase& c : seasons) {
         SCOPED_TRACE(std::string(c.text));
         const MarkerNumbers n = markerNumbersIn(c.text);
         EXPECT_EQ(n.first, c.expected.first);
+        EXPECT_EQ(n.last, c.expected.last);
         EXPECT_EQ(n.found, c.expected.found);
     }
     const EpisodeCase episodes[] = {

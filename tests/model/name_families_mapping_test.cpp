@@ -86,6 +86,25 @@ TEST(NameFamilies, SeasonAndEpisodeWordsOfManyLanguages) {
     }
 }
 
+TEST(NameFamilies, CombinedMarkersInARowGrowIntoARun) {
+    const ReleaseInfo run = mapped("Show Name - S01E02 - S01E03 - S01E04 Episode Name",
+                                   {{SpanType::seasonEpisodeMarker, "S01E02"},
+                                    {SpanType::seasonEpisodeMarker, "S01E03"},
+                                    {SpanType::seasonEpisodeMarker, "S01E04"}});
+    EXPECT_EQ(run.season, 1);
+    EXPECT_EQ(run.episode, 2);
+    EXPECT_EQ(run.episodeEnd, 4);
+    EXPECT_EQ(run.episodeCount, 3);
+    EXPECT_TRUE(run.pack);
+    // A gap, or another season, does not.
+    const ReleaseInfo gap = mapped(
+        "Show 1x02 1x04", {{SpanType::seasonEpisodeMarker, "1x02"}, {SpanType::seasonEpisodeMarker, "1x04"}});
+    EXPECT_FALSE(gap.episodeEnd.has_value());
+    const ReleaseInfo other = mapped("Show S01E02 S02E03", {{SpanType::seasonEpisodeMarker, "S01E02"},
+                                                            {SpanType::seasonEpisodeMarker, "S02E03"}});
+    EXPECT_FALSE(other.episodeEnd.has_value());
+}
+
 TEST(NameFamilies, AYearBeforeAnEditionAndAVolumeAfterAnAnimeTitle) {
     const ReleaseInfo edition =
         mapped("Title.1984.Collectors.Edition.1080p", {{SpanType::main, "Title"},
@@ -319,7 +338,7 @@ TEST(NameFamilies, TheWholeNameScanReadsMoreMarkerForms) {
     }
     // Frame sizes, lower-case glued letters and a lone season word read nothing.
     for (std::string_view name :
-         {"Movie 1920x1080 x264", "Movie 720x480", "Shows01e02", "Show Season 2 720p"}) {
+         {"Movie 1920x1080 x264", "Movie 720x480", "Movie 2048x858", "Shows01e02", "Show Season 2 720p"}) {
         SCOPED_TRACE(std::string(name));
         const ReleaseInfo info = mapped(name, {{SpanType::main, name.substr(0, 4)}});
         EXPECT_FALSE(info.episode.has_value());

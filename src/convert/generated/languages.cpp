@@ -148,7 +148,7 @@ const std::array<std::pair<std::string_view, std::string_view>, 151> languages{{
     {R"qv(DINAMARQU\x{00CA}S)qv", "dan"},
     {R"qv(HOLAND\x{00CA}S)qv", "nld"},
     {"SUECO", "swe"},
-    {"RO", "ron"},
+    {"RODUBBED|ROSUBBED|RODUB", "ron"},
     {"KA", "kat"},
     {"ARAB", "ara"},
     {R"qv(CATAL\x{00C0})qv", "cat"},

@@ -152,6 +152,9 @@ void mapSeasonEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, 
             info.episodeCount = rangeCount(marker);
         }
         state.builder.record(Field::episode, decimal(marker.first), span, text);
+    } else {
+        // S01E02 S01E03 S01E04: each next episode of the season grows the run.
+        furtherEpisodeMarker(state, marker);
     }
     state.episodeSeen = true;
 }
@@ -161,10 +164,10 @@ void scanWrittenOutSeasonEpisode(MappingState& state) {
     static const text::Regex writtenOut("(?:^|[^A-Za-z0-9])(s(\\d{1,2}))[ ._-]?(e(\\d{1,4}))", true);
     // The marker glued to the title's last word, capitals only: ShowS2.E45.
     static const text::Regex glued("[a-z](S(\\d{1,2}))[ .]?(E(\\d{2,4}))(?![0-9])", false);
-    // A season crossed with a two- or three-digit episode: 3x089, 2010x15. Not
-    // a frame size (720x480), whose first number is longer.
+    // A season crossed with a one- to three-digit episode: 3x089, 2010x15. Not
+    // a frame size (720x480, 2048x858), whose first number is no such season.
     static const text::Regex crossed(
-        "(?<![A-Za-z0-9])((\\d{1,2}|(?:19|20)\\d{2}))x((\\d{1,3}))(?![A-Za-z0-9])", true);
+        "(?<![A-Za-z0-9])((\\d{1,2}|19[5-9]\\d|20[0-3]\\d))x((\\d{1,3}))(?![A-Za-z0-9])", true);
     text::Match match = writtenOut.match(state.name);
     if (!match.matched) match = glued.match(state.name);
     if (!match.matched) match = crossed.match(state.name);

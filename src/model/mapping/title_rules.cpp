@@ -48,6 +48,7 @@ convert::DateReading dateEndingWithYear(const MappingState& state, const Segment
     const auto begin = static_cast<std::size_t>(span.begin);
     const std::size_t from = begin > kDateLeadBytes ? begin - kDateLeadBytes : 0;
     const std::string_view window = state.name.substr(from, end - from);
+    if (!convert::mayEndWithADate(state.name.substr(from, begin - from))) return {};
     convert::DateReading date = convert::writtenDateIn(window);
     if (date.date.year != integer(year) || date.end != static_cast<std::int32_t>(window.size())) return {};
     date.start += static_cast<std::int32_t>(from);

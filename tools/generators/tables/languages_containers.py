@@ -41,7 +41,7 @@ ADDED_LANGUAGE_ROWS = [
     (r"DINAMARQU\x{00CA}S", "dan"),
     (r"HOLAND\x{00CA}S", "nld"),
     (r"SUECO", "swe"),
-    (r"RO", "ron"),
+    (r"RODUBBED|ROSUBBED|RODUB", "ron"),
     (r"KA", "kat"),
     (r"ARAB", "ara"),
     (r"CATAL\x{00C0}", "cat"),
