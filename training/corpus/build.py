@@ -67,6 +67,24 @@ def validate(ex):
     check_globals(ex["globals"])
 
 
+# Suites whose tests use a stand-in title ("Show Name") for every series: taught as a title
+# 200 times, it would become a title the network expects. Such title spans are masked; the
+# perturbed copies that swap in another title keep theirs.
+PLACEHOLDER_TITLES = {"show name", "some show", "show", "series name", "the show name"}
+
+
+def mask_placeholder_titles(ex):
+    kept = []
+    for s, e, t in ex["spans"]:
+        if t == "MAIN" and re.sub(r"[\W_]+", " ", ex["name"][s:e]).strip().lower() in PLACEHOLDER_TITLES:
+            ex["mask"].append([s, e])
+        else:
+            kept.append([s, e, t])
+    ex["spans"] = kept
+    ex["mask"] = merge_ranges(ex["mask"])
+    return ex
+
+
 # ----- perturbations of real training names -------------------------------------------------
 def _shift(ex, at, delta):
     for sp in ex["spans"]:
@@ -194,15 +212,17 @@ def main():
         spans, mask, glob = res
         ex = finalize(record(name, src, spans, mask, glob), exp, stats)
         validate(ex)
+        copies = [] if is_valid else [perturb(ex, rnd, pools) for _ in range(args.real_copies)]
+        ex = mask_placeholder_titles(ex)
         if is_valid:
             valid.append(ex)
             continue
         train.append(ex)
-        for _ in range(args.real_copies):
-            p = perturb(ex, rnd, pools)
+        for p in copies:
             if p is not None and not is_validation(p["name"]):
                 p["source"] = src + "+perturbed"
                 finalize(p)
+                mask_placeholder_titles(p)
                 validate(p)
                 train.append(p)
 

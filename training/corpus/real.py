@@ -705,7 +705,15 @@ def real_globals(expect, guess, spans, source):
     kind = expect.get("kind") or {"movie": "movie", "episode": "episode"}.get(guess.get("type"))
     episodic = any(k in expect for k in ("season", "episode", "episodes", "seasons", "absolute_episode",
                                           "absolute_episodes", "air_date", "full_season"))
-    if kind == "episode" or (episodic and kind != "movie"):
+    if kind in ("music", "book"):
+        out["content_kind"] = "music" if kind == "music" else "book_document"
+        if not episodic:
+            out["numbering_kind"] = "none"
+        if anime is None:
+            out["anime"] = "false"
+        if "special_marker" not in kinds:
+            out["special_kind"] = "none"
+    elif kind == "episode" or (episodic and kind != "movie"):
         out["content_kind"] = "animated_series" if anime is True else "series"
     elif kind == "movie" and not episodic:
         out["content_kind"] = "animated_movie" if anime is True else "movie"

@@ -13,10 +13,8 @@ GUESSIT_FILES = ("episodes.yml", "movies.yml", "various.yml")
 
 
 def corpora_dir():
-    for d in (CORPORA_DIR, "/work/shared/corpora"):
-        if os.path.isdir(d):
-            return os.path.abspath(d)
-    return None
+    """QUORVANITE_CORPORA, else ../shared/corpora beside the project; None when absent."""
+    return os.path.abspath(CORPORA_DIR) if os.path.isdir(CORPORA_DIR) else None
 
 
 def corpora_records():

@@ -10,6 +10,7 @@ import mapper_check
 import titles
 import vocab as V
 from builder import NameBuilder, cleanup
+from families import Families
 from schema import empty_globals, check_globals
 
 
@@ -43,7 +44,7 @@ def g(content, adult="false", numbering="none", pack="single", special="none", a
     return out
 
 
-class Gen:
+class Gen(Families):
     def __init__(self, pools, seed):
         self.p = pools
         self.rnd = random.Random(seed)
@@ -303,10 +304,10 @@ class Gen:
             word = r.choice(["Season", "Season", "Season", "Series", "Temporada", "Saison", "Stagione",
                              "Staffel", "Seizoen", "Sezon"])
             w = (word + r.choice([" %d", " %02d"])) % season
-            b.add(styled(w, sep), "season_marker").raw(sep)
             ep = r.choice(["Episode", "Episode", "Ep", "E", "Episodio", "Épisode", "Folge", "Cap", "Capitulo"])
-            b.add(styled((ep + r.choice([" %d", " %02d", ".%02d"] if ep != "E" else ["%02d"])) % episode, sep),
-                  "episode_marker")
+            # season and episode words together are one marker, which the mapper reads whole
+            b.add(styled(w, sep) + sep + styled((ep + r.choice([" %d", " %02d", ".%02d"] if ep != "E" else ["%02d"]))
+                                                 % episode, sep), "season_episode_marker")
         elif style == "cap":
             b.add(r.choice(["Cap.%d%02d", "Cap %d%02d", "Cap.%d%02d"]) % (season, episode), "season_episode_marker")
         elif style == "multi":
@@ -1175,7 +1176,11 @@ class Gen:
         elif form == 4:
             b.add(r.choice(["Temporada", "Season", "Saison", "Staffel"]) + " %d" % max(season, 1), "season_marker")
             if chance(r, 0.6):
-                b.raw(sep).add(r.choice(["Episode %d", "Ep %02d", "E%02d", "Cap.%d"]) % episode, "episode_marker")
+                b.spans[-1][2] = "season_episode_marker"
+                b.raw(sep)
+                t = r.choice(["Episode %d", "Ep %02d", "E%02d", "Cap.%d"]) % episode
+                b.spans[-1][1] += len(sep) + len(t)
+                b.raw(t)
             else:
                 return g("series", numbering="season_episode", pack="season")
         elif form == 5:
@@ -1264,7 +1269,7 @@ class Gen:
     KINDS = [("movie", 24), ("series", 22), ("season_pack", 6), ("daily", 3), ("anime", 14),
              ("cjk_live", 6), ("japanese_tv", 2), ("russian", 5), ("music", 4), ("book", 3),
              ("comic", 3), ("software", 3), ("game", 3), ("adult", 2), ("subtitle_file", 0.5),
-             ("language_tags", 4), ("subtitle_track", 0.6)]
+             ("language_tags", 4), ("subtitle_track", 0.6)] + Families.FAMILY_KINDS
 
     PATH_PREFIXES = ["C:\\Test\\", "D:\\Downloads\\", "C:\\Users\\me\\Videos\\", "/home/user/Downloads/",
                      "/mnt/media/incoming/", "/data/torrents/complete/", "E:\\Media\\Unsorted\\", "./"]

@@ -86,7 +86,7 @@ class SyntheticTest(unittest.TestCase):
                 continue
             for s, e, t in ex["spans"]:
                 if t == "season_episode_marker":
-                    self.assertRegex(ex["name"][s:e], r"(?i)^(s\d+e\d+|\d+x\d+|s\d+[ ._-]?e\d+|cap[ .]\d{3,4})(-s\d+e\d+)?$")
+                    self.assertRegex(ex["name"][s:e], r"(?i)^(s\d+e\d+|\d+x\d+|s\d+[ ._-]?e\d+|cap[ .]\d{3,4}|[^\W\d_]+[ ._]\d+[ ._][^\W\d_]+[ ._]?\d+)(-s\d+e\d+)?$")
                     seen += 1
         self.assertGreater(seen, 50)
 
@@ -110,6 +110,66 @@ class SyntheticTest(unittest.TestCase):
                     encoder_before_bracket += 1
         self.assertGreater(group_last_in_paren, 10)
         self.assertGreater(encoder_before_bracket, 10)
+
+
+class FamiliesTest(unittest.TestCase):
+    """The families real names use: markers with words are one span the mapper reads, versions
+    are never numbering, tracker tags follow the group, non-video kinds keep their kind."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.pools = titles.TitlePools(3)
+        cls.gen = synth.Gen(cls.pools, 21)
+
+    def examples(self, kind, count=400):
+        out = [self.gen.one(kind) for _ in range(count)]
+        return [ex for ex in out if ex is not None]
+
+    def test_word_markers_are_one_span_the_mapper_reads(self):
+        readable = 0
+        for ex in self.examples("season_words"):
+            for s, e, t in ex["spans"]:
+                text = ex["name"][s:e]
+                if t == "season_marker":
+                    first, _, _, found = mapper_check.marker_numbers(text)
+                    self.assertRegex(text, r"\d", ex["name"])
+                    readable += int(found)
+            # the markers' words are inside their spans, never left outside
+            outside = "".join(ex["name"][a:b] for a, b in zip([0] + [e for _, e, _ in ex["spans"]],
+                                                              [s for s, _, _ in ex["spans"]] + [len(ex["name"])]))
+            self.assertNotRegex(outside, r"(?i)temporada|stagione|saison|staffel|sezon|seizoen|сезон|시즌|episod|folge|серия", ex["name"])
+        self.assertGreater(readable, 50)
+
+    def test_versions_are_never_numbering_or_years(self):
+        for kind in ("package_software", "scene_game", "software", "game"):
+            for ex in self.examples(kind, 200):
+                self.assertIn(ex["globals"]["content_kind"], ("software", "game"))
+                for s, e, t in ex["spans"]:
+                    if re.search(r"(?i)^v?\d+(\.\d+)+$|^v\d{4,}$|^build", ex["name"][s:e]):
+                        self.assertEqual(t, "other", ex["name"])
+
+    def test_tracker_tags_follow_the_group(self):
+        seen = 0
+        for ex in self.examples("odd_groups"):
+            types = [t for _, _, t in ex["spans"]]
+            if "tracker_tag" in types:
+                self.assertEqual(types[types.index("tracker_tag") - 1], "release_group", ex["name"])
+                seen += 1
+        self.assertGreater(seen, 50)
+
+    def test_albums_stay_music_with_the_artist_in_the_title(self):
+        for ex in self.examples("scene_music", 200):
+            self.assertEqual(ex["globals"]["content_kind"], "music")
+            main = [ex["name"][s:e] for s, e, t in ex["spans"] if t == "MAIN"]
+            self.assertEqual(len(main), 1, ex["name"])
+            self.assertRegex(main[0], r"-", ex["name"])
+
+    def test_placeholder_titles_are_masked(self):
+        ex = {"name": "Show.Name.S01E02.720p-GRP", "spans": [[0, 9, "MAIN"], [10, 16, "season_episode_marker"]],
+              "mask": []}
+        build.mask_placeholder_titles(ex)
+        self.assertEqual([t for _, _, t in ex["spans"]], ["season_episode_marker"])
+        self.assertEqual(ex["mask"], [[0, 9]])
 
 
 class RealTest(unittest.TestCase):
