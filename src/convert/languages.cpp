@@ -1,6 +1,8 @@
 #include "convert/languages.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "convert/generated/languages.hpp"
@@ -138,9 +140,19 @@ std::vector<std::string_view> piecesOf(std::string_view token) {
     return pieces;
 }
 
-}  // namespace
+struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
 
-std::vector<std::string> languageCodesOfToken(std::string_view token) {
+// The same few audio and subtitle tokens (AAC, DDP5.1, Atmos, ENG) come back
+// name after name, and finding their codes runs many matchers: each thread
+// keeps the codes of the tokens it has seen, up to a bound.
+using CodeMemo = std::unordered_map<std::string, std::vector<std::string>, StringHash, std::equal_to<>>;
+constexpr std::size_t kMemoTokens = 2048;
+constexpr std::size_t kMemoTokenBytes = 64;
+
+std::vector<std::string> codesOfToken(std::string_view token) {
     std::vector<std::string> codes;
     appendCodes(token, codes);
     if (!codes.empty()) return codes;
@@ -156,6 +168,16 @@ std::vector<std::string> languageCodesOfToken(std::string_view token) {
         appendCodesOfUndecorated(piece, codes);
     }
     return codes;
+}
+
+}  // namespace
+
+std::vector<std::string> languageCodesOfToken(std::string_view token) {
+    if (token.size() > kMemoTokenBytes) return codesOfToken(token);
+    thread_local CodeMemo memo;
+    if (const auto found = memo.find(token); found != memo.end()) return found->second;
+    if (memo.size() >= kMemoTokens) memo.clear();
+    return memo.emplace(std::string(token), codesOfToken(token)).first->second;
 }
 
 }  // namespace quorvanite::convert

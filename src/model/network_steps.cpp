@@ -110,9 +110,11 @@ void Segmenter::Prepared::applyConv(const Conv& conv, const float* input, std::i
         float scale;
         const kernels::LaneKernels* lanes = kernels::laneKernels();
         if (lanes != nullptr && !conv.weights.lanes.empty()) {
-            // Padding rows hold the biased zero.
+            // Padding rows hold the biased zero; the quantiser writes every
+            // byte between them.
             std::uint8_t* buffer = grown(work.convBiased, paddedSize + slack);
-            std::memset(buffer, 128, paddedSize + slack);
+            std::memset(buffer, 128, start);
+            std::memset(buffer + start + values, 128, paddedSize + slack - start - values);
             scale = lanes->quantise(input, static_cast<std::int32_t>(values), buffer + start,
                                     static_cast<std::int32_t>(values));
             if (conv.dilation == 1) {
@@ -129,12 +131,12 @@ void Segmenter::Prepared::applyConv(const Conv& conv, const float* input, std::i
             const int kind = kernels::activationKind();
             const void* padded;
             if (kind == 1) {
-                std::int16_t* buffer = zeroed(work.convInput16, paddedSize + slack);
+                std::int16_t* buffer = zeroedAround(work.convInput16, paddedSize + slack, start, values);
                 scale = kernels::quantise16(input, static_cast<std::int32_t>(values), buffer + start,
                                             static_cast<std::int32_t>(values));
                 padded = buffer;
             } else {
-                std::int8_t* buffer = zeroed(work.convInput8, paddedSize + slack);
+                std::int8_t* buffer = zeroedAround(work.convInput8, paddedSize + slack, start, values);
                 scale = kernels::quantise(input, static_cast<std::int32_t>(values), buffer + start,
                                           static_cast<std::int32_t>(values));
                 padded = buffer;

@@ -73,10 +73,11 @@ void Segmenter::characterStage(const EncodedName& encoded, std::vector<float>& c
         return static_cast<std::size_t>(i) < ids.size() ? ids[i] : 0;
     };
 
-    std::vector<float>* input = &work.features[0];
-    input->resize(product(n, net.embeddingWidth));
+    // The ping-pong buffers only grow: every value a stage reads was written
+    // for this name, so they need no zeroing.
+    float* input = grown(work.features[0], product(n, net.embeddingWidth));
     for (std::int32_t i = 0; i < n; ++i) {
-        float* target = input->data() + product(i, net.embeddingWidth);
+        float* target = input + product(i, net.embeddingWidth);
         const std::int32_t c = row(encoded.characterIds[i], net.charRows);
         const std::int32_t s = row(id(encoded.scriptIds, i), net.scriptRows);
         const std::int32_t k = row(id(encoded.caseIds, i), net.caseRows);
@@ -87,13 +88,17 @@ void Segmenter::characterStage(const EncodedName& encoded, std::vector<float>& c
                     target + net.charWidth + net.scriptWidth);
     }
 
+    if (net.convs.empty()) characterFeatures.clear();
     for (std::size_t k = 0; k < net.convs.size(); ++k) {
         const Prepared::Conv& conv = net.convs[k];
-        std::vector<float>* output = k + 1 == net.convs.size()
-                                         ? &characterFeatures
-                                         : &work.features[input == &work.features[0] ? 1 : 0];
-        output->resize(product(n, conv.outChannels));
-        net.applyConv(conv, input->data(), n, output->data());
+        float* output;
+        if (k + 1 == net.convs.size()) {
+            characterFeatures.resize(product(n, conv.outChannels));
+            output = characterFeatures.data();
+        } else {
+            output = grown(work.features[k % 2 == 0 ? 1 : 0], product(n, conv.outChannels));
+        }
+        net.applyConv(conv, input, n, output);
         input = output;
     }
 }
@@ -176,7 +181,6 @@ Prediction Segmenter::run(const EncodedName& encoded) const {
         Scratch& work = scratch();
         const std::int64_t t1 = now();
         std::vector<float>& characterFeatures = work.characterFeatures;
-        characterFeatures.clear();
         characterStage(encoded, characterFeatures);
         const std::int64_t t2 = now();
         std::vector<float>& tokenFeatures = work.tokenFeatures;

@@ -96,6 +96,15 @@ inline T* zeroed(std::vector<T>& buffer, std::size_t size) {
     return data;
 }
 
+// Zero everywhere but [start, start + count), which the caller fills.
+template <typename T>
+inline T* zeroedAround(std::vector<T>& buffer, std::size_t size, std::size_t start, std::size_t count) {
+    T* data = grown(buffer, size);
+    std::memset(data, 0, start * sizeof(T));
+    std::memset(data + start + count, 0, (size - start - count) * sizeof(T));
+    return data;
+}
+
 inline std::size_t product(std::int64_t a, std::int64_t b) {
     return static_cast<std::size_t>(a * b);
 }

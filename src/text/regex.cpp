@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -41,6 +43,21 @@ pcre2_match_context* boundedMatchContext() {
         return made;
     }();
     return context.get();
+}
+
+// True when every byte is below 0x80. Such a subject is valid UTF-8 with no
+// character boundary to miss, so PCRE2 may skip its own check, which costs
+// more than this scan on every match of a short name.
+bool isAscii(std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word & 0x8080808080808080ull) != 0) return false;
+    }
+    for (; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0x80u) != 0) return false;
+    return true;
 }
 
 }  // namespace
@@ -97,8 +114,9 @@ Match Regex::match(std::string_view subject, std::size_t start) const {
 
     pcre2_match_data* data = Impl::threadMatchData();
     const char* bytes = subject.data() != nullptr ? subject.data() : kEmptySubject;
-    const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(bytes), subject.size(), start, 0,
-                               data, boundedMatchContext());
+    const uint32_t options = isAscii(subject) ? PCRE2_NO_UTF_CHECK : 0;
+    const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(bytes), subject.size(), start,
+                               options, data, boundedMatchContext());
     // No match, or a limit reached (PCRE2_ERROR_MATCHLIMIT, _DEPTHLIMIT,
     // _HEAPLIMIT): either way nothing matched.
     if (rc < 0) return result;

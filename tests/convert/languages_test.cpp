@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "convert/generated/languages.hpp"
@@ -121,6 +122,30 @@ TEST(LanguageCodesOfToken, InvalidUtf8OnlyThroughValidPieces) {
     EXPECT_EQ(convert::languageCodesOfToken("ENG.\xFF"), Codes{"eng"});
     EXPECT_EQ(convert::languageCodesOfToken("\xC3\x28"), Codes{});
     EXPECT_EQ(convert::languageCodesOfToken(std::string("EN\0G", 4)), Codes{});
+}
+
+// The codes are remembered per thread: a token asked again, on another
+// thread, after the memory filled up and was emptied, or too long to be
+// remembered, still gets its own codes.
+TEST(LanguageCodesOfToken, RememberedCodesStayTheTokensOwn) {
+    const Codes french{"fra"};
+    EXPECT_EQ(convert::languageCodesOfToken("VFF"), french);
+    EXPECT_EQ(convert::languageCodesOfToken("VFF"), french);
+    for (int i = 0; i < 2100; ++i) {
+        std::string filler = std::to_string(i);
+        filler.push_back('x');
+        EXPECT_EQ(convert::languageCodesOfToken(filler), Codes{});
+    }
+    EXPECT_EQ(convert::languageCodesOfToken("VFF"), french);
+    EXPECT_EQ(convert::languageCodesOfToken("ITA-ENG"), (Codes{"eng", "ita"}));
+
+    Codes fromOtherThread;
+    std::thread([&] { fromOtherThread = convert::languageCodesOfToken("ITA-ENG"); }).join();
+    EXPECT_EQ(fromOtherThread, (Codes{"eng", "ita"}));
+
+    const std::string longToken = std::string(70, 'x') + ".ITA";
+    EXPECT_EQ(convert::languageCodesOfToken(longToken), Codes{"ita"});
+    EXPECT_EQ(convert::languageCodesOfToken(longToken), Codes{"ita"});
 }
 
 }  // namespace
