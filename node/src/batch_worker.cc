@@ -55,4 +55,16 @@ void BatchWorker::OnOK() {
     }
 }
 
+void BatchWorker::OnWorkComplete(Napi::Env env, napi_status status) {
+    // In a worker thread that is being terminated even the handle scope that
+    // the base class opens before OnOK fails, and node-addon-api reports that
+    // by throwing. This is a libuv callback: an exception leaving it would
+    // abort the process, so the results are dropped and the worker freed.
+    try {
+        Napi::AsyncWorker::OnWorkComplete(env, status);
+    } catch (...) {
+        Destroy();
+    }
+}
+
 }  // namespace quorvanite_node

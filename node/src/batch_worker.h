@@ -23,6 +23,7 @@ public:
 protected:
     void Execute() override;
     void OnOK() override;
+    void OnWorkComplete(Napi::Env env, napi_status status) override;
 
 private:
     Napi::Promise::Deferred deferred_;

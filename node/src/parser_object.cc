@@ -10,15 +10,28 @@
 
 namespace quorvanite_node {
 
+template <Napi::Value (ParserObject::*method)(const Napi::CallbackInfo&)>
+Napi::Value ParserObject::guarded(const Napi::CallbackInfo& info) {
+    try {
+        return (this->*method)(info);
+    } catch (const Napi::Error& error) {
+        try {
+            error.ThrowAsJavaScriptException();
+        } catch (const Napi::Error&) {
+        }
+        return Napi::Value();
+    }
+}
+
 Napi::Function ParserObject::define(Napi::Env env) {
     return DefineClass(env, "Parser",
                        {
-                           InstanceMethod<&ParserObject::parse>("parse"),
+                           InstanceMethod<&ParserObject::guarded<&ParserObject::parse>>("parse"),
 #ifdef QUORVANITE_NODE_HAS_PATHS
-                           InstanceMethod<&ParserObject::parsePath>("parsePath"),
+                           InstanceMethod<&ParserObject::guarded<&ParserObject::parsePath>>("parsePath"),
 #endif
-                           InstanceMethod<&ParserObject::parseBatchSync>("parseBatchSync"),
-                           InstanceMethod<&ParserObject::parseBatch>("parseBatch"),
+                           InstanceMethod<&ParserObject::guarded<&ParserObject::parseBatchSync>>("parseBatchSync"),
+                           InstanceMethod<&ParserObject::guarded<&ParserObject::parseBatch>>("parseBatch"),
                            InstanceMethod<&ParserObject::close>("close"),
                            InstanceAccessor<&ParserObject::modelDir>("modelDir"),
                        });

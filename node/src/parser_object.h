@@ -24,6 +24,13 @@ private:
     Napi::Value close(const Napi::CallbackInfo& info);
     Napi::Value modelDir(const Napi::CallbackInfo& info);
 
+    // Runs a method for JavaScript. In a worker thread that is being
+    // terminated every call into the engine fails, and so does throwing the
+    // failure to JavaScript; node-addon-api would rethrow that from its
+    // callback and abort the whole process. Such a call returns nothing.
+    template <Napi::Value (ParserObject::*method)(const Napi::CallbackInfo&)>
+    Napi::Value guarded(const Napi::CallbackInfo& info);
+
     // The parser, or an Error with code "ERR_PARSER_CLOSED" after close().
     const SharedParser& open(Napi::Env env) const;
 
