@@ -104,28 +104,21 @@ class Parser:
 
     def parse(self, name):
         """Parses one release name (str, or bytes taken as UTF-8) into a Release."""
-        encoded = _encode(name)
-        lib = self._lib
-        result = ctypes.POINTER(_abi.ResultHandle)()
-        with self._lock:
-            status = lib.rp_parse(self._checked_handle(), encoded, ctypes.byref(result))
-            if status != 0:
-                raise self._failure(status)
-        try:
-            return release_from_result(lib, result, encoded)
-        finally:
-            lib.rp_result_free(result)
+        return self._parse_one(self._lib.rp_parse, _encode(name))
 
     def parse_path(self, path):
         """Parses a file path (str, bytes or os.PathLike) into a Release: the
         file name, filled in from the folders that name the release, its
         library entry or its season. Spans point into the path; it is never
         opened."""
-        encoded = _encode(os.fspath(path))
+        return self._parse_one(self._lib.rp_parse_path, _encode(os.fspath(path)))
+
+    def _parse_one(self, entry, encoded):
+        # entry is rp_parse or rp_parse_path: same arguments, same statuses
         lib = self._lib
         result = ctypes.POINTER(_abi.ResultHandle)()
         with self._lock:
-            status = lib.rp_parse_path(self._checked_handle(), encoded, ctypes.byref(result))
+            status = entry(self._checked_handle(), encoded, ctypes.byref(result))
             if status != 0:
                 raise self._failure(status)
         try:
