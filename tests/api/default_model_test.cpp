@@ -2,30 +2,23 @@
 // and through the C interface. Skipped until the model directory exists.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "quorvanite/parser.hpp"
 #include "quorvanite/quorvanite.h"
+#include "support/shipped_model.hpp"
 
 namespace quorvanite {
 namespace {
 
-const std::string modelDirectory = QUORVANITE_SOURCE_DIR "/models/default";
-
-bool modelPresent() {
-    for (const char* file : {"segmenter.bin", "character_map.bin", "chinese_japanese.bin",
-                             "transliteration_japanese.bin", "transliteration_chinese.bin"})
-        if (!std::filesystem::is_regular_file(std::filesystem::path(modelDirectory) / file)) return false;
-    return true;
-}
+const std::string& modelDirectory = test::shippedModelDirectory;
 
 class DefaultModel : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!modelPresent()) GTEST_SKIP() << "no model in " << modelDirectory;
+        if (!test::shippedModelPresent()) GTEST_SKIP() << "no model in " << modelDirectory;
     }
 };
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,6 +15,7 @@
 #include "convert/valid_utf8.hpp"
 #include "quorvanite/quorvanite.h"
 #include "quorvanite/text/unicode.hpp"
+#include "support/shipped_model.hpp"
 #include "support/tiny_model.hpp"
 
 namespace quorvanite {
@@ -209,13 +209,6 @@ std::vector<std::string> randomNames(std::size_t count) {
     return names;
 }
 
-bool realModelPresent(const std::string& directory) {
-    for (const char* file : {"segmenter.bin", "character_map.bin", "chinese_japanese.bin",
-                             "transliteration_japanese.bin", "transliteration_chinese.bin"})
-        if (!std::filesystem::is_regular_file(std::filesystem::path(directory) / file)) return false;
-    return true;
-}
-
 struct ModelCase {
     const char* label;
     bool real;
@@ -228,8 +221,8 @@ class HostileNames : public ::testing::TestWithParam<ModelCase> {
     void SetUp() override {
         std::string directory;
         if (GetParam().real) {
-            directory = QUORVANITE_SOURCE_DIR "/models/default";
-            if (!realModelPresent(directory)) GTEST_SKIP() << "no model in " << directory;
+            directory = test::shippedModelDirectory;
+            if (!test::shippedModelPresent()) GTEST_SKIP() << "no model in " << directory;
         } else {
             tiny_ = std::make_unique<test::TinyModel>();
             directory = tiny_->path();

@@ -3,30 +3,23 @@
 // at all. Skipped until the model directory exists.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "quorvanite/parser.hpp"
+#include "support/shipped_model.hpp"
 
 namespace quorvanite {
 namespace {
 
-const std::string modelDirectory = QUORVANITE_SOURCE_DIR "/models/default";
-
-bool modelPresent() {
-    for (const char* file : {"segmenter.bin", "character_map.bin", "chinese_japanese.bin",
-                             "transliteration_japanese.bin", "transliteration_chinese.bin"})
-        if (!std::filesystem::is_regular_file(std::filesystem::path(modelDirectory) / file)) return false;
-    return true;
-}
+const std::string& modelDirectory = test::shippedModelDirectory;
 
 class PathParse : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (modelPresent()) parser = new Parser(modelDirectory);
+        if (test::shippedModelPresent()) parser = new Parser(modelDirectory);
     }
     static void TearDownTestSuite() {
         delete parser;
