@@ -6,28 +6,18 @@
 #include <memory>
 #include <string_view>
 
-#include "fuzz_support.hpp"
-#include "quorvanite/parser.hpp"
 #include "quorvanite/text/unicode.hpp"
-
-namespace {
-
-quorvanite::Parser& parser() {
-    static quorvanite::Parser instance(quorvanite::fuzz::modelDirectory());
-    return instance;
-}
-
-}  // namespace
+#include "shipped_parser.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    parser();  // load once, outside the measured inputs
+    quorvanite::fuzz::shippedParser();  // load once, outside the measured inputs
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using quorvanite::fuzz::require;
     const std::string_view name(reinterpret_cast<const char*>(data), size);
-    const quorvanite::ParseResult result = parser().parse(name);
+    const quorvanite::ParseResult result = quorvanite::fuzz::shippedParser().parse(name);
     const std::int64_t length = static_cast<std::int64_t>(quorvanite::text::trimmed(name).size());
 
     std::int64_t previousEnd = 0;
@@ -35,9 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(span.begin >= previousEnd && span.begin < span.end && span.end <= length);
         previousEnd = span.end;
     }
-    for (const quorvanite::FieldOrigin& origin : result.info.origins) {
-        if (origin.begin == -1 && origin.end == -1) continue;
-        require(origin.begin >= 0 && origin.begin <= origin.end && origin.end <= length);
-    }
+    quorvanite::fuzz::requireOriginsWithin(result, length);
     return 0;
 }

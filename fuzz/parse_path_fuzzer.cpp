@@ -4,34 +4,21 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fuzz_support.hpp"
-#include "quorvanite/parser.hpp"
-
-namespace {
-
-quorvanite::Parser& parser() {
-    static quorvanite::Parser instance(quorvanite::fuzz::modelDirectory());
-    return instance;
-}
-
-}  // namespace
+#include "shipped_parser.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    parser();  // load once, outside the measured inputs
+    quorvanite::fuzz::shippedParser();  // load once, outside the measured inputs
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using quorvanite::fuzz::require;
     const std::string_view path(reinterpret_cast<const char*>(data), size);
-    const quorvanite::ParseResult result = parser().parsePath(path);
+    const quorvanite::ParseResult result = quorvanite::fuzz::shippedParser().parsePath(path);
     const auto length = static_cast<std::int64_t>(size);
     require(result.info.name == path);
     for (const quorvanite::SegmentedSpan& span : result.analysis.spans)
         require(span.begin >= 0 && span.begin <= span.end && span.end <= length);
-    for (const quorvanite::FieldOrigin& origin : result.info.origins) {
-        if (origin.begin == -1 && origin.end == -1) continue;
-        require(origin.begin >= 0 && origin.begin <= origin.end && origin.end <= length);
-    }
+    quorvanite::fuzz::requireOriginsWithin(result, length);
     return 0;
 }
