@@ -68,9 +68,9 @@ def find_checkout():
 def build_library(root):
     """Configures and builds the shared library alone; returns its file."""
     build = root / os.environ.get(BUILD_VARIABLE, "build-wheel")  # relative to the checkout
-    configure = ["cmake", "-S", str(root), "-B", str(build), "-DCMAKE_BUILD_TYPE=Release",
-                 "-DQUORVANITE_BUILD_TESTS=OFF", "-DQUORVANITE_BUILD_BENCHMARKS=OFF",
-                 "-DQUORVANITE_SANITIZE=OFF", "-DQUORVANITE_TSAN=OFF"]
+    # the options of scripts/run.sh's build/, which the wheel may share
+    configure = ["cmake", "-C", str(root / "scripts" / "release-options.cmake"),
+                 "-S", str(root), "-B", str(build)]
     launcher = os.environ.get("CMAKE_CXX_COMPILER_LAUNCHER")
     if launcher:
         configure.append(f"-DCMAKE_CXX_COMPILER_LAUNCHER={launcher}")

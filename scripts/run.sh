@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the library and the command-line tool in build/ (Release, no tests),
 # then parses a few sample names with the shipped model. Every cache option the
-# build depends on is stated, so a build/ configured otherwise is set back.
+# build depends on is stated in release-options.cmake, so a build/ configured
+# otherwise is set back.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVANITE_BUILD_TESTS=OFF \
-  -DQUORVANITE_BUILD_BENCHMARKS=OFF -DQUORVANITE_SANITIZE=OFF -DQUORVANITE_TSAN=OFF
+cmake -C scripts/release-options.cmake -S . -B build
 cmake --build build -j"$(nproc)"
 build/tools/quorvanite/quorvanite parse --model models/default \
   "The.Show.S01E02.1080p.WEB-DL.DDP5.1.H.264-GRP" \

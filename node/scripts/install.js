@@ -19,13 +19,12 @@ function run(command, args, options = {}) {
   }
 }
 
-// The options are those of scripts/run.sh, stated in full so that a build/
-// configured otherwise is set back.
+// The options are those of scripts/run.sh, read from the file it reads them
+// from, so that a build/ configured otherwise is set back.
 function buildLibrary(found) {
   const jobs = String(Math.max(1, os.availableParallelism ? os.availableParallelism() : os.cpus().length));
-  run('cmake', ['-S', found.source, '-B', found.buildDir, '-DCMAKE_BUILD_TYPE=Release',
-    '-DQUORVANITE_BUILD_TESTS=OFF', '-DQUORVANITE_BUILD_BENCHMARKS=OFF',
-    '-DQUORVANITE_SANITIZE=OFF', '-DQUORVANITE_TSAN=OFF']);
+  run('cmake', ['-C', path.join(found.source, 'scripts', 'release-options.cmake'),
+    '-S', found.source, '-B', found.buildDir]);
   run('cmake', ['--build', found.buildDir, '-j', jobs, '--target', 'quorvanite']);
 }
 
