@@ -317,13 +317,26 @@ class Aligner:
                 continue
             text = name[s:e]
             codes = mapper_check.language_codes(text)
+            if not codes and i + 1 < len(toks):
+                # a tag of two words that only together name a language: "legendas BR", "Leg. BR"
+                ns, ne = toks[i + 1]
+                if re.fullmatch(r"[ ._-]{1,2}", name[e:ns]) and not any(_overlaps((ns, ne), t) for t in taken):
+                    pair = mapper_check.language_codes(name[s:ne])
+                    if pair and set(pair) <= wanted and not mapper_check.language_codes(name[ns:ne]):
+                        fixed.append([s, ne, "subtitle_language" if _SUBTITLE_WORD.search(text) else "audio_language"])
+                        taken.append((s, ne))
+                        placed += 1
+                        continue
             if not codes or not set(codes) <= wanted:
                 continue
             before, after = name[s - 1:s], name[e:e + 1]
             if len(text) <= 2 and not text.isupper():
-                # lower-case two-letter words are languages only as a file suffix or in brackets
+                # lower-case two-letter words are languages only as a file suffix, in brackets or
+                # joined to a subtitle word (Dk-Subs)
+                joined_sub = i + 1 < len(toks) and name[e:toks[i + 1][0]] == "-" \
+                    and _SUBTITLE_WORD.fullmatch(name[toks[i + 1][0]:toks[i + 1][1]])
                 if not ((sub_file and name[e:] == sub_file.group()) or (before + after) in ("[]", "()", "__")
-                        or (before == "_" and after in (".", ""))):
+                        or (before == "_" and after in (".", "")) or joined_sub):
                     continue
             start, end = s, e
             subtitle = bool(_SUBTITLE_WORD.search(text))
