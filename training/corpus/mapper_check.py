@@ -7,7 +7,12 @@ import os
 import re
 
 _ORDINALS = ["FIRST", "SECOND", "THIRD", "FOURTH", "FIFTH", "SIXTH", "SEVENTH", "EIGHTH", "NINTH", "TENTH"]
+_CARDINALS = ["ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX", "SEVEN", "EIGHT", "NINE", "TEN"]
 _ROMAN = {"I": 1, "II": 2, "III": 3, "IV": 4, "V": 5, "VI": 6, "VII": 7, "VIII": 8, "IX": 9}
+_CJK_DIGITS = {"〇": 0, "零": 0, "一": 1, "二": 2, "两": 2, "兩": 2, "三": 3, "四": 4, "五": 5, "六": 6,
+               "七": 7, "八": 8, "九": 9}
+_CJK_DIGITS.update({chr(0xFF10 + d): d for d in range(10)})
+_CJK_UNITS = {"十": 10, "百": 100, "千": 1000}
 
 
 def _int(text):
@@ -18,6 +23,31 @@ def _int(text):
     return v if -2**31 <= v < 2**31 else 0
 
 
+def _cjk_number(text):
+    """The first number in CJK numerals or full-width digits (第二季, 第十二話, 第２期)."""
+    total = current = 0
+    in_run = unit_seen = False
+    for ch in text:
+        digit, unit = _CJK_DIGITS.get(ch, -1), _CJK_UNITS.get(ch, 0)
+        if digit < 0 and unit == 0:
+            if in_run:
+                break
+            continue
+        in_run = True
+        if digit >= 0:
+            current = digit if unit_seen else current * 10 + digit
+            if current > 9999:
+                return 0, 0, 0, False
+        else:
+            unit_seen = True
+            total += (current or 1) * unit
+            current = 0
+    value = total + current
+    if not in_run or not 0 < value <= 9999:
+        return 0, 0, 0, False
+    return value, 0, 1, True
+
+
 def marker_numbers(text):
     """(first, last, count, found)"""
     if not re.search(r"[0-9]", text):
@@ -26,9 +56,11 @@ def marker_numbers(text):
             if w in u:
                 return i + 1, 0, 1, True
         m = re.search(r"(?:^|[^A-Z])(X{0,1}(?:IX|IV|V?I{0,3}))$", u)
-        if m and m.group(1) in _ROMAN:
-            return _ROMAN[m.group(1)], 0, 1, True
-        return 0, 0, 0, False
+        if m and m.group(1):
+            if m.group(1) in _ROMAN:
+                return _ROMAN[m.group(1)], 0, 1, True
+            return 0, 0, 0, False
+        return _cjk_number(text)
     nums = [_int(x) for x in re.findall(r"\d{1,4}", text)]
     run = [nums[0]]
     for n in nums[1:]:
@@ -39,19 +71,150 @@ def marker_numbers(text):
     return nums[0], (run[-1] if len(run) >= 2 else 0), len(run), True
 
 
+# ----- season and episode written with words (convert/worded_numbering.cpp) ---------------------
+_NUMBER = r"(\d{1,4}|[〇零一二两兩三四五六七八九十百]{1,6})"
+_ORDINAL_END = r"(?:ª|º|°|st|nd|rd|th|e|er|ème|eme|-?(?:я|й|ий|ый))?"
+_SEASON_WORD = (r"(?:seasons?|saisons?|staffeln?|stagioni|stagione|temporadas?|sezonu|sezony|sezon|sez|seizoen|sn|"
+                r"сезон(?:а|ы)?|시즌|季|期)")
+_EPISODE_WORD = (r"(?:episodes?|episodios?|épisodes?|episódios?|cap[ií]tulos?|folgen?|odcinki|odcinek|"
+                 r"bölüm|bolum|afleveringen|aflevering|afl|"
+                 r"сери(?:я|и|й)|эпизод|화|회|話|话|集|ep|cap)")
+_SEASON_TRAILING = (r"(?:seasons?|saisons?|staffel|stagione|temporadas?|sezonu|sezon|sez|seizoen|"
+                    r"сезон(?:а|ы)?|시즌|季|期)")
+_EPISODE_TRAILING = (r"(?:episodes?|episodio|épisode|cap[ií]tulo|folge|odcinek|bölüm|bolum|"
+                     r"aflevering|seriya|seria|serii|ser|сери(?:я|и|й)|эпизод|화|회|話|话|集)")
+_RANGE = r"(?:(?:[ ._]*(?:-|~|–)[ ._]*|_)" + _NUMBER + r")?"
+_BEFORE = r"(?<![A-Za-z\u00c0-\u024f\u0400-\u04ff])"
+_AFTER = r"(?![A-Za-z\u00c0-\u024f\u0400-\u04ff])"
+_SEASON_LEADING_RX = re.compile(_BEFORE + _SEASON_WORD + r"[ ._:\-]*" + _NUMBER + r"(?!\d)", re.I)
+_SEASON_TRAILING_RX = re.compile(r"(?<!\d)(?:第)?" + _NUMBER + _ORDINAL_END + r"[ ._\-]*" + _SEASON_TRAILING + _AFTER,
+                                 re.I)
+_EPISODE_LEADING_RX = re.compile(_BEFORE + _EPISODE_WORD + r"[ ._:\-]*" + _NUMBER + r"(?!\d)" + _RANGE, re.I)
+_EPISODE_TRAILING_RX = re.compile(r"(?<!\d)(?:第)?" + _NUMBER + _RANGE + _ORDINAL_END + r"[ ._\-]*" +
+                                  _EPISODE_TRAILING + _AFTER, re.I)
+
+
+def _number_value(digits):
+    if not digits:
+        return 0
+    return _int(digits) if digits[0].isdigit() else marker_numbers(digits)[0]
+
+
+def _first_number(rx, text, range_group, avoid):
+    """(value, last, number start, match start) of the first match whose number is not at avoid."""
+    pos = 0
+    while pos < len(text):
+        m = rx.search(text, pos)
+        if not m:
+            break
+        value = _number_value(m.group(1))
+        last = _number_value(m.group(range_group)) if range_group and m.group(range_group) else 0
+        found = value > 0 or m.group(1) in ("0", "00")
+        if found and m.start(1) != avoid:
+            return value, last, m.start(1), m.end(1), m.start()
+        pos = m.end() if m.end() > pos else pos + 1
+    return None
+
+
+def worded_season_episode(text):
+    """(season, first, last, count, found) of a season and an episode each written with a word
+    ("Staffel 2 Folge 5", "2 сезон 5 серия", "Temporada 4 Cap.408"), or None."""
+    lead = _first_number(_SEASON_LEADING_RX, text, 0, -1)
+    trail = _first_number(_SEASON_TRAILING_RX, text, 0, -1)
+    season = lead if lead and (not trail or lead[4] <= trail[4]) else trail
+    if not season:
+        return None
+    episode = _first_number(_EPISODE_LEADING_RX, text, 2, season[2]) or \
+        _first_number(_EPISODE_TRAILING_RX, text, 2, season[2])
+    if not episode:
+        return None
+    value, last, start, end, mstart = episode
+    first = value
+    digits, season_digits = text[start:end], str(season[0])
+    if text[mstart:mstart + 3].lower() == "cap" and len(digits) == len(season_digits) + 2 \
+            and digits.startswith(season_digits):
+        first = _int(digits[len(season_digits):])
+        if last > 100 and str(last).startswith(season_digits):
+            last %= 100
+    if last > first:
+        return season[0], first, last, last - first + 1, True
+    return season[0], first, 0, 1, True
+
+
+_LETTERED_HEAD = re.compile(r"^(?:s|season[ ._-]*)?(\d{1,4})[ ._-]*(?:e|ep|x|×)[ ._-]*(\d{1,5})", re.I)
+_LETTERED_TAIL = re.compile(r"^[ ._-]*(?:-|~|&|\+|,|to)?[ ._-]*(?:(?:s|season[ ._-]*)(\d{1,4})[ ._-]*)?"
+                            r"(?:e|ep|x|×)?[ ._-]*(\d{1,5})", re.I)
+
+
+def _lettered_season_episode(text):
+    """S01E02, S1E2E3, S01E01-E05, S01E01-S01E05, 1x02-1x03: the season before the first E or x, the
+    episodes every later number that does not restate it."""
+    m = _LETTERED_HEAD.match(text)
+    if not m:
+        return None
+    season = _int(m.group(1))
+    episodes = [_int(m.group(2))]
+    pos = m.end()
+    while pos < len(text):
+        n = _LETTERED_TAIL.match(text[pos:])
+        if not n or n.end() == 0:
+            break
+        if text[pos:pos + n.start(2)].strip(" ._") == "":
+            break
+        if n.group(1) and _int(n.group(1)) != season:
+            break
+        episodes.append(_int(n.group(2)))
+        pos += n.end()
+    a, b = episodes[0], episodes[-1]
+    if len(episodes) >= 2 and a < b:
+        return season, a, b, b - a + 1, True
+    return season, a, 0, 1, True
+
+
+_PART_WORD = re.compile(r"^(?:part|pt)[ ._-]*(one|two|three|four|five|six|seven|eight|nine|ten)$", re.I)
+_CROSSED = re.compile(r"^(?:ep(?:isode)?[ ._-]?)?(\d{1,2})[ ._-]?[x×][ ._-]?(\d{1,4})$", re.I)
+_LETTERED = re.compile(r"^[st](\d{1,4})[ ._-]?x?[ ._-]?e(\d{1,4})$", re.I)
+_HASH_SEASON_EPISODE = re.compile(r"^ep(?:isode)?[ ._]*#(\d{1,2})\.(\d{1,3})$", re.I)
+_LETTERED_RUN = re.compile(r"^s\d{1,4}[ ._-]*ep?[ ._-]*\d{1,5}"
+                           r"(?:[ ._-]*(?:-|~|&|\+|,|to)?[ ._-]*(?:s\d{1,4}[ ._-]*)?(?:ep?)?[ ._-]*\d{1,5})*$", re.I)
+_OUT_OF = re.compile(r"^(?:cd|disc|part|pt|ep)?[ ._-]?(\d{1,4})[ ._-]?(?:of|из|de|di|von|z|sur|iz)[ ._-]?(\d{1,4})$",
+                     re.I)
+_LONG_EPISODE = re.compile(r"^ep?[ ._-]?(\d{5})(?:[ ._]*-[ ._]*ep?[ ._-]?(\d{5}))?$", re.I)
+
+
 def episode_marker(text):
     """(season, first, last, count, found)"""
-    m = re.match(r"^(?:ep(?:isode)?[ ._-]?)?(\d{1,2})[ ._-]?[x×][ ._-]?(\d{1,4})$", text, re.I) or \
-        re.match(r"^[st](\d{1,2})[ ._-]?x?[ ._-]?e(\d{1,4})$", text, re.I)
+    worded = worded_season_episode(text)
+    if worded:
+        return worded
+    m = _PART_WORD.match(text)
+    if m:
+        return 0, _CARDINALS.index(m.group(1).upper()) + 1, 0, 1, True
+    m = _CROSSED.match(text) or _LETTERED.match(text) or _HASH_SEASON_EPISODE.match(text)
     if m:
         return _int(m.group(1)), _int(m.group(2)), 0, 1, True
-    m = re.match(r"^(\d{1,4})[ ._-]?of[ ._-]?(\d{1,4})$", text, re.I)
+    if _LETTERED_RUN.match(text):
+        run = _lettered_season_episode(text)
+        if run:
+            return run
+    m = _OUT_OF.match(text)
     if m:
         return 0, _int(m.group(1)), 0, 1, True
+    m = _LONG_EPISODE.match(text)
+    if m:
+        first = _int(m.group(1))
+        last = _int(m.group(2)) if m.group(2) else 0
+        return (0, first, last, last - first + 1, True) if last > first else (0, first, 0, 1, True)
     return (0,) + marker_numbers(text)
 
 
 def season_episode_marker(text):
+    worded = worded_season_episode(text)
+    if worded:
+        return worded
+    lettered = _lettered_season_episode(text)
+    if lettered:
+        return lettered
     d = "".join(re.findall(r"[0-9]", text))
     if len(d) <= 2:
         return (0,) + marker_numbers(text)
