@@ -185,6 +185,7 @@ class Aligner:
         self.place_languages(name, expect, fixed)
         self.place_air_date(name, expect, fixed)
         self.place_stated_season_episode(name, expect, fixed)
+        self.place_stated_episode_words(name, expect, fixed)
         if not (isinstance(group, str) and group != "") and group != "":
             self.fix_leading_group(name, fixed)
         if title_span is None:
@@ -281,6 +282,41 @@ class Aligner:
                 fixed.append([s, e, "season_episode_marker"])
                 self.count("real: stated season and episode placed")
                 return
+
+    _EPISODE_WORD_FORMS = re.compile(
+        r"(?<![A-Za-z\d])(?:"
+        r"(?i:Part|Pt|Cd|Disc)[ ._]?(?:\d{1,3}|[IVX]{1,4}|(?i:One|Two|Three|Four|Five|Six|Seven|Eight|Nine|Ten))"
+        r"(?:[ ._]?(?i:of|iz)[ ._]?\d{1,3})?"
+        r"|\d{1,3}[ ._]?(?i:of|iz|из)[ ._]?\d{1,3}"
+        r"|(?i:EP|Episode)[ ._]*#\d{1,2}\.\d{1,3}"
+        r"|(?i:Ep?)[ ._-]?\d{5}(?:[ ._]*-[ ._]*(?i:Ep?)[ ._-]?\d{5})?"
+        r"|[Ss]\d{1,4}[ ._-]?[Ee]\d{1,5}"
+        r")(?![A-Za-z\d])")
+
+    def place_stated_episode_words(self, name, expect, fixed):
+        """A stated episode written with a part or disc word, a count or a long number (Part.Two,
+        Pt.I, Cd2 Of 3, 3iz6, EP #1.2, S42 E10591, S2016E231) is one episode marker when the mapper
+        reads the stated episode (and season) from it."""
+        episode = expect.get("episode")
+        if not isinstance(episode, int):
+            episodes = [v for v in expect.get("episodes") or [] if isinstance(v, int)]
+            if not episodes:
+                return
+            episode = min(episodes)
+        season = expect.get("season")
+        taken = [(s, e) for s, e, _ in fixed]
+        for m in self._EPISODE_WORD_FORMS.finditer(name):
+            s, e = m.span()
+            if any(_overlaps((s, e), t) for t in taken):
+                continue
+            got_season, first, _, _, found = mapper_check.episode_marker(m.group())
+            if not found or first != episode:
+                continue
+            if got_season and isinstance(season, int) and got_season != season:
+                continue
+            fixed.append([s, e, "episode_marker"])
+            self.count("real: stated episode words placed")
+            return
 
     def place_air_date(self, name, expect, fixed):
         """A stated air date written in a form the mapper reads (2020.01.16, 20200116, 21.03.04)
