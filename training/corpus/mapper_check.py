@@ -401,9 +401,85 @@ def _valid_date(y, m, d):
     return 1 <= m <= 12 and 1 <= d <= days[m - 1] and y > 0
 
 
+_MONTH_NAMES = [
+    "january|januar|janvier|janeiro|enero|gennaio|jan",
+    "february|februar|f[eé]vrier|fevereiro|febrero|febbraio|feb",
+    "march|m[aä]rz|mars|mar[cç]o|marzo|mar",
+    "april|avril|abril|aprile|apr",
+    "may|mai|mayo|maggio|maio",
+    "june|juni|juin|junio|junho|giugno|jun",
+    "july|juli|juillet|julio|julho|luglio|jul",
+    "august|ao[uû]t|agosto|aug",
+    "september|septembre|septiembre|setembro|settembre|sept|sep",
+    "october|oktober|octobre|octubre|outubro|ottobre|oct|okt",
+    "november|novembre|noviembre|novembro|nov",
+    "december|dezember|d[eé]cembre|diciembre|dezembro|dicembre|dec|dez",
+]
+_MONTHS = "|".join(_MONTH_NAMES)
+_MONTH_RX = [re.compile("^(?:" + names + ")$", re.I) for names in _MONTH_NAMES]
+_NOT_LETTER_BEFORE = r"(?<![^\W\d_])"
+_NOT_LETTER_AFTER = r"(?![^\W\d_])"
+_GAP = r"[ ._,\-]*"
+# Written dates (convert/written_dates.cpp): day, month name, year; month name, day, year; day and
+# month before the year; a year first with the day before the month.
+_DAY_MONTH_YEAR = re.compile(r"(?<![^\W_])(\d{1,2})(?:st|nd|rd|th|er|\.|º)?" + _GAP + r"(?:of[ ._]+|de[ ._]+)?(" +
+                             _MONTHS + r")" + _NOT_LETTER_AFTER + r"\.?" + _GAP + r"(?:de[ ._]+)?((?:19|20)\d{2}|\d{2})(?!\d)",
+                             re.I)
+_MONTH_DAY_YEAR = re.compile(_NOT_LETTER_BEFORE + r"(" + _MONTHS + r")" + _NOT_LETTER_AFTER + r"\.?" + _GAP +
+                             r"(\d{1,2})(?:st|nd|rd|th)?(?!\d)" + _GAP + r"((?:19|20)\d{2})(?!\d)", re.I)
+_YEAR_LAST = re.compile(r"(?<!\d)(?<!\d\.)(\d{1,2})([./\-])(\d{1,2})\2((?:19|20)\d{2})(?!\d)")
+_SHORT_YEAR_LAST = re.compile(r"(?<!\d)(?<!\d[./\-])(\d{1,2})([/\-])(\d{1,2})\2(\d{2})(?![\d/\-])")
+_YEAR_DAY_MONTH = re.compile(r"(?<!\d)((?:19|20)\d{2})([._\-])(\d{2})\2(\d{2})(?!\d)")
+WRITTEN_DATE_FORMS = (_DAY_MONTH_YEAR, _MONTH_DAY_YEAR, _YEAR_LAST, _SHORT_YEAR_LAST, _YEAR_DAY_MONTH)
+
+
+def _full_year(digits):
+    y = int(digits)
+    if len(digits) != 2:
+        return y
+    return 2000 + y if y < 80 else 1900 + y
+
+
+def _month_number(name):
+    for i, rx in enumerate(_MONTH_RX):
+        if rx.match(name):
+            return i + 1
+    return 0
+
+
+def _iso(y, m, d):
+    return "%04d-%02d-%02d" % (y, m, d) if _valid_date(y, m, d) and y & 0xFFFF else None
+
+
+def written_date_of(text):
+    """The ISO date of a date written with a month name or ending with its year, or None."""
+    m = _DAY_MONTH_YEAR.search(text)
+    if m:
+        got = _iso(_full_year(m.group(3)), _month_number(m.group(2)), int(m.group(1)))
+        if got:
+            return got
+    m = _MONTH_DAY_YEAR.search(text)
+    if m:
+        got = _iso(int(m.group(3)), _month_number(m.group(1)), int(m.group(2)))
+        if got:
+            return got
+    m = _YEAR_LAST.search(text) or _SHORT_YEAR_LAST.search(text)
+    if m:
+        a, b, y = int(m.group(1)), int(m.group(3)), _full_year(m.group(4))
+        first, second = ((y, b, a), (y, a, b)) if m.group(2) == "." else ((y, a, b), (y, b, a))
+        got = _iso(*first) or _iso(*second)
+        if got:
+            return got
+    m = _YEAR_DAY_MONTH.search(text)
+    if m and int(m.group(3)) > 12:
+        return _iso(int(m.group(1)), int(m.group(4)), int(m.group(3)))
+    return None
+
+
 def date_of(text):
     """The ISO date the mapper reads from a year span's text, or None: year first
-    (2021.03.04, 20210304), then a two-digit year 06-30 between separators, then six digits."""
+    (2021.03.04, 20210304), then a two-digit year 06-30 between separators, then six digits, then a
+    date written with a month name or ending with its year (5 January 2019, 14.03.2024)."""
     for m in re.finditer(r"(?=(?<!\d)((?:19|20)\d{2})[ ._-]?(\d{2})[ ._-]?(\d{2})(?!\d))", text):
         y, mo, d = int(m.group(1)), int(m.group(2)), int(m.group(3))
         if _valid_date(y, mo, d):
@@ -417,4 +493,4 @@ def date_of(text):
         y += 2000 if y < 80 else 1900
         if _valid_date(y, mo, d):
             return "%04d-%02d-%02d" % (y, mo, d)
-    return None
+    return written_date_of(text)

@@ -335,6 +335,21 @@ class Aligner:
                 fixed.append([s, e, "year"])
                 self.count("real: stated air dates placed")
                 return
+        # a date written with a month name or ending with its year: 5 January 2019, 16-Feb-17
+        for rx in mapper_check.WRITTEN_DATE_FORMS:
+            for m in rx.finditer(name):
+                s, e = m.span()
+                if any(_overlaps((s, e), t) for t in taken if not self._is_year_span(fixed, t)):
+                    continue
+                if mapper_check.date_of(m.group()) == want:
+                    fixed[:] = [sp for sp in fixed if not (sp[2] == "year" and _overlaps(sp, (s, e)))]
+                    fixed.append([s, e, "year"])
+                    self.count("real: stated written dates placed")
+                    return
+
+    @staticmethod
+    def _is_year_span(fixed, at):
+        return any(sp[2] == "year" and (sp[0], sp[1]) == at for sp in fixed)
 
     def place_languages(self, name, expect, fixed):
         """Labels every word that the mapper reads as a stated language (and nothing else):
