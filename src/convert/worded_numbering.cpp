@@ -25,8 +25,9 @@ namespace {
     "(?:\u00aa|\u00ba|\u00b0|st|nd|rd|th|e|er|\u00e8me|eme|-?(?:\u044f|\u0439|\u0438\u0439|\u044b\u0439))?"
 
 // Longer words before their prefixes, so that the alternation takes the whole word.
+// "se" is the Dutch short form (Se.3 afl.3); it only leads its number.
 #define QV_SEASON_WORD                                                                                 \
-    "(?:seasons?|saisons?|staffeln?|stagioni|stagione|temporadas?|sezonu|sezony|sezon|sez|seizoen|sn|" \
+    "(?:seasons?|saisons?|staffeln?|stagioni|stagione|temporadas?|sezonu|sezony|sezon|sez|seizoen|sn|se|" \
     "\u0441\u0435\u0437\u043e\u043d(?:\u0430|\u044b)?|\uc2dc\uc98c|\u5b63|\u671f)"
 #define QV_EPISODE_WORD                                                                                  \
     "(?:episodes?|episodios?|\u00e9pisodes?|epis\u00f3dios?|cap[i\u00ed]tulos?|folgen?|odcinki|odcinek|" \

@@ -163,6 +163,7 @@ TEST(SeasonAndEpisodeWords, BothReadersReadTheSeasonAndTheEpisode) {
         {"Temporada 15 Cap.1503_1506", {15, 3, 6, 4, true}},
         {"Temporada 1 Capitulo 105", {1, 5, 0, 1, true}},
         {"Stagione 3 Episodio 4", {3, 4, 0, 1, true}},
+        {"Se.3 afl.3", {3, 3, 0, 1, true}},  // Dutch short forms
         {"Saison 2 \u00c9pisode 3", {2, 3, 0, 1, true}},
         {"Staffel 2 Folge 5", {2, 5, 0, 1, true}},
         {"sezon 2 odcinek 5", {2, 5, 0, 1, true}},

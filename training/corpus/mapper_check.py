@@ -74,7 +74,7 @@ def marker_numbers(text):
 # ----- season and episode written with words (convert/worded_numbering.cpp) ---------------------
 _NUMBER = r"(\d{1,4}|[〇零一二两兩三四五六七八九十百]{1,6})"
 _ORDINAL_END = r"(?:ª|º|°|st|nd|rd|th|e|er|ème|eme|-?(?:я|й|ий|ый))?"
-_SEASON_WORD = (r"(?:seasons?|saisons?|staffeln?|stagioni|stagione|temporadas?|sezonu|sezony|sezon|sez|seizoen|sn|"
+_SEASON_WORD = (r"(?:seasons?|saisons?|staffeln?|stagioni|stagione|temporadas?|sezonu|sezony|sezon|sez|seizoen|sn|se|"
                 r"сезон(?:а|ы)?|시즌|季|期)")
 _EPISODE_WORD = (r"(?:episodes?|episodios?|épisodes?|episódios?|cap[ií]tulos?|folgen?|odcinki|odcinek|"
                  r"bölüm|bolum|afleveringen|aflevering|afl|"
@@ -86,6 +86,9 @@ _EPISODE_TRAILING = (r"(?:episodes?|episodio|épisode|cap[ií]tulo|folge|odcinek
 _RANGE = r"(?:(?:[ ._]*(?:-|~|–)[ ._]*|_)" + _NUMBER + r")?"
 _BEFORE = r"(?<![A-Za-z\u00c0-\u024f\u0400-\u04ff])"
 _AFTER = r"(?![A-Za-z\u00c0-\u024f\u0400-\u04ff])"
+# a season word and an episode word, each leading its number: one marker (Se.3 afl.3, Staffel 2 Folge 5)
+WORDED_PAIR = re.compile(_BEFORE + _SEASON_WORD + r"[ ._:\-]*\d{1,4}[ ._,\-]*" + _EPISODE_WORD + r"[ ._:\-]*\d{1,4}"
+                         r"(?![\dA-Za-z])", re.I)
 _SEASON_LEADING_RX = re.compile(_BEFORE + _SEASON_WORD + r"[ ._:\-]*" + _NUMBER + r"(?!\d)", re.I)
 _SEASON_TRAILING_RX = re.compile(r"(?<!\d)(?:第)?" + _NUMBER + _ORDINAL_END + r"[ ._\-]*" + _SEASON_TRAILING + _AFTER,
                                  re.I)
@@ -266,12 +269,21 @@ def numbering(name, spans):
                     episode_end = last
             episode_seen = True
     if not season_seen or not episode_seen:
-        m = re.search(r"(?:^|[^A-Za-z0-9])(s(\d{1,2}))[ ._-]?(e(\d{1,4}))", name, re.I)
-        if m:
+        # the mapper's scan of the whole name: s01e02, a marker glued to the title (ShowS2.E45), a
+        # crossed marker (3x089, 2010x15), then a season and an episode written with words
+        m = re.search(r"(?:^|[^A-Za-z0-9])(s(\d{1,2}))[ ._-]?(e(\d{1,4}))", name, re.I) or \
+            re.search(r"[a-z](S(\d{1,2}))[ .]?(E(\d{2,4}))(?![0-9])", name) or \
+            re.search(r"(?<![A-Za-z0-9])((\d{1,2}|19[5-9]\d|20[0-3]\d))[xX]((\d{1,3}))(?![A-Za-z0-9])", name)
+        scanned = (_int(m.group(2)), _int(m.group(4))) if m else None
+        if scanned is None:
+            worded = worded_season_episode(name)
+            if worded:
+                scanned = worded[0], worded[1]
+        if scanned:
             if not season_seen:
-                season = _int(m.group(2))
+                season = scanned[0]
             if not episode_seen:
-                episode = _int(m.group(4))
+                episode = scanned[1]
     episodes = set()
     if episode is not None:
         episodes = set(range(episode, (episode_end or episode) + 1))

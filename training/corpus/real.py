@@ -193,6 +193,11 @@ class Aligner:
         taken = [(s, e) for s, e, _ in fixed]
         # 3. rule tagger
         tagged = tagger.tag(name, taken)
+        want_source = expect.get("source")
+        if isinstance(want_source, str) and want_source != "CAM" and \
+                any(t == "source_type" and not re.fullmatch(r"(?i:TS|TC)", name[s:e]) for s, e, t in tagged):
+            # a lone ts or tc beside a stated non-camera source is a word of the name (pt1.tc), not the source
+            tagged = [sp for sp in tagged if not (sp[2] == "source_type" and re.fullmatch(r"(?i:TS|TC)", name[sp[0]:sp[1]]))]
         # 4. guessit for what is left; its titles only when no title was expected
         spans = [list(x) for x in fixed] + tagged
         occupied = [(s, e) for s, e, _ in spans]
@@ -281,6 +286,15 @@ class Aligner:
             if got[4] and (got[0], got[1]) == (season, episode):
                 fixed.append([s, e, "season_episode_marker"])
                 self.count("real: stated season and episode placed")
+                return
+        for m in mapper_check.WORDED_PAIR.finditer(name):
+            s, e = m.span()
+            if any(_overlaps((s, e), t) for t in taken):
+                continue
+            got = mapper_check.season_episode_marker(m.group())
+            if got[4] and (got[0], got[1]) == (season, episode):
+                fixed.append([s, e, "season_episode_marker"])
+                self.count("real: stated worded season and episode placed")
                 return
 
     _EPISODE_WORD_FORMS = re.compile(
