@@ -194,16 +194,20 @@ class Aligner:
         # 3. rule tagger
         tagged = tagger.tag(name, taken)
         want_source = expect.get("source")
-        if isinstance(want_source, str) and want_source != "CAM" and \
-                any(t == "source_type" and not re.fullmatch(r"(?i:TS|TC)", name[s:e]) for s, e, t in tagged):
-            # a lone ts or tc beside a stated non-camera source is a word of the name (pt1.tc), not the source
-            tagged = [sp for sp in tagged if not (sp[2] == "source_type" and re.fullmatch(r"(?i:TS|TC)", name[sp[0]:sp[1]]))]
+        lone_cam = re.compile(r"(?i:TS|TC)")
+        # a lone ts or tc beside a stated non-camera source is a word of the name (pt1.tc), not the source
+        drop_lone_cam = isinstance(want_source, str) and want_source != "CAM" and \
+            any(t == "source_type" and not lone_cam.fullmatch(name[s:e]) for s, e, t in tagged)
+        if drop_lone_cam:
+            tagged = [sp for sp in tagged if not (sp[2] == "source_type" and lone_cam.fullmatch(name[sp[0]:sp[1]]))]
         # 4. guessit for what is left; its titles only when no title was expected
         spans = [list(x) for x in fixed] + tagged
         occupied = [(s, e) for s, e, _ in spans]
         cjk = bool(_CJK.search(name))
         for s, e, kind, prop in gspans:
             if any(_overlaps((s, e), o) for o in occupied):
+                continue
+            if kind == "source_type" and drop_lone_cam and lone_cam.fullmatch(name[s:e]):
                 continue
             if kind in ("MAIN", "ALT", "episode_title", "franchise_prefix"):
                 if re.fullmatch(r"[\d .\-]+", name[s:e]):
@@ -318,6 +322,8 @@ class Aligner:
                 return
             episode = min(episodes)
         season = expect.get("season")
+        if re.search(r"(?<![A-Za-z\d])[Ss]\d{1,4}[ ._-]?[Ee]\d{1,4}(?!\d)|(?<![\dA-Za-z])\d{1,2}[xX]\d{1,3}(?!\d)", name):
+            return  # a lettered or crossed marker states the episode; pt1 beside it is a title word
         taken = [(s, e) for s, e, _ in fixed]
         for m in self._EPISODE_WORD_FORMS.finditer(name):
             s, e = m.span()
