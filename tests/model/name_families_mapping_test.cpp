@@ -411,6 +411,21 @@ TEST(NameFamilies, EpisodesWrittenWithPartsCountsAndLongNumbers) {
     }
 }
 
+// A year used as a season, cut by the segmenter from its episode: the season
+// span reads the episode after it rather than splitting the year.
+TEST(NameFamilies, AYearSeasonCutFromItsEpisode) {
+    const ReleaseInfo cut = mapped("Show/S2023E05.mkv", {{SpanType::main, "Show"},
+                                                          {SpanType::seasonEpisodeMarker, "S2023"},
+                                                          {SpanType::episodeMarker, "E05"}});
+    EXPECT_EQ(cut.season, 2023);
+    EXPECT_EQ(cut.episode, 5);
+    EXPECT_FALSE(cut.episodeEnd.has_value());
+    // Without an episode right after it, S0615 keeps the digit rule: season 6, episode 15.
+    const ReleaseInfo digits = mapped("Show S0615 720p", {{SpanType::seasonEpisodeMarker, "S0615"}});
+    EXPECT_EQ(digits.season, 6);
+    EXPECT_EQ(digits.episode, 15);
+}
+
 TEST(NameFamilies, SourcesAndRegionalSubtitlesOfRealNames) {
     struct SourceCase {
         std::string_view name;

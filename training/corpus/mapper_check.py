@@ -258,7 +258,8 @@ def numbering(name, spans):
                 if (ms == 0 or season is None or ms == season) and first == cur + 1:
                     episode_end = first
         elif kind == "season_episode_marker":
-            ms, first, last, count, found = season_episode_marker(text)
+            after = re.match(r"[ ._-]?[Ee]\d{1,4}(?!\d)", name[e:]) if re.fullmatch(r"[Ss]\d{3,4}", text) else None
+            ms, first, last, count, found = season_episode_marker(text + after.group() if after else text)
             if not found:
                 continue
             if not season_seen and ms > 0:

@@ -294,6 +294,10 @@ class MapperCheckTest(unittest.TestCase):
         # the same text as one marker of either type reads the season and the run
         self.assertEqual(mapper_check.numbering(name, [[5, 15, "season_episode_marker"]]), (1, {1, 2, 3}))
         self.assertEqual(mapper_check.numbering(name, [[5, 15, "episode_marker"]]), (1, {1, 2, 3}))
+        # a year season cut from its episode reads the episode after it
+        name = "Show/S2023E05.mkv"
+        self.assertEqual(mapper_check.numbering(name, [[5, 10, "season_episode_marker"], [10, 13, "episode_marker"]]),
+                         (2023, {5}))
 
     def test_marker_forms_read_as_the_converters_read_them(self):
         # (text, episode_marker reading, season_episode_marker reading) as (season, first, last)
