@@ -164,6 +164,9 @@ TEST(SeasonAndEpisodeWords, BothReadersReadTheSeasonAndTheEpisode) {
         {"Temporada 1 Capitulo 105", {1, 5, 0, 1, true}},
         {"Stagione 3 Episodio 4", {3, 4, 0, 1, true}},
         {"Se.3 afl.3", {3, 3, 0, 1, true}},  // Dutch short forms
+        {"S\u00e4song 7 Avsnitt 1", {7, 1, 0, 1, true}},
+        {"Kausi 2 Jakso 4", {2, 4, 0, 1, true}},
+        {"Series 3 Episode 4", {3, 4, 0, 1, true}},  // British; the digits alone would give 3 to 4
         {"Saison 2 \u00c9pisode 3", {2, 3, 0, 1, true}},
         {"Staffel 2 Folge 5", {2, 5, 0, 1, true}},
         {"sezon 2 odcinek 5", {2, 5, 0, 1, true}},

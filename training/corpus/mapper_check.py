@@ -74,10 +74,11 @@ def marker_numbers(text):
 # ----- season and episode written with words (convert/worded_numbering.cpp) ---------------------
 _NUMBER = r"(\d{1,4}|[〇零一二两兩三四五六七八九十百]{1,6})"
 _ORDINAL_END = r"(?:ª|º|°|st|nd|rd|th|e|er|ème|eme|-?(?:я|й|ий|ый))?"
-_SEASON_WORD = (r"(?:seasons?|saisons?|staffeln?|stagioni|stagione|temporadas?|sezonu|sezony|sezon|sez|seizoen|sn|se|"
+_SEASON_WORD = (r"(?:seasons?|saisons?|staffeln?|stagioni|stagione|temporadas?|sezonul|sezonu|sezony|sezon|sez|seizoen|"
+                r"säsong|sasong|sæson|saeson|sesong|kausi|series|sn|se|"
                 r"сезон(?:а|ы)?|시즌|季|期)")
 _EPISODE_WORD = (r"(?:episodes?|episodios?|épisodes?|episódios?|cap[ií]tulos?|folgen?|odcinki|odcinek|"
-                 r"bölüm|bolum|afleveringen|aflevering|afl|"
+                 r"bölüm|bolum|afleveringen|aflevering|afl|avsnitt|afsnit|jakso|episodul|"
                  r"сери(?:я|и|й)|эпизод|화|회|話|话|集|ep|cap)")
 _SEASON_TRAILING = (r"(?:seasons?|saisons?|staffel|stagione|temporadas?|sezonu|sezon|sez|seizoen|"
                     r"сезон(?:а|ы)?|시즌|季|期)")

@@ -134,6 +134,11 @@ class FamiliesTest(unittest.TestCase):
                     first, _, _, found = mapper_check.marker_numbers(text)
                     self.assertRegex(text, r"\d", ex["name"])
                     readable += int(found)
+                elif t == "episode_marker":
+                    self.assertTrue(mapper_check.episode_marker(text)[4], ex["name"])
+                elif t == "season_episode_marker":
+                    season, first, _, _, found = mapper_check.season_episode_marker(text)
+                    self.assertTrue(found and season > 0, ex["name"])
             # the markers' words are inside their spans, never left outside
             outside = "".join(ex["name"][a:b] for a, b in zip([0] + [e for _, e, _ in ex["spans"]],
                                                               [s for s, _, _ in ex["spans"]] + [len(ex["name"])]))
