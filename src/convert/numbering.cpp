@@ -180,10 +180,11 @@ EpisodeMarker seasonAndEpisode(std::int32_t season, std::int32_t episode) {
 // forms such as S1E2 (season 1, episode 2) and S01E01-E03 (one season, three
 // episodes) apart from a bare run of digits.
 std::optional<EpisodeMarker> letteredSeasonEpisode(std::string_view text) {
-    static const text::Regex head("^(?:s|season[ ._-]*)?(\\d{1,4})[ ._-]*(?:e|ep|x|\u00d7)[ ._-]*(\\d{1,4})", true);
+    // Five episode digits for the long-running daily shows (S42 E10591).
+    static const text::Regex head("^(?:s|season[ ._-]*)?(\\d{1,4})[ ._-]*(?:e|ep|x|\u00d7)[ ._-]*(\\d{1,5})", true);
     static const text::Regex tail(
         "^[ ._-]*(?:-|~|&|\\+|,|to)?[ ._-]*(?:(?:s|season[ ._-]*)(\\d{1,4})[ ._-]*)?"
-        "(?:e|ep|x|\u00d7)?[ ._-]*(\\d{1,4})",
+        "(?:e|ep|x|\u00d7)?[ ._-]*(\\d{1,5})",
         true);
     const text::Match first = head.match(text);
     if (!first.matched) return std::nullopt;
@@ -220,15 +221,49 @@ EpisodeMarker episodeMarkerIn(std::string_view text) {
                                      true);
     // Four season digits read a year used as a season (S2019E05).
     static const text::Regex lettered("^[st](\\d{1,4})[ ._-]?x?[ ._-]?e(\\d{1,4})$", true);
-    // "3 of 10", also in Russian, Spanish, Italian, German, Polish and French.
+    // "3 of 10", also in Russian, Spanish, Italian, German, Polish, French and
+    // Serbo-Croatian ("3iz6"), after a disc or part word ("Cd2 Of 3").
     static const text::Regex outOf(
-        "^(\\d{1,4})[ ._-]?(?:of|\u0438\u0437|de|di|von|z|sur)[ ._-]?(\\d{1,4})$", true);
+        "^(?:cd|disc|part|pt|ep)?[ ._-]?(\\d{1,4})[ ._-]?(?:of|\u0438\u0437|de|di|von|z|sur|iz)[ ._-]?(\\d{1,4})$",
+        true);
+    // A whole text of a lettered marker with its season and a run of episodes
+    // (S01E02-E03, S01E01E02, S42 E10591); other text after it is not read so.
+    static const text::Regex letteredRun(
+        "^s\\d{1,4}[ ._-]*ep?[ ._-]*\\d{1,5}"
+        "(?:[ ._-]*(?:-|~|&|\\+|,|to)?[ ._-]*(?:s\\d{1,4}[ ._-]*)?(?:ep?)?[ ._-]*\\d{1,5})*$",
+        true);
+    // A numbered episode of a season, "EP #1.2": season 1, episode 2.
+    static const text::Regex hashSeasonEpisode("^ep(?:isode)?[ ._]*#(\\d{1,2})\\.(\\d{1,3})$", true);
+    // Five episode digits of a long-running daily show (E10591, Ep10688 - Ep10692).
+    static const text::Regex longEpisode("^ep?[ ._-]?(\\d{5})(?:[ ._]*-[ ._]*ep?[ ._-]?(\\d{5}))?$", true);
+    // A part counted in a word: "Part.Two", "Pt One".
+    static const text::Regex partWord("^(?:part|pt)[ ._-]*(one|two|three|four|five|six|seven|eight|nine|ten)$",
+                                      true);
+    static constexpr std::array<std::string_view, 10> kCardinals = {"ONE", "TWO",   "THREE", "FOUR", "FIVE",
+                                                                    "SIX", "SEVEN", "EIGHT", "NINE", "TEN"};
     if (const auto worded = wordedSeasonEpisodeIn(text)) return worded->marker;
+    if (const text::Match part = partWord.match(text); part.matched) {
+        const std::string word = text::asciiUpper(part.captured(1));
+        for (std::size_t i = 0; i < kCardinals.size(); ++i) {
+            if (word == kCardinals[i]) return seasonAndEpisode(0, static_cast<std::int32_t>(i + 1));
+        }
+    }
     text::Match match = crossed.match(text);
     if (!match.matched) match = lettered.match(text);
+    if (!match.matched) match = hashSeasonEpisode.match(text);
     if (match.matched) return seasonAndEpisode(integer(match.captured(1)), integer(match.captured(2)));
+    if (letteredRun.match(text).matched) {
+        if (const auto run = letteredSeasonEpisode(text)) return *run;
+    }
     match = outOf.match(text);
     if (match.matched) return seasonAndEpisode(0, integer(match.captured(1)));
+    match = longEpisode.match(text);
+    if (match.matched) {
+        const std::int32_t first = integer(match.captured(1));
+        const std::int32_t last = match.captured(2).empty() ? 0 : integer(match.captured(2));
+        if (last > first) return {0, first, last, last - first + 1, true};
+        return seasonAndEpisode(0, first);
+    }
     return withoutSeason(markerNumbersIn(text));
 }
 

@@ -182,6 +182,16 @@ constexpr std::array<std::string_view, 23> kDiscSpellings{
 };
 static_assert(std::is_sorted(kDiscSpellings.begin(), kDiscSpellings.end()));
 
+// A streaming service's name glued to a stream quality: AMAZONHD, NETFLIXUHD.
+bool isStreamingServiceQuality(std::string_view c) {
+    for (const std::string_view service : {"AMAZON", "NETFLIX", "MAXDOME", "DISNEY", "HBOMAX", "ITUNES"}) {
+        if (!c.starts_with(service)) continue;
+        const std::string_view quality = c.substr(service.size());
+        return quality == "HD" || quality == "UHD" || quality == "SD";
+    }
+    return false;
+}
+
 }  // namespace
 
 ResolutionTier resolutionValue(std::string_view text) {
@@ -207,12 +217,24 @@ SourceKind sourceValue(std::string_view token) {
     if (isAny(c, {"UHDRDV", "UHDR", "ULTRAHD"})) return SourceKind::bluRay;
     if (isAny(c, {"35MM", "16MM", "LPP"}) || contains(c, "FILMSCAN")) return SourceKind::film;
     if (isAny(c, {"TS", "TC"})) return SourceKind::cam;
-    if (isAny(c, {"TSHQ", "CAM"}) ||
+    // Camera copies named for their quality or age (HQCAM, NEWCAM, CAMHD) or
+    // for the print they came from (S-Print, an Indian cinema print).
+    if (isAny(c, {"TSHQ", "CAM", "HQCAM", "NEWCAM", "CAMHD", "TSRIP", "HQTS", "SPRINT"}) ||
         containsAny(c, {"TELESYNC", "TELECINE", "HDTS", "HDTC", "CAMRIP", "HDCAM"})) {
         return SourceKind::cam;
     }
     if (isAny(c, {"DCP", "DCPRIP"})) return SourceKind::dcp;
     if (isAny(c, {"SCREENER", "SCR", "WORKPRINT", "WEBSCR"})) return SourceKind::screener;
+    // Screeners named for their disc or quality (DVDScr, DVD-Screener, HDSCR)
+    // and the copies sold before the DVD (PreDVD): these hold "DVD" but are no
+    // DVD release.
+    if (isAny(c, {"DVDSCR", "DVDSCREENER", "HDSCR", "BDSCR", "PREDVD", "PREDVDRIP", "HQPREDVD"})) {
+        return SourceKind::screener;
+    }
+    // Captures and remuxes of web streams (WEBMux, WEBCap) are rips; WebHD is
+    // the download.
+    if (isAny(c, {"WEBMUX", "WEBCAP", "WEBCAPRIP"})) return SourceKind::webRip;
+    if (c == "WEBHD") return SourceKind::webDl;
     if (contains(c, "WEB")) {
         // DL wins over RIP: WEBDLRIP is a WEB-DL.
         if (contains(c, "DL")) return SourceKind::webDl;
@@ -220,6 +242,11 @@ SourceKind sourceValue(std::string_view token) {
         return SourceKind::web;
     }
     if (c == "DLMUX") return SourceKind::webDl;
+    // A streaming service with its stream quality, as German releases write
+    // it: AmazonHD, NetflixUHD, MaxdomeHD, iTunesHD.
+    if (isStreamingServiceQuality(c)) return SourceKind::webDl;
+    // Raw-HD: a capture straight from the broadcast.
+    if (c == "RAWHD") return SourceKind::hdtv;
     if (containsAny(c, {"HDTV", "TVRIP", "PDTV", "SATRIP", "DVBRIP", "DSRIP", "VHSRIP", "VHS", "DSRRIP"}) ||
         isAny(c, {"DTV", "SITERIP", "SDTV", "DVB", "DSR", "TV", "IPTV", "FEED", "LDTV"})) {
         return SourceKind::hdtv;
@@ -237,6 +264,8 @@ SourceKind sourceValue(std::string_view token) {
         return SourceKind::webRip;
     }
     if (containsAny(c, {"REMUX", "BDMV"}) || c == "DISC") return SourceKind::bluRay;
+    // A small re-encode of the Blu-ray (BDLight).
+    if (c == "BDLIGHT") return SourceKind::bluRay;
     if (std::binary_search(kDiscSpellings.begin(), kDiscSpellings.end(), std::string_view(c))) {
         return SourceKind::bluRay;
     }

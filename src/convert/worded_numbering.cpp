@@ -25,12 +25,15 @@ namespace {
     "(?:\u00aa|\u00ba|\u00b0|st|nd|rd|th|e|er|\u00e8me|eme|-?(?:\u044f|\u0439|\u0438\u0439|\u044b\u0439))?"
 
 // Longer words before their prefixes, so that the alternation takes the whole word.
-#define QV_SEASON_WORD                                                                                 \
-    "(?:seasons?|saisons?|staffeln?|stagioni|stagione|temporadas?|sezonu|sezony|sezon|sez|seizoen|sn|" \
+// "se" is the Dutch short form (Se.3 afl.3); it only leads its number, and so
+// do the Nordic and Romanian words and the British "Series 2 Episode 3".
+#define QV_SEASON_WORD                                                                                      \
+    "(?:seasons?|saisons?|staffeln?|stagioni|stagione|temporadas?|sezonul|sezonu|sezony|sezon|sez|seizoen|" \
+    "s\u00e4song|sasong|s\u00e6son|saeson|sesong|kausi|series|sn|se|"                                       \
     "\u0441\u0435\u0437\u043e\u043d(?:\u0430|\u044b)?|\uc2dc\uc98c|\u5b63|\u671f)"
 #define QV_EPISODE_WORD                                                                                  \
     "(?:episodes?|episodios?|\u00e9pisodes?|epis\u00f3dios?|cap[i\u00ed]tulos?|folgen?|odcinki|odcinek|" \
-    "b\u00f6l\u00fcm|bolum|afleveringen|aflevering|afl|"                                                 \
+    "b\u00f6l\u00fcm|bolum|afleveringen|aflevering|afl|avsnitt|afsnit|jakso|episodul|"                   \
     "\u0441\u0435\u0440\u0438(?:\u044f|\u0438|\u0439)|\u044d\u043f\u0438\u0437\u043e\u0434|"             \
     "\ud654|\ud68c|\u8a71|\u8bdd|\u96c6|ep|cap)"
 // Words that may also stand after their number; the others only lead it.

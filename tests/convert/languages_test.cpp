@@ -17,7 +17,7 @@ namespace {
 
 TEST(LanguageTable, RowsCompileAndCoverTheCodes) {
     // The design table's 130 rows, then the rows added after them.
-    ASSERT_EQ(convert::generated::languages.size(), 151u);
+    ASSERT_EQ(convert::generated::languages.size(), 157u);
     std::vector<std::string> firstSeen;
     for (const auto& [pattern, code] : convert::generated::languages) {
         EXPECT_NO_THROW(quorvanite::text::Regex(pattern, true)) << pattern;
@@ -111,6 +111,32 @@ TEST(LanguageCodesOfToken, ReadsTheLanguageFormsOfRealNames) {
         {"\u7ca4\u8bed", {"yue"}},         // 粤语
         {"\u4e2d\u5b57", {"zho"}},         // 中字
         {"MULTi", {}},  {"VO", {}},  // no one language
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        EXPECT_EQ(convert::languageCodesOfToken(c.token), c.codes);
+    }
+}
+
+// Subtitle tags that name a region rather than a language: the Nordic
+// countries' subtitles and Brazilian ones. The words alone keep their readings.
+TEST(LanguageCodesOfToken, ReadsRegionalSubtitleTags) {
+    struct Case {
+        std::string token;
+        Codes codes;
+    };
+    const Case cases[] = {
+        {"Nordic.Subs", {"nor", "dan", "fin", "swe"}},
+        {"NORDiC-SUB", {"nor", "dan", "fin", "swe"}},
+        {"NORDiC", {"nor"}},
+        {"Dk-Subs", {"dan"}},
+        {"legendas BR", {"por"}},
+        {"Leg. BR", {"por"}},
+        {"legendado.br", {"por"}},
+        {"BR", {}},
+        {"Legendas", {}},
+        {"Portuguesa", {"por"}},
+        {"Uzbekistan", {"uzb"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.token);

@@ -89,6 +89,40 @@ TEST(EpisodeMarkerIn, ReadsSeasonAndEpisodeForms) {
     }
 }
 
+// Forms of real names beyond the basic episode marker: a lettered marker with
+// a run of episodes, long daily-show numbers, counts after a disc or part word
+// and in Serbo-Croatian, a part counted in a word, a numbered "EP #".
+TEST(EpisodeMarkerIn, ReadsRunsLongNumbersCountsAndParts) {
+    const EpisodeCase cases[] = {
+        {"S01E02-E03", {1, 2, 3, 2, true}},
+        {"S01E01-S01E05", {1, 1, 5, 5, true}},
+        {"S01E01E02", {1, 1, 2, 2, true}},
+        {"S42 E10591", {42, 10591, 0, 1, true}},
+        {"E10591", {0, 10591, 0, 1, true}},
+        {"Ep10688 - Ep10692", {0, 10688, 10692, 5, true}},
+        {"Cd2 Of 3", {0, 2, 0, 1, true}},
+        {"3iz6", {0, 3, 0, 1, true}},
+        {"14.of.21", {0, 14, 0, 1, true}},
+        {"EP #1.2", {1, 2, 0, 1, true}},
+        {"EP 1.2", {0, 1, 2, 2, true}},  // without the number sign: two numbers, as before
+        {"Part.Two", {0, 2, 0, 1, true}},
+        {"Pt One", {0, 1, 0, 1, true}},
+        {"Part Two Three", {}},
+        {"Part 2", {0, 2, 0, 1, true}},
+        {"S01E05 extra", {0, 1, 5, 2, true}},  // only a whole marker reads its letters
+    };
+    for (const EpisodeCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        expectMarker(episodeMarkerIn(c.text), c.expected);
+    }
+}
+
+TEST(SeasonEpisodeMarkerIn, ReadsFiveEpisodeDigitsOfDailyShows) {
+    expectMarker(seasonEpisodeMarkerIn("S42 E10591"), {42, 10591, 0, 1, true});
+    expectMarker(seasonEpisodeMarkerIn("S42E10688-E10692"), {42, 10688, 10692, 5, true});
+    expectMarker(seasonEpisodeMarkerIn("S2016E231"), {2016, 231, 0, 1, true});
+}
+
 TEST(SeasonEpisodeMarkerIn, ReadsSeasonAndEpisodeFromDigits) {
     const EpisodeCase cases[] = {
         {"S01E05", {1, 5, 0, 1, true}},
@@ -129,6 +163,10 @@ TEST(SeasonAndEpisodeWords, BothReadersReadTheSeasonAndTheEpisode) {
         {"Temporada 15 Cap.1503_1506", {15, 3, 6, 4, true}},
         {"Temporada 1 Capitulo 105", {1, 5, 0, 1, true}},
         {"Stagione 3 Episodio 4", {3, 4, 0, 1, true}},
+        {"Se.3 afl.3", {3, 3, 0, 1, true}},  // Dutch short forms
+        {"S\u00e4song 7 Avsnitt 1", {7, 1, 0, 1, true}},
+        {"Kausi 2 Jakso 4", {2, 4, 0, 1, true}},
+        {"Series 3 Episode 4", {3, 4, 0, 1, true}},  // British; the digits alone would give 3 to 4
         {"Saison 2 \u00c9pisode 3", {2, 3, 0, 1, true}},
         {"Staffel 2 Folge 5", {2, 5, 0, 1, true}},
         {"sezon 2 odcinek 5", {2, 5, 0, 1, true}},

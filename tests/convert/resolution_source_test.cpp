@@ -116,6 +116,60 @@ TEST(SourceValue, MapsTokensToSources) {
     }
 }
 
+// Spellings read beyond the basic table; each neighbour row shows the reading
+// the new one must not disturb.
+TEST(SourceValue, ReadsSceneAndStreamingSpellings) {
+    struct Case {
+        std::string token;
+        SourceKind source;
+    };
+    const Case cases[] = {
+        // Camera copies.
+        {"HQCAM", SourceKind::cam},
+        {"HQ-CAM", SourceKind::cam},
+        {"NEWCAM", SourceKind::cam},
+        {"CAMHD", SourceKind::cam},
+        {"TSRip", SourceKind::cam},
+        {"S-Print", SourceKind::cam},
+        {"S Print", SourceKind::cam},
+        {"TC1080P", SourceKind::cam},
+        // Screeners that name a DVD or a quality are screeners, not DVDs.
+        {"DVDScr", SourceKind::screener},
+        {"DVD-Screener", SourceKind::screener},
+        {"DVDSCREENER", SourceKind::screener},
+        {"HDSCR", SourceKind::screener},
+        {"BDScr", SourceKind::screener},
+        {"PreDVD", SourceKind::screener},
+        {"PreDVDRip", SourceKind::screener},
+        {"DVD", SourceKind::dvd},
+        {"DVDR", SourceKind::dvd},
+        // Web captures and streaming services with their stream quality.
+        {"WEBMux", SourceKind::webRip},
+        {"WEBCap", SourceKind::webRip},
+        {"WebHD", SourceKind::webDl},
+        {"WEB-HD", SourceKind::webDl},
+        {"WEBDLRip", SourceKind::webDl},
+        {"AmazonHD", SourceKind::webDl},
+        {"AmazonSD", SourceKind::webDl},
+        {"NetflixUHD", SourceKind::webDl},
+        {"NetflixHD", SourceKind::webDl},
+        {"MaxdomeHD", SourceKind::webDl},
+        {"DisneyHD", SourceKind::webDl},
+        {"HBOMaxHD", SourceKind::webDl},
+        {"iTunesHD", SourceKind::webDl},
+        {"Amazon", SourceKind::none},
+        {"NetflixHDR", SourceKind::none},
+        // Broadcast captures and Blu-ray re-encodes.
+        {"Raw-HD", SourceKind::hdtv},
+        {"BDLight", SourceKind::bluRay},
+        {"BRRipMux", SourceKind::bluRay},
+        {"BR.Rip", SourceKind::bluRay},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(convert::sourceValue(c.token), c.source) << c.token;
+    }
+}
+
 TEST(SourceToken, Predicates) {
     EXPECT_TRUE(convert::sourceTokenIsRemux("BD.Remux"));
     EXPECT_TRUE(convert::sourceTokenIsRemux("REMUX"));

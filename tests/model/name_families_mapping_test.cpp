@@ -345,4 +345,120 @@ TEST(NameFamilies, TheWholeNameScanReadsMoreMarkerForms) {
     }
 }
 
+
+// Real names the labels could not read before: the spans are those the corpus
+// aligner now places, and the values those the names' test suites state.
+struct RealNameNumberingCase {
+    std::string_view name;
+    std::vector<Piece> spans;
+    std::optional<std::int32_t> season;
+    std::optional<std::int32_t> episode;
+    std::optional<std::int32_t> episodeEnd;
+};
+
+TEST(NameFamilies, EpisodesWrittenWithPartsCountsAndLongNumbers) {
+    const RealNameNumberingCase cases[] = {
+        {"Show.S01E02-E03.720p", {{SpanType::main, "Show"}, {SpanType::episodeMarker, "S01E02-E03"}}, 1, 2, 3},
+        {"The Series And the Show - S42 E10591 - 2015-01-27",
+         {{SpanType::main, "The Series And the Show"}, {SpanType::episodeMarker, "S42 E10591"}},
+         42,
+         10591,
+         {}},
+        {"The Series And The Code - S42 Ep10688 - Ep10692",
+         {{SpanType::main, "The Series And The Code"}, {SpanType::seasonMarker, "S42"},
+          {SpanType::episodeMarker, "Ep10688 - Ep10692"}},
+         42,
+         10688,
+         10692},
+        {"App.Made.in.Canada.Part.Two.720p.HDTV",
+         {{SpanType::main, "App.Made.in.Canada"}, {SpanType::episodeMarker, "Part.Two"}},
+         {},
+         2,
+         {}},
+        {"Test.Pt.I.720p-FlexGet", {{SpanType::main, "Test"}, {SpanType::episodeMarker, "Pt.I"}}, {}, 1, {}},
+        {"Das Boot Miniseries Cd2 Of 3.avi",
+         {{SpanType::main, "Das Boot Miniseries"}, {SpanType::episodeMarker, "Cd2 Of 3"}},
+         {},
+         2,
+         {}},
+        {"Prehistoric park.3iz6.Supercroc.DVDRip",
+         {{SpanType::main, "Prehistoric park"}, {SpanType::episodeMarker, "3iz6"}},
+         {},
+         3,
+         {}},
+        {"All of Us Are Dead . 2022 . S01 EP #1.2.mkv",
+         {{SpanType::main, "All of Us Are Dead"}, {SpanType::seasonMarker, "S01"}, {SpanType::episodeMarker, "EP #1.2"}},
+         1,
+         2,
+         {}},
+    };
+    for (const RealNameNumberingCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        Analysis analysis;
+        analysis.segmented = true;
+        std::size_t from = 0;
+        for (const Piece& piece : c.spans) {
+            const std::size_t at = c.name.find(piece.text, from);
+            ASSERT_NE(at, std::string_view::npos);
+            analysis.spans.push_back(spanAt(piece.type, static_cast<std::int32_t>(at),
+                                            static_cast<std::int32_t>(at + piece.text.size())));
+            from = at + piece.text.size();
+        }
+        const ReleaseInfo info = model::releaseInfoFromAnalysis(c.name, analysis);
+        EXPECT_EQ(info.season, c.season);
+        EXPECT_EQ(info.episode, c.episode);
+        EXPECT_EQ(info.episodeEnd, c.episodeEnd);
+    }
+}
+
+// A year used as a season, cut by the segmenter from its episode: the season
+// span reads the episode after it rather than splitting the year.
+TEST(NameFamilies, AYearSeasonCutFromItsEpisode) {
+    const ReleaseInfo cut = mapped("Show/S2023E05.mkv", {{SpanType::main, "Show"},
+                                                          {SpanType::seasonEpisodeMarker, "S2023"},
+                                                          {SpanType::episodeMarker, "E05"}});
+    EXPECT_EQ(cut.season, 2023);
+    EXPECT_EQ(cut.episode, 5);
+    EXPECT_FALSE(cut.episodeEnd.has_value());
+    // Without an episode right after it, S0615 keeps the digit rule: season 6, episode 15.
+    const ReleaseInfo digits = mapped("Show S0615 720p", {{SpanType::seasonEpisodeMarker, "S0615"}});
+    EXPECT_EQ(digits.season, 6);
+    EXPECT_EQ(digits.episode, 15);
+}
+
+TEST(NameFamilies, SourcesAndRegionalSubtitlesOfRealNames) {
+    struct SourceCase {
+        std::string_view name;
+        std::string_view token;
+        SourceKind source;
+    };
+    const SourceCase sources[] = {
+        {"The.Shape.of.Water.2017.DVDScr.XVID.AC3.HQ.Hive-CM8", "DVDScr", SourceKind::screener},
+        {"Movie Name (2022) 1080p HQCAM ENG x264 AAC - QRips", "HQCAM", SourceKind::cam},
+        {"Movie.Name.2024.NEWCAM.1080p.HEVC.AC3.English-RypS", "NEWCAM", SourceKind::cam},
+        {"The.Series.S01E04.German.DL.NetflixUHD.x264", "NetflixUHD", SourceKind::webDl},
+        {"Series.Title.1x04.ITA.WEBMux.x264-NovaRip", "WEBMux", SourceKind::webRip},
+        {"Movie.Name.2021.1080p.BDLight.x265-AVCDVD", "BDLight", SourceKind::bluRay},
+    };
+    for (const SourceCase& c : sources) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_EQ(mapped(c.name, {{SpanType::sourceType, c.token}}).source, c.source);
+    }
+    struct SubtitleCase {
+        std::string_view name;
+        std::string_view token;
+        std::vector<std::string> subtitles;
+    };
+    const SubtitleCase subtitles[] = {
+        {"Svein.Og.Rotta.NORSK.Nordic.Subs.2006", "Nordic.Subs", {"nor", "dan", "fin", "swe"}},
+        {"Yes.Man.Dk-Subs.2009.dingel", "Dk-Subs", {"dan"}},
+        {"Lone Wolf and Cub 6 movies - legendas BR", "legendas BR", {"por"}},
+        {"Superman I - O Filme 1978 Leg. BR - Mkv 1280x528", "Leg. BR", {"por"}},
+    };
+    for (const SubtitleCase& c : subtitles) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_EQ(mapped(c.name, {{SpanType::subtitleLanguage, c.token}}).subtitleLanguages, c.subtitles);
+    }
+}
+
 }  // namespace

@@ -123,8 +123,29 @@ class Families:
             else:
                 b.add(text, "season_episode_marker")
         elif form == 8:
-            b.add(styled(r.choice(["Part%02d", "Part %d", "Pt.%d", "Pt %d", "Part.%d"]) % r.randint(1, 9), sep), "episode_marker")
-            numbering = None
+            variant = r.randrange(5)
+            if variant == 0:
+                b.add(styled(r.choice(["Part%02d", "Part %d", "Pt.%d", "Pt %d", "Part.%d"]) % r.randint(1, 9), sep),
+                      "episode_marker")
+            elif variant == 1:
+                # a part counted in a word: Part.Two, Pt One
+                word = r.choice(["One", "Two", "Three", "Four", "Five", "Six"])
+                b.add(styled(r.choice(["Part %s", "Pt %s"]) % word, sep), "episode_marker")
+            elif variant == 2:
+                # the episode before a count: Cd2 Of 3, 3iz6, 5of9
+                total = r.randint(2, 12)
+                b.add(r.choice(["Cd%d Of %d", "%diz%d", "%dof%d", "Part %d of %d"]) % (r.randint(1, total), total),
+                      "episode_marker")
+            elif variant == 3:
+                b.add("EP #%d.%d" % (season, episode), "episode_marker")
+                numbering = "season_episode"
+            else:
+                # a long-running daily show: five episode digits
+                b.add(r.choice(["S%d E%05d", "S%dE%05d"]) % (season + 30, r.randint(10000, 12999)),
+                      "episode_marker")
+                numbering = "season_episode"
+            if variant <= 2:
+                numbering = None
         elif form == 9:
             total = r.choice([8, 10, 12, 13, 24])
             ep = min(episode, total)

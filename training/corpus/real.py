@@ -185,6 +185,7 @@ class Aligner:
         self.place_languages(name, expect, fixed)
         self.place_air_date(name, expect, fixed)
         self.place_stated_season_episode(name, expect, fixed)
+        self.place_stated_episode_words(name, expect, fixed)
         if not (isinstance(group, str) and group != "") and group != "":
             self.fix_leading_group(name, fixed)
         if title_span is None:
@@ -192,12 +193,21 @@ class Aligner:
         taken = [(s, e) for s, e, _ in fixed]
         # 3. rule tagger
         tagged = tagger.tag(name, taken)
+        want_source = expect.get("source")
+        lone_cam = re.compile(r"(?i:TS|TC)")
+        # a lone ts or tc beside a stated non-camera source is a word of the name (pt1.tc), not the source
+        drop_lone_cam = isinstance(want_source, str) and want_source != "CAM" and \
+            any(t == "source_type" and not lone_cam.fullmatch(name[s:e]) for s, e, t in tagged)
+        if drop_lone_cam:
+            tagged = [sp for sp in tagged if not (sp[2] == "source_type" and lone_cam.fullmatch(name[sp[0]:sp[1]]))]
         # 4. guessit for what is left; its titles only when no title was expected
         spans = [list(x) for x in fixed] + tagged
         occupied = [(s, e) for s, e, _ in spans]
         cjk = bool(_CJK.search(name))
         for s, e, kind, prop in gspans:
             if any(_overlaps((s, e), o) for o in occupied):
+                continue
+            if kind == "source_type" and drop_lone_cam and lone_cam.fullmatch(name[s:e]):
                 continue
             if kind in ("MAIN", "ALT", "episode_title", "franchise_prefix"):
                 if re.fullmatch(r"[\d .\-]+", name[s:e]):
@@ -281,6 +291,52 @@ class Aligner:
                 fixed.append([s, e, "season_episode_marker"])
                 self.count("real: stated season and episode placed")
                 return
+        for m in mapper_check.WORDED_PAIR.finditer(name):
+            s, e = m.span()
+            if any(_overlaps((s, e), t) for t in taken):
+                continue
+            got = mapper_check.season_episode_marker(m.group())
+            if got[4] and (got[0], got[1]) == (season, episode):
+                fixed.append([s, e, "season_episode_marker"])
+                self.count("real: stated worded season and episode placed")
+                return
+
+    _EPISODE_WORD_FORMS = re.compile(
+        r"(?<![A-Za-z\d])(?:"
+        r"(?i:Part|Pt|Cd|Disc)[ ._]?(?:\d{1,3}|[IVX]{1,4}|(?i:One|Two|Three|Four|Five|Six|Seven|Eight|Nine|Ten))"
+        r"(?:[ ._]?(?i:of|iz)[ ._]?\d{1,3})?"
+        r"|\d{1,3}[ ._]?(?i:of|iz|из)[ ._]?\d{1,3}"
+        r"|(?i:EP|Episode)[ ._]*#\d{1,2}\.\d{1,3}"
+        r"|(?i:Ep?)[ ._-]?\d{5}(?:[ ._]*-[ ._]*(?i:Ep?)[ ._-]?\d{5})?"
+        r"|[Ss]\d{1,4}[ ._-]?[Ee]\d{1,5}"
+        r")(?![A-Za-z\d])")
+
+    def place_stated_episode_words(self, name, expect, fixed):
+        """A stated episode written with a part or disc word, a count or a long number (Part.Two,
+        Pt.I, Cd2 Of 3, 3iz6, EP #1.2, S42 E10591, S2016E231) is one episode marker when the mapper
+        reads the stated episode (and season) from it."""
+        episode = expect.get("episode")
+        if not isinstance(episode, int):
+            episodes = [v for v in expect.get("episodes") or [] if isinstance(v, int)]
+            if not episodes:
+                return
+            episode = min(episodes)
+        season = expect.get("season")
+        if re.search(r"(?<![A-Za-z\d])[Ss]\d{1,4}[ ._-]?[Ee]\d{1,4}(?!\d)|(?<![\dA-Za-z])\d{1,2}[xX]\d{1,3}(?!\d)", name):
+            return  # a lettered or crossed marker states the episode; pt1 beside it is a title word
+        taken = [(s, e) for s, e, _ in fixed]
+        for m in self._EPISODE_WORD_FORMS.finditer(name):
+            s, e = m.span()
+            if any(_overlaps((s, e), t) for t in taken):
+                continue
+            got_season, first, _, _, found = mapper_check.episode_marker(m.group())
+            if not found or first != episode:
+                continue
+            if got_season and isinstance(season, int) and got_season != season:
+                continue
+            fixed.append([s, e, "episode_marker"])
+            self.count("real: stated episode words placed")
+            return
 
     def place_air_date(self, name, expect, fixed):
         """A stated air date written in a form the mapper reads (2020.01.16, 20200116, 21.03.04)
@@ -299,6 +355,21 @@ class Aligner:
                 fixed.append([s, e, "year"])
                 self.count("real: stated air dates placed")
                 return
+        # a date written with a month name or ending with its year: 5 January 2019, 16-Feb-17
+        for rx in mapper_check.WRITTEN_DATE_FORMS:
+            for m in rx.finditer(name):
+                s, e = m.span()
+                if any(_overlaps((s, e), t) for t in taken if not self._is_year_span(fixed, t)):
+                    continue
+                if mapper_check.date_of(m.group()) == want:
+                    fixed[:] = [sp for sp in fixed if not (sp[2] == "year" and _overlaps(sp, (s, e)))]
+                    fixed.append([s, e, "year"])
+                    self.count("real: stated written dates placed")
+                    return
+
+    @staticmethod
+    def _is_year_span(fixed, at):
+        return any(sp[2] == "year" and (sp[0], sp[1]) == at for sp in fixed)
 
     def place_languages(self, name, expect, fixed):
         """Labels every word that the mapper reads as a stated language (and nothing else):
@@ -317,13 +388,26 @@ class Aligner:
                 continue
             text = name[s:e]
             codes = mapper_check.language_codes(text)
+            if not codes and i + 1 < len(toks):
+                # a tag of two words that only together name a language: "legendas BR", "Leg. BR"
+                ns, ne = toks[i + 1]
+                if re.fullmatch(r"[ ._-]{1,2}", name[e:ns]) and not any(_overlaps((ns, ne), t) for t in taken):
+                    pair = mapper_check.language_codes(name[s:ne])
+                    if pair and set(pair) <= wanted and not mapper_check.language_codes(name[ns:ne]):
+                        fixed.append([s, ne, "subtitle_language" if _SUBTITLE_WORD.search(text) else "audio_language"])
+                        taken.append((s, ne))
+                        placed += 1
+                        continue
             if not codes or not set(codes) <= wanted:
                 continue
             before, after = name[s - 1:s], name[e:e + 1]
             if len(text) <= 2 and not text.isupper():
-                # lower-case two-letter words are languages only as a file suffix or in brackets
+                # lower-case two-letter words are languages only as a file suffix, in brackets or
+                # joined to a subtitle word (Dk-Subs)
+                joined_sub = i + 1 < len(toks) and name[e:toks[i + 1][0]] == "-" \
+                    and _SUBTITLE_WORD.fullmatch(name[toks[i + 1][0]:toks[i + 1][1]])
                 if not ((sub_file and name[e:] == sub_file.group()) or (before + after) in ("[]", "()", "__")
-                        or (before == "_" and after in (".", ""))):
+                        or (before == "_" and after in (".", "")) or joined_sub):
                     continue
             start, end = s, e
             subtitle = bool(_SUBTITLE_WORD.search(text))

@@ -38,6 +38,7 @@ RULES = [
     (r"(?:19|20)\d\d[ ._-]\d\d[ ._-]\d\d", "year", 5),
     (r"(?<!\d)(?:19|20)\d\d(?:[ ._]?-[ ._]?(?:19|20)\d\d)?(?![ ._]?[xX×][ ._]?\d)(?![A-Za-z])", "year", 1),
     (r"[Ss]\d{1,2}[ ._-]?[Ee]\d{1,4}(?:[ ._-]?[Ss]\d{1,2}[ ._-]?[Ee]\d{1,4})?", "season_episode_marker", 6),
+    (r"[Ss](?:19|20)\d\d[Ee]\d{1,4}", "season_episode_marker", 6),
     (r"[Tt]\d{1,2}[Ee]\d{2,4}", "season_episode_marker", 6),
     (r"\d{1,2}[ ]?[°ºª]?[ ]?(?i:Temporada|Saison|Stagione|Staffel|Sezon)", "season_marker", 6),
     (r"(?<![\d.xX])\d{1,2}[xX×]\d{1,3}(?![\dpP])", "season_episode_marker", 4),

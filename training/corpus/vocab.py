@@ -22,7 +22,9 @@ SOURCES = ["BluRay", "WEB-DL", "WEBRip", "HDTV", "BDRip", "WEB", "DVDRip", "BRRi
            "UHDRemux", "UHD Remux", "HTDV", "HQCAM", "HQ-CAM", "PreDVD", "BDLight", "HD-CAM", "HD-TC",
            "DLMux", "WEB DLMux", "BDMux", "DVDMux", "WEBMux", "BluRay Rip", "WEB-HD", "HD-Rip",
            "Bluray", "BDrip", "DVD-R", "Blu-Ray", "CAMRip", "HD TV", "SD TV", "UHDBD", "BDISO", "MDVDR",
-           "DVDR"]
+           "DVDR", "NEWCAM", "CAMHD", "TSRip", "HDSCR", "DVD-Screener", "DVDSCREENER", "S-Print",
+           "BRRipMux", "BR-Rip", "Raw-HD", "WEBCap", "AmazonHD", "AmazonSD", "NetflixHD", "NetflixUHD",
+           "MaxdomeHD", "DisneyHD", "HBOMaxHD", "iTunesHD"]
 STREAMING = ["AMZN", "NF", "DSNP", "HMAX", "ATVP", "HULU", "PCOK", "PMTP", "iT", "CRAV", "STAN",
              "MAX", "CR", "Crunchyroll", "Baha", "ViuTV", "B-Global", "ABEMA", "Netflix", "HBO",
              "DSCP", "RED", "iP", "ANPL", "SHO"]

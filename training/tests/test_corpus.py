@@ -134,6 +134,11 @@ class FamiliesTest(unittest.TestCase):
                     first, _, _, found = mapper_check.marker_numbers(text)
                     self.assertRegex(text, r"\d", ex["name"])
                     readable += int(found)
+                elif t == "episode_marker":
+                    self.assertTrue(mapper_check.episode_marker(text)[4], ex["name"])
+                elif t == "season_episode_marker":
+                    season, first, _, _, found = mapper_check.season_episode_marker(text)
+                    self.assertTrue(found and season > 0, ex["name"])
             # the markers' words are inside their spans, never left outside
             outside = "".join(ex["name"][a:b] for a, b in zip([0] + [e for _, e, _ in ex["spans"]],
                                                               [s for s, _, _ in ex["spans"]] + [len(ex["name"])]))
@@ -274,9 +279,11 @@ class GuessitSchemaTest(unittest.TestCase):
 
 class MapperCheckTest(unittest.TestCase):
     def test_combined_markers_are_typed_so_the_mapper_reads_them_right(self):
+        # the combined reader reads the letters (S1E2 is season 1, episode 2), so no marker is retyped
         cases = [("S01E02", "season_episode_marker"), ("1x02", "season_episode_marker"),
-                 ("S1E01", "season_episode_marker"), ("S1E2", "episode_marker"),
-                 ("S01E1", "episode_marker"), ("S10E5", "episode_marker"), ("1x2", "episode_marker")]
+                 ("S1E01", "season_episode_marker"), ("S1E2", "season_episode_marker"),
+                 ("S01E1", "season_episode_marker"), ("S10E5", "season_episode_marker"),
+                 ("1x2", "season_episode_marker")]
         for text, want in cases:
             spans = [[0, len(text), "season_episode_marker"]]
             mapper_check.repair_markers(text, spans)
@@ -289,8 +296,45 @@ class MapperCheckTest(unittest.TestCase):
         name = "Show S01E01-E03"
         self.assertEqual(mapper_check.numbering(name, [[5, 8, "season_marker"], [8, 15, "episode_marker"]]),
                          (1, {1, 2, 3}))
-        # the same text as one combined marker is misread: that is why it is split
-        self.assertNotEqual(mapper_check.numbering(name, [[5, 15, "season_episode_marker"]])[0], 1)
+        # the same text as one marker of either type reads the season and the run
+        self.assertEqual(mapper_check.numbering(name, [[5, 15, "season_episode_marker"]]), (1, {1, 2, 3}))
+        self.assertEqual(mapper_check.numbering(name, [[5, 15, "episode_marker"]]), (1, {1, 2, 3}))
+        # a year season cut from its episode reads the episode after it
+        name = "Show/S2023E05.mkv"
+        self.assertEqual(mapper_check.numbering(name, [[5, 10, "season_episode_marker"], [10, 13, "episode_marker"]]),
+                         (2023, {5}))
+
+    def test_marker_forms_read_as_the_converters_read_them(self):
+        # (text, episode_marker reading, season_episode_marker reading) as (season, first, last)
+        cases = [
+            ("S01E02-E03", (1, 2, 3), (1, 2, 3)),
+            ("S01E01-S01E05", (1, 1, 5), (1, 1, 5)),
+            ("S42 E10591", (42, 10591, 0), (42, 10591, 0)),
+            ("Ep10688 - Ep10692", (0, 10688, 10692), None),
+            ("S2016E231", (2016, 231, 0), (2016, 231, 0)),
+            ("Part.Two", (0, 2, 0), (0, 0, 0)),
+            ("Pt.I", (0, 1, 0), (0, 1, 0)),
+            ("Part Two Three", (0, 0, 0), (0, 0, 0)),
+            ("Season One", (0, 0, 0), None),
+            ("Bones", (0, 0, 0), None),
+            ("Cd2 Of 3", (0, 2, 0), None),
+            ("3iz6", (0, 3, 0), None),
+            ("5of9", (0, 5, 0), None),
+            ("EP #1.2", (1, 2, 0), None),
+            ("01 ~ 12", (0, 1, 12), None),
+            ("Temporada 4 Cap.408", (4, 8, 0), (4, 8, 0)),
+            ("Temporada 15 Cap.1503_1506", (15, 3, 6), (15, 3, 6)),
+            ("Stagione 3 Episodio 4", (3, 4, 0), (3, 4, 0)),
+            ("2 \u0441\u0435\u0437\u043e\u043d 5 \u0441\u0435\u0440\u0438\u044f", (2, 5, 0), (2, 5, 0)),
+            ("\u7b2c\u4e8c\u5b63 \u7b2c\u5341\u4e8c\u96c6", (2, 12, 0), (2, 12, 0)),
+            ("Cap.201", None, (2, 1, 0)),
+            ("\u7b2c\u4e8c\u671f", (0, 2, 0), None),
+        ]
+        for text, as_episode, as_combined in cases:
+            if as_episode is not None:
+                self.assertEqual(mapper_check.episode_marker(text)[:3], as_episode, text)
+            if as_combined is not None:
+                self.assertEqual(mapper_check.season_episode_marker(text)[:3], as_combined, text)
 
 
 class LanguageReadTest(unittest.TestCase):
@@ -303,7 +347,12 @@ class LanguageReadTest(unittest.TestCase):
 
     def test_dates_as_the_converter_reads_them(self):
         cases = [("2021.03.14", "2021-03-14"), ("20200116", "2020-01-16"), ("21.03.14", "2021-03-14"),
-                 ("850612", "1985-06-12"), ("10-30-2010", None), ("31.13.04", None)]
+                 ("850612", "1985-06-12"), ("10-30-2010", "2010-10-30"), ("31.13.04", None),
+                 ("14.03.2024", "2024-03-14"), ("30-04-2024", "2024-04-30"), ("12.31.2020", "2020-12-31"),
+                 ("5 January 2019", "2019-01-05"), ("3rd Feb 2020", "2020-02-03"),
+                 ("Tuesday March 4 2025", "2025-03-04"), ("14. März 2024", "2024-03-14"),
+                 ("4 de marzo de 2025", "2025-03-04"), ("16-Feb-17", "2017-02-16"), ("10-19-12", "2012-10-19"),
+                 ("11/21/17", "2017-11-21"), ("2012.16.02", "2012-02-16"), ("1.2.3.2024", None)]
         for text, want in cases:
             self.assertEqual(mapper_check.date_of(text), want, text)
 

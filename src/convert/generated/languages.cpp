@@ -3,7 +3,7 @@
 
 namespace quorvanite::convert::generated {
 
-const std::array<std::pair<std::string_view, std::string_view>, 151> languages{{
+const std::array<std::pair<std::string_view, std::string_view>, 157> languages{{
     {"EN|ENG|ENGLISH|INGLES|ING", "eng"},
     {"EN[ ._-]?US|EN[ ._-]?GB|ENGLISHMTL|VOSTEN", "eng"},
     {"JPN|JAP|JA|JAPANESE|JP", "jpn"},
@@ -155,6 +155,12 @@ const std::array<std::pair<std::string_view, std::string_view>, 151> languages{{
     {"ROMANSH|ROMANSCH", "roh"},
     {"AFRIKAANS", "afr"},
     {"MONGOLIAN|KHALKHA", "mon"},
+    {"NORDIC[ ._-]?SUBS?", "dan"},
+    {"NORDIC[ ._-]?SUBS?", "fin"},
+    {"NORDIC[ ._-]?SUBS?", "swe"},
+    {R"qv(LEG(?:ENDAS?|ENDADOS?)?\.?[ ._-]*BR)qv", "por"},
+    {R"qv(PORTUGUESA|PORTUGU\x{00CA}SA)qv", "por"},
+    {"UZBEKISTAN", "uzb"},
 }};
 
 }  // namespace quorvanite::convert::generated

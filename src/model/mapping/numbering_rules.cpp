@@ -83,6 +83,20 @@ void recordScanned(MappingState& state, std::int32_t season, std::size_t seasonS
     }
 }
 
+// A lettered season of three or four digits cut off from the episode that
+// follows it ("S2023" of S2023E05): read with its episode, or the digit rule
+// would split the year into season 20, episode 23.
+std::string withFollowingEpisode(std::string_view name, const SegmentedSpan& span, std::string_view text) {
+    static const text::Regex letteredSeason("^s\\d{3,4}$", true);
+    static const text::Regex followingEpisode("^[ ._-]?e\\d{1,4}(?!\\d)", true);
+    if (!letteredSeason.match(text).matched || span.end < 0) return std::string(text);
+    const auto end = static_cast<std::size_t>(span.end);
+    if (end >= name.size()) return std::string(text);
+    const text::Match episode = followingEpisode.match(name.substr(end));
+    if (!episode.matched) return std::string(text);
+    return std::string(text) + std::string(episode.captured(0));
+}
+
 }  // namespace
 
 void mapPackMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
@@ -135,7 +149,8 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
 }
 
 void mapSeasonEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
-    const convert::EpisodeMarker marker = convert::seasonEpisodeMarkerIn(text);
+    const convert::EpisodeMarker marker =
+        convert::seasonEpisodeMarkerIn(withFollowingEpisode(state.name, span, text));
     if (!marker.found) return;
     ReleaseInfo& info = state.info;
     if (!state.seasonSeen && marker.season > 0) {

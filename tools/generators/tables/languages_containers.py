@@ -48,6 +48,15 @@ ADDED_LANGUAGE_ROWS = [
     (r"ROMANSH|ROMANSCH", "roh"),
     (r"AFRIKAANS", "afr"),
     (r"MONGOLIAN|KHALKHA", "mon"),
+    # "Nordic subs" are the four Nordic languages' subtitles; a bare NORDIC
+    # keeps the single reading of its row above.
+    (r"NORDIC[ ._-]?SUBS?", "dan"),
+    (r"NORDIC[ ._-]?SUBS?", "fin"),
+    (r"NORDIC[ ._-]?SUBS?", "swe"),
+    # Brazilian subtitles: "legendas BR", "Leg. BR" (a bare BR is a Blu-ray).
+    (r"LEG(?:ENDAS?|ENDADOS?)?\.?[ ._-]*BR", "por"),
+    (r"PORTUGUESA|PORTUGU\x{00CA}SA", "por"),
+    (r"UZBEKISTAN", "uzb"),
 ]
 
 
