@@ -165,6 +165,30 @@ void lanes(benchmark::State& state) {
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The lane quantiser over `vectors` rows of `cols` floats, one scale each.
+// Args: family, vectors, cols.
+void laneQuantise(benchmark::State& state) {
+    const k::LaneKernels* kernels = laneKernelsOf(static_cast<int>(state.range(0)));
+    if (kernels == nullptr) {
+        state.SkipWithError("no lane kernels for this family here");
+        return;
+    }
+    const int count = static_cast<int>(state.range(1));
+    const int cols = static_cast<int>(state.range(2));
+    std::vector<float> values(static_cast<std::size_t>(count * cols));
+    std::mt19937 random(4);
+    std::normal_distribution<float> normal(0.0f, 2.0f);
+    for (float& v : values) v = normal(random);
+    std::vector<std::uint8_t> out(values.size());
+    std::vector<float> scales(static_cast<std::size_t>(count));
+    for (auto _ : state) {
+        kernels->quantiseRows(values.data(), count, cols, out.data(), cols, scales.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["values/s"] = benchmark::Counter(static_cast<double>(values.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void familyArgs(benchmark::internal::Benchmark* bench,
                 std::initializer_list<std::vector<std::int64_t>> shapes) {
     std::vector<std::string> names = {"family", "rows", "cols", "vectors"};
@@ -191,6 +215,16 @@ BENCHMARK(lanes)->Apply([](auto* b) {
     for (int family : {scalar, avx2, avx2Vnni, avx512Vnni})
         for (const auto& shape : std::vector<std::vector<std::int64_t>>{
                  {48, 144, 54, 48}, {192, 64, 22, 0}, {128, 64, 22, 0}, {64, 128, 22, 0}}) {
+            std::vector<std::int64_t> args{family};
+            args.insert(args.end(), shape.begin(), shape.end());
+            b->Args(args);
+        }
+});
+// A convolution's whole sequence (one vector) and the transformer's rows.
+BENCHMARK(laneQuantise)->Apply([](auto* b) {
+    b->ArgNames({"family", "vectors", "cols"});
+    for (int family : {scalar, avx2, avx2Vnni, avx512Vnni})
+        for (const auto& shape : std::vector<std::vector<std::int64_t>>{{1, 2592}, {22, 64}, {22, 128}}) {
             std::vector<std::int64_t> args{family};
             args.insert(args.end(), shape.begin(), shape.end());
             b->Args(args);
