@@ -332,9 +332,14 @@ void softmaxExact(float* x, int n) {
     float m = x[0];
     for (int i = 1; i < n; ++i) m = x[i] > m ? x[i] : m;
     float sum = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        x[i] = std::exp(x[i] - m);
-        sum += x[i];
+    if (const floats::detail::WideExponentials* wide = floats::detail::wideExponentials()) {
+        wide->shiftedExp(x, n, m);
+        for (int i = 0; i < n; ++i) sum += x[i];
+    } else {
+        for (int i = 0; i < n; ++i) {
+            x[i] = std::exp(x[i] - m);
+            sum += x[i];
+        }
     }
     const float inv = 1.0f / sum;
     for (int i = 0; i < n; ++i) x[i] *= inv;
@@ -406,6 +411,14 @@ const WideBaseline* wideBaseline() {
             break;
     }
     return nullptr;
+}
+
+const WideExponentials* wideExponentials() {
+    // glibc runs its FMA form of expf exactly on processors with FMA (and AVX2).
+    static const bool fma = __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2");
+    if (fmaExponentials.shiftedExp == nullptr || !fma || kernels::activePath() == kernels::Path::scalar)
+        return nullptr;
+    return &fmaExponentials;
 }
 
 const WideFused* wideFused() {

@@ -101,6 +101,15 @@ struct WideFused {
 extern const WideFused avx512Fused;
 // Those forms when the AVX-512 kernel path is active, else null.
 const WideFused* wideFused();
+
+// The platform's expf on four values at a time, bit for bit (glibc's FMA
+// form): x[i] = expf(x[i] - shift). Null member in a build without AVX2 and FMA.
+struct WideExponentials {
+    void (*shiftedExp)(float* x, int n, float shift);
+};
+extern const WideExponentials fmaExponentials;
+// Those forms on a vector kernel path of a processor with FMA, else null.
+const WideExponentials* wideExponentials();
 }  // namespace detail
 
 }  // namespace floats
