@@ -88,6 +88,14 @@ struct WideBaseline {
 };
 extern const WideBaseline avx512Baseline;
 extern const WideBaseline avx2Baseline;
+// The 8-lane baseline attention of the queries from `from` on. The 16-lane
+// form hands it a last block of eight queries or fewer: a 256-bit pass over
+// them costs less than a mostly empty 512-bit one, with the same bits.
+struct QueryAttention {
+    void (*attendFrom)(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
+                       int headDim, int heads, float scale, float* out, int outStride, int from);
+};
+extern const QueryAttention avx2QueryAttention;
 // The baseline forms of the active kernel path's instruction set (AVX-512,
 // or AVX2 on the AVX2 and AVX-VNNI paths), else null.
 const WideBaseline* wideBaseline();
