@@ -345,6 +345,15 @@ void softmaxExact(float* x, int n) {
     for (int i = 0; i < n; ++i) x[i] *= inv;
 }
 
+void platformExp(float* x, int n) {
+    // expf(v - 0) is expf(v): the subtraction changes no value, -0 included.
+    if (const floats::detail::WideExponentials* wide = floats::detail::wideExponentials()) {
+        wide->shiftedExp(x, n, 0.0f);
+        return;
+    }
+    for (int i = 0; i < n; ++i) x[i] = std::exp(x[i]);
+}
+
 const FloatTable& activeFloats() {
     return *activeTable.load(std::memory_order_acquire);
 }

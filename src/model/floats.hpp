@@ -62,6 +62,9 @@ QUORVANITE_API float geluExact(float v);
 QUORVANITE_API float polynomialExp(float x);
 // Softmax whose exponentials are the platform's expf.
 QUORVANITE_API void softmaxExact(float* x, int n);
+// x[i] = expf(x[i]), the platform's exponential (four at a time on the
+// vector paths, with the same bits).
+QUORVANITE_API void platformExp(float* x, int n);
 
 namespace floats {
 

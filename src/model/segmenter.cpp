@@ -228,12 +228,18 @@ Prediction Segmenter::run(const EncodedName& encoded) const {
             typeLogits.resize(product(T, K));
             net.applyMatrix(net.typeHead, tokens.data(), T, typeLogits.data());
 
+            // Both exponentials of every token in one pass.
             for (std::int32_t j = 0; j < T; ++j) {
                 const float l0 = logits[product(j, 2)];
                 const float l1 = logits[product(j, 2) + 1];
                 const float m = std::max(l0, l1);
-                const float e0 = std::exp(l0 - m);
-                const float e1 = std::exp(l1 - m);
+                logits[product(j, 2)] = l0 - m;
+                logits[product(j, 2) + 1] = l1 - m;
+            }
+            platformExp(logits.data(), 2 * T);
+            for (std::int32_t j = 0; j < T; ++j) {
+                const float e0 = logits[product(j, 2)];
+                const float e1 = logits[product(j, 2) + 1];
                 prediction.boundaries[j] = e1 * (1.0f / (0.0f + e0 + e1));
                 std::vector<float>& types = prediction.types[j];
                 types.assign(typeLogits.begin() + static_cast<std::ptrdiff_t>(product(j, K)),
