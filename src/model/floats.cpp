@@ -423,7 +423,8 @@ const WideBaseline* wideBaseline() {
 }
 
 const WideExponentials* wideExponentials() {
-    // glibc runs its FMA form of expf exactly on processors with FMA (and AVX2).
+    // glibc picks its FMA form of expf on processors with FMA and AVX2; the
+    // four-lane copy is that form, so it runs only there.
     static const bool fma = __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2");
     if (fmaExponentials.shiftedExp == nullptr || !fma || kernels::activePath() == kernels::Path::scalar)
         return nullptr;
