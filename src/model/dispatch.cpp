@@ -22,6 +22,10 @@ namespace {
 std::atomic<Path> activePathValue{Path::scalar};
 std::atomic<Accuracy> accuracyValue{Accuracy::exact};
 std::atomic<std::int32_t> fastZeroPointValue{128};
+// Set once a zero point was asked for (variable or setter): only then does
+// fast accuracy on AVX2 run the saturating fast family. Otherwise it runs the
+// exact lane kernels, which are faster than the fast family.
+std::atomic<bool> zeroPointChosen{false};
 std::atomic<bool> demotedFlag{false};
 std::atomic<Path> refusedPath{Path::scalar};
 std::atomic<MatvecKernel> activeFunction{nullptr};
@@ -101,6 +105,7 @@ const LaneKernels* laneKernelsOf(Path path) {
 
 bool fastKernelsActive() {
     return accuracyValue.load(std::memory_order_relaxed) == Accuracy::fast &&
+           zeroPointChosen.load(std::memory_order_relaxed) &&
            activePathValue.load(std::memory_order_relaxed) == Path::avx2 &&
            avx2FastMatvec(fastZeroPointValue.load(std::memory_order_relaxed)) != nullptr;
 }
@@ -230,7 +235,10 @@ void resolveLocked() {
     activePathValue.store(path, std::memory_order_relaxed);
     if (const char* text = std::getenv("QUORVANITE_SEGMENTER_ZERO_POINT")) {
         const long long zeroPoint = std::strtoll(text, nullptr, 10);
-        if (validZeroPoint(zeroPoint)) fastZeroPointValue.store(static_cast<std::int32_t>(zeroPoint));
+        if (validZeroPoint(zeroPoint)) {
+            fastZeroPointValue.store(static_cast<std::int32_t>(zeroPoint), std::memory_order_relaxed);
+            zeroPointChosen.store(true, std::memory_order_relaxed);
+        }
     }
     const char* accuracyText = std::getenv("QUORVANITE_SEGMENTER_ACCURACY");
     const bool fast = accuracyText != nullptr && std::strcmp(accuracyText, "fast") == 0;
@@ -395,6 +403,7 @@ void setFastZeroPoint(std::int32_t zeroPoint) {
     ensureResolved();
     std::lock_guard<std::mutex> lock(resolveMutex);
     fastZeroPointValue.store(zeroPoint, std::memory_order_relaxed);
+    zeroPointChosen.store(true, std::memory_order_relaxed);
     applyDispatchTable();
 }
 

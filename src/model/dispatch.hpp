@@ -37,6 +37,9 @@ QUORVANITE_API bool selfCheck(Path path);
 QUORVANITE_API Path activePath();
 QUORVANITE_API PathStatus pathStatus();
 QUORVANITE_API void setAccuracy(Accuracy accuracy);
+// Fast accuracy on `avx2` runs the saturating fast AVX2 family only once a
+// zero point was chosen, here or by QUORVANITE_SEGMENTER_ZERO_POINT; without
+// one it runs the exact lane kernels like every other path.
 QUORVANITE_API void setFastZeroPoint(std::int32_t zeroPoint);  // 64, 80, 96, 112 or 128; else ignored
 
 // These do not resolve: before resolution they report the initial values.

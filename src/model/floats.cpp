@@ -332,12 +332,26 @@ void softmaxExact(float* x, int n) {
     float m = x[0];
     for (int i = 1; i < n; ++i) m = x[i] > m ? x[i] : m;
     float sum = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        x[i] = std::exp(x[i] - m);
-        sum += x[i];
+    if (const floats::detail::WideExponentials* wide = floats::detail::wideExponentials()) {
+        wide->shiftedExp(x, n, m);
+        for (int i = 0; i < n; ++i) sum += x[i];
+    } else {
+        for (int i = 0; i < n; ++i) {
+            x[i] = std::exp(x[i] - m);
+            sum += x[i];
+        }
     }
     const float inv = 1.0f / sum;
     for (int i = 0; i < n; ++i) x[i] *= inv;
+}
+
+void platformExp(float* x, int n) {
+    // expf(v - 0) is expf(v): the subtraction changes no value, -0 included.
+    if (const floats::detail::WideExponentials* wide = floats::detail::wideExponentials()) {
+        wide->shiftedExp(x, n, 0.0f);
+        return;
+    }
+    for (int i = 0; i < n; ++i) x[i] = std::exp(x[i]);
 }
 
 const FloatTable& activeFloats() {
@@ -406,6 +420,15 @@ const WideBaseline* wideBaseline() {
             break;
     }
     return nullptr;
+}
+
+const WideExponentials* wideExponentials() {
+    // glibc picks its FMA form of expf on processors with FMA and AVX2; the
+    // four-lane copy is that form, so it runs only there.
+    static const bool fma = __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2");
+    if (fmaExponentials.shiftedExp == nullptr || !fma || kernels::activePath() == kernels::Path::scalar)
+        return nullptr;
+    return &fmaExponentials;
 }
 
 const WideFused* wideFused() {

@@ -62,6 +62,9 @@ QUORVANITE_API float geluExact(float v);
 QUORVANITE_API float polynomialExp(float x);
 // Softmax whose exponentials are the platform's expf.
 QUORVANITE_API void softmaxExact(float* x, int n);
+// x[i] = expf(x[i]), the platform's exponential (four at a time on the
+// vector paths, with the same bits).
+QUORVANITE_API void platformExp(float* x, int n);
 
 namespace floats {
 
@@ -88,6 +91,14 @@ struct WideBaseline {
 };
 extern const WideBaseline avx512Baseline;
 extern const WideBaseline avx2Baseline;
+// The 8-lane baseline attention of the queries from `from` on. The 16-lane
+// form hands it a last block of eight queries or fewer: a 256-bit pass over
+// them costs less than a mostly empty 512-bit one, with the same bits.
+struct QueryAttention {
+    void (*attendFrom)(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
+                       int headDim, int heads, float scale, float* out, int outStride, int from);
+};
+extern const QueryAttention avx2QueryAttention;
 // The baseline forms of the active kernel path's instruction set (AVX-512,
 // or AVX2 on the AVX2 and AVX-VNNI paths), else null.
 const WideBaseline* wideBaseline();
@@ -101,6 +112,15 @@ struct WideFused {
 extern const WideFused avx512Fused;
 // Those forms when the AVX-512 kernel path is active, else null.
 const WideFused* wideFused();
+
+// The platform's expf on four values at a time, bit for bit (glibc's FMA
+// form): x[i] = expf(x[i] - shift). Null member in a build without AVX2 and FMA.
+struct WideExponentials {
+    void (*shiftedExp)(float* x, int n, float shift);
+};
+extern const WideExponentials fmaExponentials;
+// Those forms on a vector kernel path of a processor with FMA, else null.
+const WideExponentials* wideExponentials();
 }  // namespace detail
 
 }  // namespace floats

@@ -236,8 +236,29 @@ void attendHeads(const float* queries, const float* keys, const float* values, i
                 valuePack[static_cast<long>(t) * headDim + k] =
                     values[static_cast<long>(t) * rowStride + column + k];
 
-        // The whole score matrix, eight scores per pass.
-        for (int j = 0; j < tokens; ++j) {
+        // The whole score matrix, eight scores per pass; four queries side by
+        // side, so that their chains of multiply-adds overlap (each query's
+        // own chain runs in the same order as alone).
+        int j = 0;
+        for (; j + 4 <= tokens; j += 4) {
+            const float* query = queries + static_cast<long>(j) * rowStride + column;
+            float* row = scores + static_cast<long>(j) * scoreStride;
+            for (int b = 0; b < blocks; ++b) {
+                const float* block = keyT + static_cast<long>(b) * headDim * 8;
+                __m256 acc[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(),
+                                 _mm256_setzero_ps()};
+                for (int d = 0; d < headDim; ++d) {
+                    const __m256 key = _mm256_loadu_ps(block + d * 8);
+#pragma GCC unroll 4
+                    for (int q = 0; q < 4; ++q)
+                        acc[q] = _mm256_fmadd_ps(_mm256_set1_ps(query[q * rowStride + d]), key, acc[q]);
+                }
+#pragma GCC unroll 4
+                for (int q = 0; q < 4; ++q)
+                    _mm256_storeu_ps(row + q * scoreStride + b * 8, _mm256_mul_ps(acc[q], scaleV));
+            }
+        }
+        for (; j < tokens; ++j) {
             const float* query = queries + static_cast<long>(j) * rowStride + column;
             float* row = scores + static_cast<long>(j) * scoreStride;
             for (int b = 0; b < blocks; ++b) {
@@ -247,13 +268,43 @@ void attendHeads(const float* queries, const float* keys, const float* values, i
                     acc = _mm256_fmadd_ps(_mm256_set1_ps(query[d]), _mm256_loadu_ps(block + d * 8), acc);
                 _mm256_storeu_ps(row + b * 8, _mm256_mul_ps(acc, scaleV));
             }
+        }
+        for (j = 0; j < tokens; ++j) {
+            float* row = scores + static_cast<long>(j) * scoreStride;
             if (fastSoftmax)
                 softmax(row, tokens);
             else
                 softmaxPlatform(row, tokens);
         }
 
-        for (int j = 0; j < tokens; ++j) {
+        // Weighted values, four queries side by side as above.
+        for (j = 0; j + 4 <= tokens; j += 4) {
+            const float* row = scores + static_cast<long>(j) * scoreStride;
+            float* target = out + static_cast<long>(j) * outStride + column;
+            for (int k = 0; k + 8 <= headDim; k += 8) {
+                __m256 acc[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(),
+                                 _mm256_setzero_ps()};
+                for (int t = 0; t < tokens; ++t) {
+                    const __m256 value = _mm256_loadu_ps(valuePack + static_cast<long>(t) * headDim + k);
+#pragma GCC unroll 4
+                    for (int q = 0; q < 4; ++q)
+                        acc[q] = _mm256_fmadd_ps(_mm256_set1_ps(row[q * scoreStride + t]), value, acc[q]);
+                }
+#pragma GCC unroll 4
+                for (int q = 0; q < 4; ++q) _mm256_storeu_ps(target + q * outStride + k, acc[q]);
+            }
+            for (int q = 0; q < 4; ++q) {
+                const float* queryRow = row + q * scoreStride;
+                float* queryTarget = target + q * outStride;
+                for (int k = headDim / 8 * 8; k < headDim; ++k) {
+                    float acc = 0.0f;
+                    for (int t = 0; t < tokens; ++t)
+                        acc = __builtin_fmaf(queryRow[t], valuePack[static_cast<long>(t) * headDim + k], acc);
+                    queryTarget[k] = acc;
+                }
+            }
+        }
+        for (; j < tokens; ++j) {
             const float* row = scores + static_cast<long>(j) * scoreStride;
             float* target = out + static_cast<long>(j) * outStride + column;
             int k = 0;

@@ -354,12 +354,19 @@ void addInto(float* dst, const float* src, int n) {
 void attendHeads(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
                  int headDim, int heads, float scale, float* out, int outStride) {
     if (tokens < 1 || headDim < 1) return;
+    // A last block of eight queries or fewer goes to the 8-lane form.
+    const int rest = tokens % 16;
+    const bool narrowRest = rest > 0 && rest <= 8 && avx2QueryAttention.attendFrom != nullptr;
+    const int wide = narrowRest ? tokens - rest : tokens;
     float* queryT = scratch(Scratch::keyTranspose, static_cast<std::int64_t>(headDim) * 16);
     float* scores = scratch(Scratch::scoreMatrix, static_cast<std::int64_t>(tokens) * 16);
     for (int h = 0; h < heads; ++h)
-        for (int first = 0; first < tokens; first += 16)
+        for (int first = 0; first < wide; first += 16)
             attendBlock(queries, keys, values, rowStride, tokens, headDim, h * headDim, first, scale, queryT,
                         scores, out, outStride);
+    if (narrowRest)
+        avx2QueryAttention.attendFrom(queries, keys, values, rowStride, tokens, headDim, heads, scale, out,
+                                      outStride, wide);
 }
 
 // ---- the vectorised (AVX2 + FMA) table's attention on 16 queries at once ----

@@ -188,15 +188,21 @@ void attendBlock(const float* queries, const float* keys, const float* values, i
     }
 }
 
-void attendHeads(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
-                 int headDim, int heads, float scale, float* out, int outStride) {
+// Every head's attention for the queries from `from` on.
+void attendFrom(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
+                int headDim, int heads, float scale, float* out, int outStride, int from) {
     if (tokens < 1 || headDim < 1) return;
     float* queryT = scratch(Scratch::keyTranspose, static_cast<std::int64_t>(headDim) * 8);
     float* scores = scratch(Scratch::scoreMatrix, static_cast<std::int64_t>(tokens) * 8);
     for (int h = 0; h < heads; ++h)
-        for (int first = 0; first < tokens; first += 8)
+        for (int first = from; first < tokens; first += 8)
             attendBlock(queries, keys, values, rowStride, tokens, headDim, h * headDim, first, scale, queryT,
                         scores, out, outStride);
+}
+
+void attendHeads(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
+                 int headDim, int heads, float scale, float* out, int outStride) {
+    attendFrom(queries, keys, values, rowStride, tokens, headDim, heads, scale, out, outStride, 0);
 }
 
 // Transposes 8 rows of 8 floats in registers: afterwards v[c] holds column c
@@ -328,6 +334,7 @@ void addInto(float* dst, const float* src, int n) {
 }  // namespace
 
 extern const WideBaseline avx2Baseline = {&gelu, &attendHeads, &layerNormRows, &addInto};
+extern const QueryAttention avx2QueryAttention = {&attendFrom};
 
 }  // namespace quorvanite::model::floats::detail
 
@@ -335,6 +342,7 @@ extern const WideBaseline avx2Baseline = {&gelu, &attendHeads, &layerNormRows, &
 
 namespace quorvanite::model::floats::detail {
 extern const WideBaseline avx2Baseline = {nullptr, nullptr, nullptr, nullptr};
+extern const QueryAttention avx2QueryAttention = {nullptr};
 }
 
 #endif

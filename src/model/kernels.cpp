@@ -129,16 +129,36 @@ inline void store4(std::int16_t* out, __m128i values) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(values, values));
 }
 
+// Sixteen values into bytes (or eight into 16-bit values) with one store;
+// the signed saturating packs keep them, as they are within the limit.
+inline std::int32_t storeWide(std::int8_t* out, const float* values, __m128 inverse, __m128 limit) {
+    const __m128i low = _mm_packs_epi32(roundClamped4(values, inverse, limit),
+                                        roundClamped4(values + 4, inverse, limit));
+    const __m128i high = _mm_packs_epi32(roundClamped4(values + 8, inverse, limit),
+                                         roundClamped4(values + 12, inverse, limit));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packs_epi16(low, high));
+    return 16;
+}
+
+inline std::int32_t storeWide(std::int16_t* out, const float* values, __m128 inverse, __m128 limit) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(roundClamped4(values, inverse, limit),
+                                                                      roundClamped4(values + 4, inverse, limit)));
+    return 8;
+}
+
 template <typename Out>
 float quantiseWithLimit(const float* values, std::int32_t count, Out* out, std::int32_t padded, float limit) {
     const float scale = std::max(largestMagnitude(values, count), 1e-12f) / limit;
     const float inverse = 1.0f / scale;
     const __m128 inverse4 = _mm_set1_ps(inverse);
     const __m128 limit4 = _mm_set1_ps(limit);
+    constexpr std::int32_t wide = 16 / static_cast<std::int32_t>(sizeof(Out));
     std::int32_t i = 0;
+    for (; i + wide <= count; i += wide) storeWide(out + i, values + i, inverse4, limit4);
     for (; i + 4 <= count; i += 4) store4(out + i, roundClamped4(values + i, inverse4, limit4));
     for (; i < count; ++i) out[i] = static_cast<Out>(roundClamped(values[i] * inverse, limit));
-    for (i = std::max(count, 0); i < padded; ++i) out[i] = 0;
+    i = std::max(count, 0);
+    if (padded > i) std::memset(out + i, 0, static_cast<std::size_t>(padded - i) * sizeof(Out));
     return scale;
 }
 

@@ -191,14 +191,19 @@ inline float largestLane(__m512 v) {
     return _mm_cvtss_f32(low);
 }
 
-// Sixteen values scaled, NaN to 0, clamped, rounded to nearest-even and
-// biased by 128, as bytes.
-inline __m128i biasedBytes(__m512 v, __m512 inverse, __m512 low, __m512 high) {
+// Sixteen values scaled, NaN to 0, clamped and rounded to nearest-even, as
+// 32-bit integers.
+inline __m512i roundedLanes(__m512 v, __m512 inverse, __m512 low, __m512 high) {
     __m512 scaled = _mm512_maskz_mul_round_ps(0xFFFF, v, inverse, nearest);
     scaled = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(scaled, scaled, _CMP_ORD_Q), scaled);
     scaled = _mm512_maskz_min_ps(0xFFFF, _mm512_maskz_max_ps(0xFFFF, scaled, low), high);
-    const __m512i biased = _mm512_add_epi32(_mm512_maskz_cvtps_epi32(0xFFFF, scaled), _mm512_set1_epi32(128));
-    return _mm512_maskz_cvtepi32_epi8(0xFFFF, biased);
+    return _mm512_maskz_cvtps_epi32(0xFFFF, scaled);
+}
+
+// The same biased by 128, as bytes.
+inline __m128i biasedBytes(__m512 v, __m512 inverse, __m512 low, __m512 high) {
+    return _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_add_epi32(roundedLanes(v, inverse, low, high),
+                                                               _mm512_set1_epi32(128)));
 }
 
 // Largest magnitude; NaNs are skipped (max returns its second operand when
@@ -221,12 +226,28 @@ inline float scaleOf(float largest, float limit) {
     return (largest < 1e-12f ? 1e-12f : largest) / limit;
 }
 
+// 64 values as biased bytes, in order: signed saturating packs keep the
+// values (already within -127..127), and adding 128 to a signed byte is
+// flipping its top bit.
+inline __m512i biasedBytes64(const float* values, __m512 inverse, __m512 low, __m512 high) {
+    const __m512i first = _mm512_packs_epi32(roundedLanes(_mm512_loadu_ps(values), inverse, low, high),
+                                             roundedLanes(_mm512_loadu_ps(values + 16), inverse, low, high));
+    const __m512i second = _mm512_packs_epi32(roundedLanes(_mm512_loadu_ps(values + 32), inverse, low, high),
+                                              roundedLanes(_mm512_loadu_ps(values + 48), inverse, low, high));
+    // 128-bit lane L now holds values 4L .. 4L + 3 of each register in turn.
+    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m512i bytes = _mm512_maskz_permutexvar_epi32(0xFFFF, order, _mm512_packs_epi16(first, second));
+    return _mm512_xor_si512(bytes, _mm512_set1_epi8(static_cast<char>(0x80)));
+}
+
 inline void quantiseWith(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded,
                          float scale, float limit) {
     const __m512 inverse16 = _mm512_set1_ps(1.0f / scale);
     const __m512 high = _mm512_set1_ps(limit);
     const __m512 low = _mm512_sub_ps(_mm512_setzero_ps(), high);
     std::int32_t i = 0;
+    for (; i + 64 <= count; i += 64)
+        _mm512_storeu_si512(out + i, biasedBytes64(values + i, inverse16, low, high));
     for (; i + 16 <= count; i += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                          biasedBytes(_mm512_loadu_ps(values + i), inverse16, low, high));

@@ -63,6 +63,20 @@ inline std::int64_t laneBytes(__m256i values) {
     return _mm_cvtsi128_si64(joined);
 }
 
+// 32 values rounded and biased by 128 into bytes, in order. Signed
+// saturating packs keep the values (already within -127..127); adding 128 to
+// a signed byte is flipping its top bit.
+inline __m256i laneBytes32(const float* values, __m256 inverse, __m256 low, __m256 high) {
+    const __m256i first = _mm256_packs_epi32(laneRounded(_mm256_loadu_ps(values), inverse, low, high),
+                                             laneRounded(_mm256_loadu_ps(values + 8), inverse, low, high));
+    const __m256i second = _mm256_packs_epi32(laneRounded(_mm256_loadu_ps(values + 16), inverse, low, high),
+                                              laneRounded(_mm256_loadu_ps(values + 24), inverse, low, high));
+    // Each 128-bit half now holds four values of each register in turn.
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packs_epi16(first, second),
+                                                      _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    return _mm256_xor_si256(bytes, _mm256_set1_epi8(static_cast<char>(0x80)));
+}
+
 // The values rounded and biased by 128 into bytes, padding with the biased
 // zero up to `padded`.
 inline void laneQuantiseWith(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded,
@@ -73,6 +87,8 @@ inline void laneQuantiseWith(const float* values, std::int32_t count, std::uint8
     const __m256 low = _mm256_sub_ps(_mm256_setzero_ps(), high);
     const __m256i bias = _mm256_set1_epi32(128);
     std::int32_t i = 0;
+    for (; i + 32 <= count; i += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), laneBytes32(values + i, inverse8, low, high));
     for (; i + 8 <= count; i += 8) {
         const std::int64_t bytes =
             laneBytes(_mm256_add_epi32(laneRounded(_mm256_loadu_ps(values + i), inverse8, low, high), bias));

@@ -81,11 +81,11 @@ void Segmenter::characterStage(const EncodedName& encoded, std::vector<float>& c
         const std::int32_t c = row(encoded.characterIds[i], net.charRows);
         const std::int32_t s = row(id(encoded.scriptIds, i), net.scriptRows);
         const std::int32_t k = row(id(encoded.caseIds, i), net.caseRows);
-        std::copy_n(net.charEmbeddings.data() + product(c, net.charWidth), net.charWidth, target);
-        std::copy_n(net.scriptEmbeddings.data() + product(s, net.scriptWidth), net.scriptWidth,
-                    target + net.charWidth);
-        std::copy_n(net.caseEmbeddings.data() + product(k, net.caseWidth), net.caseWidth,
-                    target + net.charWidth + net.scriptWidth);
+        copyFloats(target, net.charEmbeddings.data() + product(c, net.charWidth), net.charWidth);
+        copyFloats(target + net.charWidth, net.scriptEmbeddings.data() + product(s, net.scriptWidth),
+                   net.scriptWidth);
+        copyFloats(target + net.charWidth + net.scriptWidth,
+                   net.caseEmbeddings.data() + product(k, net.caseWidth), net.caseWidth);
     }
 
     if (net.convs.empty()) characterFeatures.clear();
@@ -122,8 +122,17 @@ void Segmenter::pool(const EncodedName& encoded, const std::vector<float>& chara
             _mm_storeu_ps(target + c, _mm_max_ps(_mm_loadu_ps(source + c), _mm_loadu_ps(target + c)));
         for (; c < C; ++c) target[c] = std::max(target[c], source[c]);
     }
-    for (float& value : tokenFeatures)
-        if (value == -std::numeric_limits<float>::infinity()) value = 0.0f;
+    // Rows no character reached become 0; four values at a time.
+    const __m128 untouched = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    float* values = tokenFeatures.data();
+    const std::size_t count = tokenFeatures.size();
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128 v = _mm_loadu_ps(values + i);
+        _mm_storeu_ps(values + i, _mm_andnot_ps(_mm_cmpeq_ps(v, untouched), v));
+    }
+    for (; i < count; ++i)
+        if (values[i] == -std::numeric_limits<float>::infinity()) values[i] = 0.0f;
 }
 
 void Segmenter::tokenStage(const EncodedName& /*encoded*/, const std::vector<float>& tokenFeatures,
@@ -197,13 +206,15 @@ Prediction Segmenter::run(const EncodedName& encoded) const {
             const std::int32_t width = C + D;
             const auto bags = static_cast<std::int64_t>(encoded.characterIds.size());
             std::vector<float>& rows = work.headRows;
-            rows.assign(product(T, width), 0.0f);
+            rows.resize(product(T, width));
             for (std::int32_t j = 0; j < T; ++j) {
                 float* row = rows.data() + product(j, width);
                 const std::int64_t anchor = encoded.tokenAnchors[j];
-                if (anchor >= 0 && anchor < bags)  // an anchor outside the name contributes zeros
-                    std::copy_n(characterFeatures.data() + product(anchor, C), C, row);
-                std::copy_n(tokens.data() + product(j, D), D, row + C);
+                if (anchor >= 0 && anchor < bags)
+                    copyFloats(row, characterFeatures.data() + product(anchor, C), C);
+                else  // an anchor outside the name contributes zeros
+                    std::fill_n(row, C, 0.0f);
+                copyFloats(row + C, tokens.data() + product(j, D), D);
             }
             std::vector<float>& hidden = work.headHidden;
             hidden.resize(product(T, net.splitHidden.rows));
@@ -217,12 +228,18 @@ Prediction Segmenter::run(const EncodedName& encoded) const {
             typeLogits.resize(product(T, K));
             net.applyMatrix(net.typeHead, tokens.data(), T, typeLogits.data());
 
+            // Both exponentials of every token in one pass.
             for (std::int32_t j = 0; j < T; ++j) {
                 const float l0 = logits[product(j, 2)];
                 const float l1 = logits[product(j, 2) + 1];
                 const float m = std::max(l0, l1);
-                const float e0 = std::exp(l0 - m);
-                const float e1 = std::exp(l1 - m);
+                logits[product(j, 2)] = l0 - m;
+                logits[product(j, 2) + 1] = l1 - m;
+            }
+            platformExp(logits.data(), 2 * T);
+            for (std::int32_t j = 0; j < T; ++j) {
+                const float e0 = logits[product(j, 2)];
+                const float e1 = logits[product(j, 2) + 1];
                 prediction.boundaries[j] = e1 * (1.0f / (0.0f + e0 + e1));
                 std::vector<float>& types = prediction.types[j];
                 types.assign(typeLogits.begin() + static_cast<std::ptrdiff_t>(product(j, K)),

@@ -3,6 +3,8 @@
 // profile counters, the clock of the stage timings and a few helpers.
 #pragma once
 
+#include <xmmintrin.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -103,6 +105,14 @@ inline T* zeroedAround(std::vector<T>& buffer, std::size_t size, std::size_t sta
     std::memset(data, 0, start * sizeof(T));
     std::memset(data + start + count, 0, (size - start - count) * sizeof(T));
     return data;
+}
+
+// A short copy inline: embedding and head rows are a few dozen floats, too
+// short for a library call to pay off.
+inline void copyFloats(float* target, const float* source, std::int64_t count) {
+    std::int64_t i = 0;
+    for (; i + 4 <= count; i += 4) _mm_storeu_ps(target + i, _mm_loadu_ps(source + i));
+    for (; i < count; ++i) target[i] = source[i];
 }
 
 inline std::size_t product(std::int64_t a, std::int64_t b) {

@@ -107,6 +107,62 @@ TEST(BaselineFloats, SoftmaxIsThePlainLoop) {
     }
 }
 
+// The platform-exponential softmax of the heads, on the vector paths through
+// the four-lane copy of expf.
+TEST(ExactSoftmax, IsThePlainLoopWithThePlatformExponential) {
+    std::mt19937 random(13);
+    onEveryBaselineForm([&] {
+        for (int n : {1, 3, 4, 9, 36, 37}) {
+            SCOPED_TRACE(n);
+            std::vector<float> x = randomValues(random, static_cast<std::size_t>(n), 30.0f);
+            if (n > 3) x[1] = -1000.0f;  // off expf's ordinary path
+            if (n > 8) x[6] = -std::numeric_limits<float>::infinity();
+            std::vector<float> expected = x;
+            float m = expected[0];
+            for (int i = 1; i < n; ++i) m = expected[i] > m ? expected[i] : m;
+            float sum = 0.0f;
+            for (float& v : expected) {
+                v = std::exp(v - m);
+                sum += v;
+            }
+            const float inverse = 1.0f / sum;
+            for (float& v : expected) v *= inverse;
+            softmaxExact(x.data(), n);
+            expectSameBits(x, expected);
+        }
+    });
+}
+
+TEST(ExactSoftmax, FourLaneExponentialIsExpfOnASweepOfEveryFloat) {
+    const floats::detail::WideExponentials& wide = floats::detail::fmaExponentials;
+    if (wide.shiftedExp == nullptr || !__builtin_cpu_supports("fma") || !__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 and FMA here";
+    // Every 997th bit pattern (all signs, magnitudes, infinities and NaNs in
+    // between) plus the edges of expf's ordinary path.
+    std::vector<float> values;
+    for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 997) {
+        float v;
+        const auto word = static_cast<std::uint32_t>(bits);
+        std::memcpy(&v, &word, sizeof v);
+        values.push_back(v);
+    }
+    for (float v : {0.0f, -0.0f, -87.3f, -88.0f, -88.72f, -103.2f, -103.97f, -104.0f, 88.7f, 89.0f, 1e-30f,
+                    -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                    std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min()})
+        values.push_back(v);
+    for (const float shift : {0.0f, 2.5f}) {
+        std::vector<float> x = values;
+        wide.shiftedExp(x.data(), static_cast<int>(x.size()), shift);
+        std::size_t differences = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const float expected = std::exp(values[i] - shift);
+            if (std::memcmp(&x[i], &expected, sizeof expected) != 0 && ++differences <= 5)
+                ADD_FAILURE() << "expf(" << values[i] << " - " << shift << ") = " << expected << ", got " << x[i];
+        }
+        EXPECT_EQ(differences, 0u);
+    }
+}
+
 TEST(BaselineFloats, AttentionIsThePlainLoops) {
     std::mt19937 random(13);
     const struct {

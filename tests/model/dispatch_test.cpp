@@ -236,8 +236,10 @@ TEST(Dispatch, AccuracyAndZeroPointVariablesSelectTheFastAvx2Kernels) {
         int zero;
     };
     const Case cases[] = {
-        {"fast", std::nullopt, 0, 127, "fast", 128}, {"fast", "64", 0, 63, "fast", 64},
-        {"fast", " 96 ", 0, 95, "fast", 96},         {"fast", "100", 0, 127, "fast", 128},
+        // Without a chosen zero point fast accuracy runs the exact lane kernels.
+        {"fast", std::nullopt, 1, 127, "fast", 128}, {"fast", "64", 0, 63, "fast", 64},
+        {"fast", " 96 ", 0, 95, "fast", 96},         {"fast", "100", 1, 127, "fast", 128},
+        {"fast", "128", 0, 127, "fast", 128},
         {"Fast", "64", 1, 127, "exact", 64},         {"fast ", std::nullopt, 1, 127, "exact", 128},
         {"exact", "64", 1, 127, "exact", 64},
     };
@@ -293,7 +295,8 @@ TEST(Dispatch, SettersReapplyTheTableOnAvx2) {
             std::ostringstream out;
             const auto step = [&] {
                 out << k::activationKind() << "/" << k::activationLimit() << "/" << k::exactActivationKind()
-                    << "/" << (k::exactMatmul() == k::avx2Matmul()) << " ";
+                    << "/" << (k::exactMatmul() == k::avx2Matmul()) << "/" << (k::laneKernels() != nullptr)
+                    << " ";
             };
             step();
             k::setAccuracy(k::Accuracy::fast);
@@ -307,7 +310,7 @@ TEST(Dispatch, SettersReapplyTheTableOnAvx2) {
             out << k::fastZeroPoint();
             return out.str();
         },
-        "1/127/1/1 0/127/1/1 0/79/1/1 0/79/1/1 1/127/1/1 80");
+        "1/127/1/1/1 1/127/1/1/1 0/79/1/1/0 0/79/1/1/0 1/127/1/1/1 80");
 }
 
 TEST(Dispatch, ProductsRunOnTheActiveKernels) {

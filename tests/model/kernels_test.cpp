@@ -373,7 +373,7 @@ TEST(LaneKernels, QuantiseIsTheInt8QuantiserBiasedBy128) {
         std::mt19937 random(22);
         std::normal_distribution<float> normal(0.0f, 3.0f);
         const float nan = std::numeric_limits<float>::quiet_NaN();
-        for (const int count : {0, 1, 7, 16, 31, 32, 33, 100}) {
+        for (const int count : {0, 1, 7, 16, 31, 32, 33, 64, 100, 130}) {
             SCOPED_TRACE(count);
             std::vector<float> values(static_cast<std::size_t>(count));
             for (float& v : values) v = normal(random);
