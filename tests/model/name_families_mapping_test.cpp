@@ -105,6 +105,24 @@ TEST(NameFamilies, CombinedMarkersInARowGrowIntoARun) {
     EXPECT_FALSE(other.episodeEnd.has_value());
 }
 
+TEST(NameFamilies, EpisodesJoinedByATildeAreOneRun) {
+    for (const std::string_view tilde : {"~", "\uFF5E", "\u301C"}) {
+        const std::string name = "[G] Show 2nd Season - 01 " + std::string(tilde) + " 12 [720p]";
+        const ReleaseInfo run =
+            mapped(name, {{SpanType::episodeMarker, "01"}, {SpanType::episodeMarker, "12"}});
+        EXPECT_EQ(run.episode, 1) << name;
+        EXPECT_EQ(run.episodeEnd, 12) << name;
+        EXPECT_TRUE(run.pack) << name;
+    }
+    // Any other word between them, or an episode before the first, keeps one episode.
+    const ReleaseInfo words =
+        mapped("[G] Show - 01 and 12", {{SpanType::episodeMarker, "01"}, {SpanType::episodeMarker, "12"}});
+    EXPECT_FALSE(words.episodeEnd.has_value());
+    const ReleaseInfo backwards =
+        mapped("[G] Show - 12 ~ 01", {{SpanType::episodeMarker, "12"}, {SpanType::episodeMarker, "01"}});
+    EXPECT_FALSE(backwards.episodeEnd.has_value());
+}
+
 TEST(NameFamilies, AYearBeforeAnEditionAndAVolumeAfterAnAnimeTitle) {
     const ReleaseInfo edition =
         mapped("Title.1984.Collectors.Edition.1080p", {{SpanType::main, "Title"},

@@ -35,6 +35,8 @@ struct MappingState {
     bool seasonSeen = false;
     bool episodeSeen = false;
     bool seasonFromCombinedMarker = false;
+    // End of the last episode marker span, for a run written "01 ~ 12".
+    std::int32_t lastEpisodeMarkerEnd = -1;
 
     // Groups: the group came from a leading bracket without Latin letters
     // ("[中文片名] Movie.2019.1080p-GRP"), which a closing "-GRP" replaces.

@@ -53,13 +53,26 @@ void firstEpisodeMarker(MappingState& state, const SegmentedSpan& span,
     }
 }
 
-// A single episode right after the episodes so far extends them into a run.
-void furtherEpisodeMarker(MappingState& state, const convert::EpisodeMarker& marker) {
+// Only spaces and one tilde (ASCII, full-width or wave dash) lie between the
+// previous episode marker and this span: "01 ~ 12" is one run.
+bool joinedByTilde(const MappingState& state, const SegmentedSpan& span) {
+    if (state.lastEpisodeMarkerEnd < 0 || span.begin < state.lastEpisodeMarkerEnd) return false;
+    std::string_view gap = state.name.substr(static_cast<std::size_t>(state.lastEpisodeMarkerEnd),
+                                             static_cast<std::size_t>(span.begin - state.lastEpisodeMarkerEnd));
+    while (!gap.empty() && gap.front() == ' ') gap.remove_prefix(1);
+    while (!gap.empty() && gap.back() == ' ') gap.remove_suffix(1);
+    return gap == "~" || gap == "\uFF5E" || gap == "\u301C";
+}
+
+// A single episode right after the episodes so far extends them into a run,
+// and so does a later one joined to them by a tilde.
+void furtherEpisodeMarker(MappingState& state, const SegmentedSpan& span, const convert::EpisodeMarker& marker) {
     ReleaseInfo& info = state.info;
     if (marker.count != 1 || marker.last != 0 || !info.episode) return;
     const std::int64_t lastSoFar = info.episodeEnd ? *info.episodeEnd : *info.episode;
     const bool sameSeason = marker.season == 0 || !info.season || marker.season == *info.season;
-    if (sameSeason && marker.first == lastSoFar + 1) {
+    const bool tildeRun = marker.season == 0 && marker.first > lastSoFar && joinedByTilde(state, span);
+    if (sameSeason && (marker.first == lastSoFar + 1 || tildeRun)) {
         info.episodeEnd = marker.first;
         info.episodeCount = marker.first - *info.episode + 1;
         info.pack = true;
@@ -140,11 +153,12 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
         return;
     }
     if (state.episodeSeen) {
-        furtherEpisodeMarker(state, marker);
+        furtherEpisodeMarker(state, span, marker);
     } else {
         firstEpisodeMarker(state, span, marker);
         state.episodeSeen = true;
     }
+    state.lastEpisodeMarkerEnd = span.end;
     state.builder.record(Field::episode, decimal(marker.first), span, text);
 }
 
@@ -169,7 +183,7 @@ void mapSeasonEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, 
         state.builder.record(Field::episode, decimal(marker.first), span, text);
     } else {
         // S01E02 S01E03 S01E04: each next episode of the season grows the run.
-        furtherEpisodeMarker(state, marker);
+        furtherEpisodeMarker(state, span, marker);
     }
     state.episodeSeen = true;
 }
