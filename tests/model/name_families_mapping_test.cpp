@@ -103,6 +103,13 @@ TEST(NameFamilies, CombinedMarkersInARowGrowIntoARun) {
     const ReleaseInfo other = mapped("Show S01E02 S02E03", {{SpanType::seasonEpisodeMarker, "S01E02"},
                                                             {SpanType::seasonEpisodeMarker, "S02E03"}});
     EXPECT_FALSE(other.episodeEnd.has_value());
+    // A crossed pair typed as a season marker is still season and episode.
+    const ReleaseInfo crossed =
+        mapped("Show.Name.1x02.1x03.HDTV", {{SpanType::seasonMarker, "1x02"}, {SpanType::episodeMarker, "1x03"}});
+    EXPECT_EQ(crossed.season, 1);
+    EXPECT_FALSE(crossed.seasonEnd.has_value());
+    EXPECT_EQ(crossed.episode, 2);
+    EXPECT_EQ(crossed.episodeEnd, 3);
 }
 
 TEST(NameFamilies, EpisodesJoinedByATildeAreOneRun) {

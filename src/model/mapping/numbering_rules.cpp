@@ -129,6 +129,13 @@ void mapVolumeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::st
 }
 
 void mapSeasonMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    // A crossed pair typed as a season alone ("1x02") still names its episode,
+    // not a run of seasons 1 to 2.
+    static const text::Regex crossedPair("^\\d{1,2}x\\d{2,3}$", true);
+    if (crossedPair.match(text).matched) {
+        mapSeasonEpisodeMarkerSpan(state, span, text);
+        return;
+    }
     const convert::MarkerNumbers numbers = convert::markerNumbersIn(text);
     if (!numbers.found) {
         state.builder.record(Field::season, "", span, text);
