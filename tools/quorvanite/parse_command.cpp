@@ -93,9 +93,12 @@ class Writer {
             // A blank line stands for no name: it keeps its place in the
             // output, but what the network guesses for no text is left out.
             const ParseResult& result = text::trimmed(names[i]).empty() ? nothing : results[i];
-            appendJsonLine(out_, options_.analysis  ? analysisJson(names[i], result)
-                                 : options_.guessit ? guessitJson(result.info)
-                                                    : recordJson(names[i], result, options_.origins));
+            if (options_.analysis)
+                appendAnalysisJson(out_, names[i], result);
+            else if (options_.guessit)
+                appendJsonLine(out_, guessitJson(result.info));
+            else
+                appendRecordJson(out_, names[i], result, options_.origins);
             if (out_.size() >= kFlushBytes) tools::writeStandardOutput(out_);
         }
         done_ += results.size();
