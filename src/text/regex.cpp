@@ -119,10 +119,11 @@ Match Regex::match(std::string_view subject, std::size_t start) const {
     // add its checks of the arguments (made above) and of UTF-8 (not needed).
     const bool ascii = isAscii(subject);
     const auto* const units = reinterpret_cast<PCRE2_SPTR>(bytes);
-    const int rc = ascii && impl_->jitted
-                       ? pcre2_jit_match(impl_->code, units, subject.size(), start, 0, data, boundedMatchContext())
-                       : pcre2_match(impl_->code, units, subject.size(), start, ascii ? PCRE2_NO_UTF_CHECK : 0,
-                                     data, boundedMatchContext());
+    const int rc =
+        ascii && impl_->jitted
+            ? pcre2_jit_match(impl_->code, units, subject.size(), start, 0, data, boundedMatchContext())
+            : pcre2_match(impl_->code, units, subject.size(), start, ascii ? PCRE2_NO_UTF_CHECK : 0, data,
+                          boundedMatchContext());
     // No match, or a limit reached (PCRE2_ERROR_MATCHLIMIT, _DEPTHLIMIT,
     // _HEAPLIMIT): either way nothing matched.
     if (rc < 0) return result;

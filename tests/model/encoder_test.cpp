@@ -386,7 +386,8 @@ TEST(EncoderReuse, EncodingIntoOneValueEqualsFreshEncodings) {
         std::string(1500, 'a') + " b",
         std::string(600, '1') + std::string(" x y z", 6),
         "x",
-        "Hello! - World 1920\xC3\x97" "1080",
+        "Hello! - World 1920\xC3\x97"
+        "1080",
         std::string("a\0b", 3),
         "Movie (2019)",
     };
