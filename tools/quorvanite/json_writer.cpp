@@ -1,7 +1,9 @@
 #include "json_writer.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace quorvanite::cli {
@@ -11,20 +13,45 @@ namespace {
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
 // Bytes written as they are: printable ASCII and DEL, but not '"' or '\'.
-constexpr bool isPlain(unsigned char byte) {
+constexpr bool isPlainByte(unsigned char byte) {
     return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+}
+
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        table[static_cast<std::size_t>(byte)] = isPlainByte(static_cast<unsigned char>(byte));
+    return table;
+}();
+
+bool isPlain(char c) {
+    return kPlain[static_cast<unsigned char>(c)];
 }
 
 // The ASCII bytes that need an escape.
 void appendEscape(std::string& out, unsigned char byte) {
     switch (byte) {
-        case '\b': out += "\\b"; return;
-        case '\t': out += "\\t"; return;
-        case '\n': out += "\\n"; return;
-        case '\f': out += "\\f"; return;
-        case '\r': out += "\\r"; return;
-        case '"': out += "\\\""; return;
-        case '\\': out += "\\\\"; return;
+        case '\b':
+            out += "\\b";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\f':
+            out += "\\f";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case '"':
+            out += "\\\"";
+            return;
+        case '\\':
+            out += "\\\\";
+            return;
         default: {
             static constexpr char hex[] = "0123456789abcdef";
             const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
@@ -82,11 +109,23 @@ std::size_t appendSequence(std::string& out, std::string_view text, std::size_t 
 }  // namespace
 
 void appendJsonString(std::string& out, std::string_view text) {
-    out += '"';
-    std::size_t i = 0;
+    // Most strings need no escape: one append with both quotes.
+    std::size_t run = 0;
+    while (run < text.size() && isPlain(text[run])) ++run;
+    const std::size_t at = out.size();
+    out.resize(at + run + 2);
+    char* const write = out.data() + at;
+    write[0] = '"';
+    if (run != 0) std::memcpy(write + 1, text.data(), run);
+    if (run == text.size()) {
+        write[run + 1] = '"';
+        return;
+    }
+    out.resize(at + run + 1);
+    std::size_t i = run;
     while (i < text.size()) {
-        std::size_t run = i;
-        while (run < text.size() && isPlain(static_cast<unsigned char>(text[run]))) ++run;
+        run = i;
+        while (run < text.size() && isPlain(text[run])) ++run;
         out.append(text.data() + i, run - i);
         i = run;
         if (i == text.size()) break;

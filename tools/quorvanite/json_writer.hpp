@@ -28,11 +28,13 @@ class JsonWriter {
     void beginArray() { open('['); }
     void endArray() { close(']'); }
 
-    // The key of the next value in an object.
+    // The key of the next value in an object: a plain ASCII name that needs no
+    // escaping (the tool's keys are all such literals).
     void key(std::string_view name) {
         separate();
-        appendJsonString(out_, name);
-        out_ += ':';
+        out_ += '"';
+        out_.append(name);
+        out_.append("\":", 2);
         pendingComma_ = false;
     }
 

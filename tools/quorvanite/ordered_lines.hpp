@@ -60,9 +60,9 @@ class OrderedLines {
     std::unique_ptr<Job> filling_;  // the job the calling thread adds names to
 
     std::mutex mutex_;
-    std::condition_variable workReady_;  // a job was queued, or stopping
-    std::condition_variable jobDone_;    // a job finished
-    std::deque<Job*> waiting_;           // queued, not yet taken by a worker
+    std::condition_variable workReady_;         // a job was queued, or stopping
+    std::condition_variable jobDone_;           // a job finished
+    std::deque<Job*> waiting_;                  // queued, not yet taken by a worker
     std::deque<std::unique_ptr<Job>> inOrder_;  // queued or being rendered or done, input order
     std::vector<std::unique_ptr<Job>> spare_;   // finished jobs kept for reuse
     bool stopping_ = false;

@@ -36,8 +36,9 @@ std::size_t workerCount(int requested) {
 void appendLine(std::string& out, const ParseOptions& options, Parser& parser, std::string_view name) {
     // A blank line stands for no name: it keeps its place in the output, but
     // what the network guesses for no text is left out.
-    const ParseResult result =
-        text::trimmed(name).empty() ? ParseResult{} : options.paths ? parser.parsePath(name) : parser.parse(name);
+    const ParseResult result = text::trimmed(name).empty() ? ParseResult{}
+                               : options.paths             ? parser.parsePath(name)
+                                                           : parser.parse(name);
     if (options.analysis)
         appendAnalysisJson(out, name, result);
     else if (options.guessit)

@@ -259,9 +259,10 @@ void appendAnalysisJson(std::string& out, std::string_view name, const ParseResu
         const bool inside = span.begin >= 0 && span.begin <= span.end &&
                             static_cast<std::size_t>(span.end) <= analysed.size();
         json.key("text");
-        json.string(inside ? std::string_view(analysed).substr(static_cast<std::size_t>(span.begin),
-                                                               static_cast<std::size_t>(span.end - span.begin))
-                           : std::string_view());
+        json.string(inside
+                        ? std::string_view(analysed).substr(static_cast<std::size_t>(span.begin),
+                                                            static_cast<std::size_t>(span.end - span.begin))
+                        : std::string_view());
         json.key("confidence");
         json.decimal(span.confidence);
         json.endObject();

@@ -8,8 +8,8 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -68,9 +68,9 @@ TEST(JsonWriter, StringsAsNlohmannEscapesThem) {
 TEST(JsonWriter, RandomBytesAsNlohmann) {
     // Bytes drawn mostly from the ranges that decide UTF-8 validity.
     std::mt19937 random(7);
-    const unsigned char interesting[] = {0x00, 0x09, 0x1F, 0x22, 0x41, 0x5C, 0x7F, 0x80, 0x8F, 0x90, 0x9F,
-                                         0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE,
-                                         0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+    const unsigned char interesting[] = {0x00, 0x09, 0x1F, 0x22, 0x41, 0x5C, 0x7F, 0x80, 0x8F, 0x90,
+                                         0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC,
+                                         0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
     for (int round = 0; round < 20000; ++round) {
         std::string text(random() % 12, '\0');
         for (char& c : text) c = static_cast<char>(interesting[random() % std::size(interesting)]);
@@ -79,9 +79,23 @@ TEST(JsonWriter, RandomBytesAsNlohmann) {
 }
 
 TEST(JsonWriter, FloatsAsNlohmann) {
-    const float cases[] = {0.0f, -0.0f, 1.0f, 0.98f, 0.5f, 1e-5f, 3.2e-5f, 0.0001f, 0.001f, 123456.0f,
-                           1e15f, 1e16f, 1e17f, 1e-45f, std::numeric_limits<float>::max(),
-                           std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    const float cases[] = {0.0f,
+                           -0.0f,
+                           1.0f,
+                           0.98f,
+                           0.5f,
+                           1e-5f,
+                           3.2e-5f,
+                           0.0001f,
+                           0.001f,
+                           123456.0f,
+                           1e15f,
+                           1e16f,
+                           1e17f,
+                           1e-45f,
+                           std::numeric_limits<float>::max(),
+                           std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity()};
     for (float value : cases) EXPECT_EQ(writerFloat(value), nlohmannFloat(value)) << value;
     std::mt19937 random(11);
     for (int round = 0; round < 200000; ++round) {

@@ -53,7 +53,8 @@ TEST(OrderedLines, TextComesBackInInputOrder) {
 
 TEST(OrderedLines, FinishCanBeCalledBetweenNames) {
     // As the tool does before it waits for more input: all so far, then more.
-    OrderedLines lines(2, [](std::size_t) {}, slowEcho);
+    OrderedLines lines(
+        2, [](std::size_t) {}, slowEcho);
     std::string out;
     for (int i = 0; i < 5; ++i) lines.add(std::to_string(i), out);
     lines.finish(out);
