@@ -21,6 +21,15 @@ std::int32_t integer(std::string_view text);
 // most three separators (space, "-", ".", "_") between them.
 bool adjacentAfter(std::string_view name, std::int32_t previousEnd, std::int32_t nextBegin);
 
+// Every byte of the text is ASCII. Cheap checks before a regex hold only for
+// such texts: matching without case reads some other letters as ASCII ones
+// (the long s as "s", the Kelvin sign as "k").
+bool isAsciiText(std::string_view text);
+
+// The lower-case ASCII needle occurs in the text, ASCII letters compared
+// without case.
+bool containsAsciiWithoutCase(std::string_view text, std::string_view lowerNeedle);
+
 // The folded needle occurs in the folded haystack; an empty needle always does.
 bool containsInsensitive(std::string_view haystack, std::string_view needle);
 
