@@ -56,13 +56,15 @@ TEST(AsciiChecks, AsciiTextAndNeedlesWithoutCase) {
     EXPECT_FALSE(
         isAsciiText("Movie.\xC5\xBF"
                     "01"));  // the long s
-    EXPECT_TRUE(containsAsciiWithoutCase("Movie.Half-SBS", "sbs"));
-    EXPECT_TRUE(containsAsciiWithoutCase("x3D", "3d"));
-    EXPECT_TRUE(containsAsciiWithoutCase("ou", "ou"));
-    EXPECT_TRUE(containsAsciiWithoutCase("anything", ""));
-    EXPECT_FALSE(containsAsciiWithoutCase("o", "ou"));
-    EXPECT_FALSE(containsAsciiWithoutCase("S.B.S", "sbs"));
-    EXPECT_FALSE(containsAsciiWithoutCase("[{]", "{|}"));  // '{' is not the lower-case '['
+    EXPECT_TRUE(containsAsciiWithoutCase("Movie.Half-SBS", {"3d", "sbs"}));
+    EXPECT_TRUE(containsAsciiWithoutCase("x3D", {"ou", "3d"}));
+    EXPECT_TRUE(containsAsciiWithoutCase("ou", {"ou"}));
+    EXPECT_TRUE(containsAsciiWithoutCase("anything", {""}));
+    EXPECT_TRUE(containsAsciiWithoutCase("", {""}));
+    EXPECT_FALSE(containsAsciiWithoutCase("o", {"ou", "3d"}));
+    EXPECT_FALSE(containsAsciiWithoutCase("S.B.S", {"sbs"}));
+    EXPECT_FALSE(containsAsciiWithoutCase("Movie", {}));
+    EXPECT_FALSE(containsAsciiWithoutCase("[{]", {"{|}"}));  // '{' is not the lower-case '['
 }
 
 TEST(AppendUnique, SkipsItemsWithTheSameFoldedKey) {

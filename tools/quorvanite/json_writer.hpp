@@ -31,10 +31,16 @@ class JsonWriter {
     // The key of the next value in an object: a plain ASCII name that needs no
     // escaping (the tool's keys are all such literals).
     void key(std::string_view name) {
-        separate();
-        out_ += '"';
-        out_.append(name);
-        out_.append("\":", 2);
+        // One step: the comma, the quoted name and the colon.
+        const std::size_t at = out_.size();
+        const std::size_t comma = pendingComma_ ? 1 : 0;
+        out_.resize(at + comma + name.size() + 3);
+        char* write = out_.data() + at;
+        if (comma != 0) *write++ = ',';
+        *write++ = '"';
+        name.copy(write, name.size());
+        write[name.size()] = '"';
+        write[name.size() + 1] = ':';
         pendingComma_ = false;
     }
 

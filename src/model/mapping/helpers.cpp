@@ -39,12 +39,14 @@ bool isAsciiText(std::string_view text) {
     return true;
 }
 
-bool containsAsciiWithoutCase(std::string_view text, std::string_view lowerNeedle) {
-    if (lowerNeedle.size() > text.size()) return false;
-    for (std::size_t i = 0; i + lowerNeedle.size() <= text.size(); ++i) {
-        std::size_t k = 0;
-        while (k < lowerNeedle.size() && lowerAscii(text[i + k]) == lowerNeedle[k]) ++k;
-        if (k == lowerNeedle.size()) return true;
+bool containsAsciiWithoutCase(std::string_view text, std::initializer_list<std::string_view> lowerNeedles) {
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        for (const std::string_view needle : lowerNeedles) {
+            if (needle.size() > text.size() - i) continue;
+            std::size_t k = 0;
+            while (k < needle.size() && lowerAscii(text[i + k]) == needle[k]) ++k;
+            if (k == needle.size()) return true;
+        }
     }
     return false;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,9 @@ bool adjacentAfter(std::string_view name, std::int32_t previousEnd, std::int32_t
 // (the long s as "s", the Kelvin sign as "k").
 bool isAsciiText(std::string_view text);
 
-// The lower-case ASCII needle occurs in the text, ASCII letters compared
-// without case.
-bool containsAsciiWithoutCase(std::string_view text, std::string_view lowerNeedle);
+// One of the lower-case ASCII needles occurs in the text, ASCII letters
+// compared without case; one pass over the text.
+bool containsAsciiWithoutCase(std::string_view text, std::initializer_list<std::string_view> lowerNeedles);
 
 // The folded needle occurs in the folded haystack; an empty needle always does.
 bool containsInsensitive(std::string_view haystack, std::string_view needle);

@@ -211,9 +211,7 @@ void scanStereoscopicLayout(MappingState& state) {
     const auto offset = static_cast<std::size_t>(state.lastTitleEnd);
     const std::string_view rest = state.name.substr(offset);
     // Every layout holds "3d", "sbs" or "ou".
-    if (isAsciiText(rest) && !containsAsciiWithoutCase(rest, "3d") &&
-        !containsAsciiWithoutCase(rest, "sbs") && !containsAsciiWithoutCase(rest, "ou"))
-        return;
+    if (isAsciiText(rest) && !containsAsciiWithoutCase(rest, {"3d", "sbs", "ou"})) return;
     const text::Match found = layout.match(rest);
     if (!found.matched) return;
     info.threeD = true;
