@@ -40,9 +40,9 @@ cmake --build build-asan -j"$jobs"
 require_tests build-asan
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
-tsan_tests='^(BatchSchedule|BatchParserTest|BatchParserConstruction|CBatch)\.|^CPath\.Batch|^quorvanite_cli$'
+tsan_tests='^(BatchSchedule|BatchParserTest|BatchParserConstruction|CBatch|OrderedLines)\.|^CPath\.Batch|^quorvanite_cli$'
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${common[@]}" \
   -DQUORVANITE_SANITIZE=OFF -DQUORVANITE_TSAN=ON
-cmake --build build-tsan -j"$jobs" --target test_api quorvanite_cli quorvanite-encode quorvanite_tiny_model
+cmake --build build-tsan -j"$jobs" --target test_api test_cli_parts quorvanite_cli quorvanite-encode quorvanite_tiny_model
 require_tests build-tsan "$tsan_tests"
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R "$tsan_tests"

@@ -52,14 +52,21 @@ std::size_t winningClass(const std::vector<float>& distribution) {
 
 void fillSpans(Analysis& analysis, std::string_view name, const EncodedName& encoded,
                const Prediction& prediction, const std::vector<std::string>& spanTypes) {
-    const std::vector<std::int32_t> offsets = characterOffsets(name);
+    // In an ASCII name (most names) every byte is a character, so the
+    // offsets are the indices themselves and need no table.
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
+    const std::vector<std::int32_t> offsets = ascii ? std::vector<std::int32_t>() : characterOffsets(name);
     // The encoder decodes by the same rule, so indices never pass the last
     // offset; clamping only keeps a foreign prediction from reading past it.
-    const auto offsetAt = [&offsets](std::int32_t index) {
-        const auto last = static_cast<std::int32_t>(offsets.size()) - 1;
-        return offsets[static_cast<std::size_t>(std::clamp(index, 0, last))];
+    const auto last =
+        ascii ? static_cast<std::int32_t>(name.size()) : static_cast<std::int32_t>(offsets.size()) - 1;
+    const auto offsetAt = [&offsets, ascii, last](std::int32_t index) {
+        const std::int32_t clamped = std::clamp(index, 0, last);
+        return ascii ? clamped : offsets[static_cast<std::size_t>(clamped)];
     };
-    for (const PredictedSpan& predicted : Segmenter::spans(encoded, prediction)) {
+    const std::vector<PredictedSpan> predictedSpans = Segmenter::spans(encoded, prediction);
+    analysis.spans.reserve(predictedSpans.size());
+    for (const PredictedSpan& predicted : predictedSpans) {
         if (predicted.type < 0 || static_cast<std::size_t>(predicted.type) >= spanTypes.size()) continue;
         SegmentedSpan span;
         span.typeName = spanTypes[static_cast<std::size_t>(predicted.type)];

@@ -60,7 +60,7 @@ bool sameWordToken(std::uint32_t before, std::uint32_t after) {
 // less the part of a word token that the edge would cut (unless that token
 // starts the name), and then no further than the first networkWindowTokens
 // word tokens.
-std::size_t windowEnd(std::span<const std::uint32_t> c) {
+std::size_t windowEnd(std::span<const std::uint32_t> c, std::vector<TokenRange>& tokens) {
     std::size_t end = c.size();
     if (end > networkWindowCodePoints) {
         end = networkWindowCodePoints;
@@ -68,7 +68,6 @@ std::size_t windowEnd(std::span<const std::uint32_t> c) {
         if (end == 0) end = networkWindowCodePoints;
     }
     if (end <= networkWindowTokens) return end;  // too short to hold more tokens than that
-    std::vector<TokenRange> tokens;
     cutWordTokens(c.first(end), tokens);
     return tokens.size() > networkWindowTokens ? static_cast<std::size_t>(tokens[networkWindowTokens].start)
                                                : end;
@@ -140,32 +139,39 @@ std::optional<EncodedName> SegmenterEncoder::encode(std::string_view name) {
 
 std::optional<EncodedName> SegmenterEncoder::encode(std::string_view name,
                                                     preprocessing::ExpandedBags* expandedOut) {
+    EncodedName encoded;
+    if (!encodeInto(name, encoded, expandedOut)) return std::nullopt;
+    return encoded;
+}
+
+bool SegmenterEncoder::encodeInto(std::string_view name, EncodedName& encoded,
+                                  preprocessing::ExpandedBags* expandedOut) {
     using Clock = std::chrono::steady_clock;
     const bool timed = stageTimings();
     const auto now = [timed] { return timed ? Clock::now() : Clock::time_point{}; };
     const auto t0 = now();
     preprocessing::CjDecision decision;
-    if (!preprocessor_.decode(name, codePoints_, nullptr)) return std::nullopt;
-    codePoints_.resize(windowEnd(codePoints_));
+    if (!preprocessor_.decode(name, codePoints_, nullptr)) return false;
+    codePoints_.resize(windowEnd(codePoints_, tokens_));
     const auto t1 = now();
     preprocessor_.route(codePoints_, routes_, nullptr, &decision);
     const auto t2 = now();
     preprocessor_.emit(codePoints_, routes_, bags_, nullptr, nullptr);
     const auto t3 = now();
-    preprocessing::ExpandedBags expanded = preprocessor_.expand(bags_);
+    preprocessor_.expandInto(bags_, expanded_);
+    const preprocessing::ExpandedBags& expanded = expanded_;
 
-    EncodedName encoded;
-    encoded.codePoints = codePoints_;
+    encoded.codePoints.assign(codePoints_.begin(), codePoints_.end());
     const std::size_t n = expanded.bags.size();
-    if (n == 0) return std::nullopt;
+    if (n == 0) return false;
     encoded.characterIds.resize(n);
     encoded.scriptIds.resize(n);
     encoded.caseIds.resize(n);
 
     // groupStarts[c + 1] is the first expanded bag of code point c; the
     // begin and end bags form the first and last groups.
-    std::vector<std::int32_t> groupStarts;
-    groupStarts.reserve(bags_.size());
+    std::vector<std::int32_t>& groupStarts = groupStarts_;
+    groupStarts.clear();
     for (std::size_t i = 0; i < n; ++i) {
         const bool firstPiece = i == 0 || expanded.sources[i] != expanded.sources[i - 1];
         if (firstPiece) groupStarts.push_back(static_cast<std::int32_t>(i));
@@ -174,14 +180,14 @@ std::optional<EncodedName> SegmenterEncoder::encode(std::string_view name,
         encoded.scriptIds[i] = ids.script;
         encoded.caseIds[i] = ids.caseId;
     }
-    if (groupStarts.size() < 2) return std::nullopt;
+    if (groupStarts.size() < 2) return false;
     const std::span<const std::int32_t> firstBagOf(groupStarts.data() + 1, groupStarts.size() - 2);
 
-    cutWordTokens(codePoints_, encoded.tokenRanges);
-    const std::size_t tokenCount = encoded.tokenRanges.size();
+    cutWordTokens(codePoints_, tokens_);
+    const std::size_t tokenCount = tokens_.size();
     encoded.noToken = static_cast<std::int32_t>(std::max<std::size_t>(1, tokenCount));
     encoded.tokenOfCharacter.assign(n, encoded.noToken);
-    encoded.tokenAnchors.reserve(tokenCount);
+    encoded.tokenAnchors.clear();
 
     // Each token takes the bags from the first bag of the code point after
     // the previous token up to the first bag of its own last code point, so
@@ -189,8 +195,8 @@ std::optional<EncodedName> SegmenterEncoder::encode(std::string_view name,
     std::size_t kept = 0;
     std::size_t previousEnd = 0;
     for (std::size_t u = 0; u < tokenCount; ++u) {
-        const auto start = static_cast<std::size_t>(encoded.tokenRanges[u].start);
-        const auto end = static_cast<std::size_t>(encoded.tokenRanges[u].end);
+        const auto start = static_cast<std::size_t>(tokens_[u].start);
+        const auto end = static_cast<std::size_t>(tokens_[u].end);
         if (start >= firstBagOf.size()) break;
         const std::int32_t lower = previousEnd < firstBagOf.size() ? firstBagOf[previousEnd] : 0;
         const std::int32_t upper = firstBagOf[std::min(end, firstBagOf.size()) - 1];
@@ -200,15 +206,15 @@ std::optional<EncodedName> SegmenterEncoder::encode(std::string_view name,
         previousEnd = end;
         kept = u + 1;
     }
-    encoded.tokenRanges.resize(kept);
+    encoded.tokenRanges.assign(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(kept));
 
     const auto t4 = now();
     encoded.routeMicros = microsBetween(t1, t2);
     encoded.emitMicros = microsBetween(t2, t3);
     encoded.encodeMicros = microsBetween(t0, t4);
     encoded.decision = decision;
-    if (expandedOut != nullptr) *expandedOut = std::move(expanded);
-    return encoded;
+    if (expandedOut != nullptr) *expandedOut = expanded;
+    return true;
 }
 
 }  // namespace quorvanite::model

@@ -53,6 +53,11 @@ class QUORVANITE_API SegmenterEncoder {
     // The same, also handing out the expanded bags the identifiers were read
     // from (for tools that show the network's input).
     std::optional<EncodedName> encode(std::string_view name, preprocessing::ExpandedBags* expanded);
+    // The same into `encoded`, whose vectors keep their capacity from call to
+    // call, so that a caller encoding name after name allocates nothing once
+    // its buffers have grown; false (and `encoded` unspecified) when refused.
+    bool encodeInto(std::string_view name, EncodedName& encoded,
+                    preprocessing::ExpandedBags* expanded = nullptr);
 
     preprocessing::CharacterPreprocessor& preprocessor() { return preprocessor_; }
 
@@ -61,6 +66,11 @@ class QUORVANITE_API SegmenterEncoder {
     std::vector<std::uint32_t> codePoints_;
     std::vector<preprocessing::Route> routes_;
     std::vector<preprocessing::TokenBag> bags_;
+    // Scratch of every call: the expanded bags, the first expanded bag of every
+    // code point's group, the word tokens.
+    preprocessing::ExpandedBags expanded_;
+    std::vector<std::int32_t> groupStarts_;
+    std::vector<TokenRange> tokens_;
 };
 
 // Identifiers of one expanded bag for the network's embedding tables.

@@ -49,18 +49,18 @@ class NameSegmenter::Implementation {
         : encoder(encoderModelsIn(directory)), segmenter(shared.segmenter) {}
 
     Analysis analyze(std::string_view name) {
-        const std::optional<EncodedName> encoded = encoder.encode(name);
-        if (!encoded) return Analysis{};
+        if (!encoder.encodeInto(name, encoded)) return Analysis{};
         AnalysisInputs inputs;
         inputs.spanTypes = &segmenter.spanTypes();
         inputs.globalFields = &segmenter.globalFields();
         inputs.before = profileCounters();
-        const Prediction prediction = segmenter.run(*encoded);
+        const Prediction prediction = segmenter.run(encoded);
         inputs.after = profileCounters();
-        return assembleAnalysis(name, *encoded, prediction, inputs);
+        return assembleAnalysis(name, encoded, prediction, inputs);
     }
 
     SegmenterEncoder encoder;
+    EncodedName encoded;  // reused name after name, so its buffers stay grown
     Segmenter segmenter;  // shares the prepared network with every copy
 };
 

@@ -64,6 +64,7 @@ bool isAscii(std::string_view text) {
 
 struct Regex::Impl {
     pcre2_code* code = nullptr;
+    bool jitted = false;  // JIT compilation succeeded
 
     ~Impl() { pcre2_code_free(code); }
 
@@ -96,7 +97,7 @@ Regex::Regex(std::string_view pattern, RegexOptions options) : impl_(std::make_u
             std::to_string(errorOffset) + " in: " + std::string(pattern));
     }
     // Without JIT support (or on a JIT failure) matching runs in the interpreter.
-    pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE);
+    impl_->jitted = pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE) == 0;
 }
 
 Regex::Regex(std::string_view pattern, bool caseInsensitive)
@@ -114,9 +115,15 @@ Match Regex::match(std::string_view subject, std::size_t start) const {
 
     pcre2_match_data* data = Impl::threadMatchData();
     const char* bytes = subject.data() != nullptr ? subject.data() : kEmptySubject;
-    const uint32_t options = isAscii(subject) ? PCRE2_NO_UTF_CHECK : 0;
-    const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(bytes), subject.size(), start,
-                               options, data, boundedMatchContext());
+    // An ASCII subject goes straight to the JIT code: pcre2_match would only
+    // add its checks of the arguments (made above) and of UTF-8 (not needed).
+    const bool ascii = isAscii(subject);
+    const auto* const units = reinterpret_cast<PCRE2_SPTR>(bytes);
+    const int rc =
+        ascii && impl_->jitted
+            ? pcre2_jit_match(impl_->code, units, subject.size(), start, 0, data, boundedMatchContext())
+            : pcre2_match(impl_->code, units, subject.size(), start, ascii ? PCRE2_NO_UTF_CHECK : 0, data,
+                          boundedMatchContext());
     // No match, or a limit reached (PCRE2_ERROR_MATCHLIMIT, _DEPTHLIMIT,
     // _HEAPLIMIT): either way nothing matched.
     if (rc < 0) return result;

@@ -359,3 +359,50 @@ TEST(EncoderRobustness, RandomBytesEveryScriptAndLongestNames) {
 
 }  // namespace
 }  // namespace quorvanite::model
+
+namespace quorvanite::model {
+namespace {
+
+bool sameEncoding(const EncodedName& a, const EncodedName& b) {
+    return a.characterIds == b.characterIds && a.scriptIds == b.scriptIds && a.caseIds == b.caseIds &&
+           a.tokenOfCharacter == b.tokenOfCharacter && a.noToken == b.noToken &&
+           a.tokenAnchors == b.tokenAnchors && rangesOf(a) == rangesOf(b) && a.codePoints == b.codePoints &&
+           a.decision.evaluated == b.decision.evaluated && a.decision.japanese == b.decision.japanese &&
+           a.decision.probability == b.decision.probability;
+}
+
+// One EncodedName reused name after name, as the name segmenter does, must
+// hold exactly what a fresh encoding holds: nothing of a longer name before
+// it may remain, whether the names grow, shrink, split bags or pass the window.
+TEST(EncoderReuse, EncodingIntoOneValueEqualsFreshEncodings) {
+    TempDir dir;
+    SegmenterEncoder reused(fixtureModels(dir));
+    SegmenterEncoder fresh(fixtureModels(dir));
+    const std::string names[] = {
+        "The.Show.S01E02.1080p.WEB-DL.DDP5.1.H.264-GRP",
+        "",
+        "Ab.12",
+        "\xE6\xBC\xA2\xE5\xAD\x97 ab 12 \xE6\xBC\xA2",
+        std::string(1500, 'a') + " b",
+        std::string(600, '1') + std::string(" x y z", 6),
+        "x",
+        "Hello! - World 1920\xC3\x97"
+        "1080",
+        std::string("a\0b", 3),
+        "Movie (2019)",
+    };
+    EncodedName into;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const std::string& name : names) {
+            const auto expected = fresh.encode(name);
+            const bool encoded = reused.encodeInto(name, into);
+            ASSERT_EQ(encoded, expected.has_value()) << name.substr(0, 40);
+            if (encoded) {
+                EXPECT_TRUE(sameEncoding(into, *expected)) << name.substr(0, 40);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvanite::model

@@ -50,6 +50,23 @@ TEST(ContainsInsensitive, ComparesFoldedKeys) {
     EXPECT_FALSE(containsInsensitive("Compl", "complete"));
 }
 
+TEST(AsciiChecks, AsciiTextAndNeedlesWithoutCase) {
+    EXPECT_TRUE(isAsciiText(""));
+    EXPECT_TRUE(isAsciiText("Movie.2019.1080p\x7f"));
+    EXPECT_FALSE(
+        isAsciiText("Movie.\xC5\xBF"
+                    "01"));  // the long s
+    EXPECT_TRUE(containsAsciiWithoutCase("Movie.Half-SBS", {"3d", "sbs"}));
+    EXPECT_TRUE(containsAsciiWithoutCase("x3D", {"ou", "3d"}));
+    EXPECT_TRUE(containsAsciiWithoutCase("ou", {"ou"}));
+    EXPECT_TRUE(containsAsciiWithoutCase("anything", {""}));
+    EXPECT_TRUE(containsAsciiWithoutCase("", {""}));
+    EXPECT_FALSE(containsAsciiWithoutCase("o", {"ou", "3d"}));
+    EXPECT_FALSE(containsAsciiWithoutCase("S.B.S", {"sbs"}));
+    EXPECT_FALSE(containsAsciiWithoutCase("Movie", {}));
+    EXPECT_FALSE(containsAsciiWithoutCase("[{]", {"{|}"}));  // '{' is not the lower-case '['
+}
+
 TEST(AppendUnique, SkipsItemsWithTheSameFoldedKey) {
     std::vector<std::string> items;
     appendUnique(items, "eng");

@@ -361,6 +361,26 @@ TEST(NameFamilies, TheWholeNameScanReadsMoreMarkerForms) {
         EXPECT_EQ(episode->text, c.episodeText);
         EXPECT_FLOAT_EQ(season->confidence, 1.0f);
     }
+    // The scan skips its patterns when an ASCII name has no "s" before a digit
+    // and no digit, "x", digit; any case of those letters still reads, and a
+    // name with other characters is always matched in full (the long s
+    // matches "s" without case).
+    const ScanCase skippedOnlyWhenAbsent[] = {
+        {"Show.s01e02.720p", 1, 2, "s01", "e02"},
+        {"Show 2X05 Title", 2, 5, "2", "05"},
+        {"Show.\xC5\xBF"
+         "03e04",
+         3, 4,
+         "\xC5\xBF"
+         "03",
+         "e04"},
+    };
+    for (const ScanCase& c : skippedOnlyWhenAbsent) {
+        SCOPED_TRACE(std::string(c.name));
+        const ReleaseInfo info = mapped(c.name, {{SpanType::main, c.name.substr(0, 4)}});
+        EXPECT_EQ(info.season, c.season);
+        EXPECT_EQ(info.episode, c.episode);
+    }
     // Frame sizes, lower-case glued letters and a lone season word read nothing.
     for (std::string_view name :
          {"Movie 1920x1080 x264", "Movie 720x480", "Movie 2048x858", "Shows01e02", "Show Season 2 720p"}) {

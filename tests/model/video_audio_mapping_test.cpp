@@ -245,6 +245,28 @@ TEST(TagMapping, ChecksumsAndThreeDMarksInChecksumSpans) {
     EXPECT_TRUE(junk.origins.front().unresolved);
 }
 
+// The layout scan after the title skips its pattern for an ASCII rest
+// without "3d", "sbs" or "ou", in any case; a rest with other characters is
+// always matched (the long s matches "s" without case).
+TEST(TagMapping, StereoscopicLayoutsAfterTheTitle) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"Movie.2019.HSBS.1080p", true},
+        {"Movie.2019.half-sbs", true},
+        {"Movie.Full.OU.x264", true},
+        {"Movie.3d.BluRay", true},
+        {"Movie.2019.1080p.x264", false},
+        {"Movie.House.2019", false},
+        {"Movie.Half.\xC5\xBF"
+         "BS",
+         true},
+    };
+    for (const auto& [name, threeD] : cases) {
+        SCOPED_TRACE(std::string(name));
+        const ReleaseInfo info = mapped(name, {{SpanType::main, "Movie"}});
+        EXPECT_EQ(info.threeD, threeD);
+    }
+}
+
 TEST(TagMapping, TheLastContainerDecidesTheMedium) {
     const ReleaseInfo video = mapped("Movie.mkv", {{SpanType::fileExtension, "mkv"}});
     EXPECT_EQ(video.container, "mkv");

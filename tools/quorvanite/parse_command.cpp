@@ -2,17 +2,17 @@
 
 #include <unistd.h>
 
-#include <future>
+#include <algorithm>
 #include <memory>
-#include <span>
 #include <string_view>
-#include <utility>
+#include <thread>
+#include <vector>
 
 #include "guessit_json.hpp"
 #include "line_reader.hpp"
+#include "ordered_lines.hpp"
 #include "output.hpp"
 #include "progress.hpp"
-#include "quorvanite/batch.hpp"
 #include "quorvanite/parser.hpp"
 #include "quorvanite/text/unicode.hpp"
 #include "record_json.hpp"
@@ -22,126 +22,104 @@ namespace quorvanite::cli {
 namespace {
 
 constexpr std::size_t kFlushBytes = 1 << 20;
-constexpr std::size_t kNamesPerWorker = 256;
 
-// One parser on the calling thread, or a batch parser with its workers.
-class Engine {
-  public:
-    explicit Engine(const ParseOptions& options) : paths_(options.paths) {
-        if (options.threads) {
-            batch_ = std::make_unique<BatchParser>(options.modelDirectory, *options.threads);
-        } else {
-            single_ = std::make_unique<Parser>(options.modelDirectory);
-        }
-    }
+// Worker threads for --threads N; 0 picks the count as the batch parser
+// does: one up to three hardware threads (the calling program and the system
+// keep the others busy), half of them beyond.
+std::size_t workerCount(int requested) {
+    if (requested > 0) return static_cast<std::size_t>(requested);
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    return hardware <= 3 ? 1 : hardware / 2;
+}
 
-    std::size_t workers() const { return batch_ ? batch_->threads() : 1; }
+// One name's line.
+void appendLine(std::string& out, const ParseOptions& options, Parser& parser, std::string_view name) {
+    // A blank line stands for no name: it keeps its place in the output, but
+    // what the network guesses for no text is left out.
+    const ParseResult result = text::trimmed(name).empty() ? ParseResult{}
+                               : options.paths             ? parser.parsePath(name)
+                                                           : parser.parse(name);
+    if (options.analysis)
+        appendAnalysisJson(out, name, result);
+    else if (options.guessit)
+        appendJsonLine(out, guessitJson(result.info));
+    else
+        appendRecordJson(out, name, result, options.origins);
+}
 
-    std::vector<ParseResult> parse(std::span<const std::string> names) {
-        if (batch_) return paths_ ? batch_->parsePaths(names) : batch_->parse(names);
-        std::vector<ParseResult> results;
-        results.reserve(names.size());
-        for (const std::string& name : names)
-            results.push_back(paths_ ? single_->parsePath(name) : single_->parse(name));
-        return results;
-    }
-
-  private:
-    bool paths_;
-    std::unique_ptr<Parser> single_;
-    std::unique_ptr<BatchParser> batch_;
-};
-
+// Parses the names in input order and writes their lines to standard
+// output: on the calling thread, or on worker threads that each have their
+// own parser over one shared network.
 class Writer {
   public:
-    Writer(const ParseOptions& options, Engine& engine) : options_(options), engine_(engine) {}
-
-    // Parses the pending names; their lines are written in order. With
-    // worker threads the batch is parsed in the background while the lines
-    // of the batch before it are written and more names are read.
-    void drain(std::vector<std::string>& pending) {
-        if (pending.empty()) return;
-        if (engine_.workers() == 1 && !inFlight_.valid()) {
-            write(pending, engine_.parse(pending));
-            pending.clear();
-            return;
-        }
-        // The batch in flight reads its names until it is done.
-        std::vector<ParseResult> previous = inFlight_.valid() ? inFlight_.get() : std::vector<ParseResult>{};
-        std::vector<std::string> previousNames = std::move(parsingNames_);
-        parsingNames_ = std::move(pending);
-        pending.clear();
-        const std::span<const std::string> names(parsingNames_);
-        inFlight_ = std::async(std::launch::async, [this, names] { return engine_.parse(names); });
-        write(previousNames, previous);
+    explicit Writer(const ParseOptions& options)
+        : options_(options), first_(std::make_unique<Parser>(options.modelDirectory)) {
+        const std::size_t workers = options.threads ? workerCount(*options.threads) : 1;
+        if (workers == 1) return;
+        // The first worker takes the parser that loaded the network; the
+        // others build theirs over it on their own threads, reading only the
+        // preprocessing files, while the first already parses.
+        parsers_.resize(workers);
+        parsers_[0] = std::move(first_);
+        lines_ = std::make_unique<OrderedLines>(
+            workers,
+            [this](std::size_t worker) {
+                if (worker != 0)
+                    parsers_[worker] = std::make_unique<Parser>(options_.modelDirectory, *parsers_[0]);
+            },
+            [this](std::size_t worker, std::string_view name, std::string& out) {
+                appendLine(out, options_, *parsers_[worker], name);
+            });
     }
 
-    // Writes whatever is still being parsed, then the output so far.
+    void add(std::string_view name) {
+        if (lines_) {
+            lines_->add(name, out_);
+            progress_.update(lines_->collected());
+        } else {
+            appendLine(out_, options_, *first_, name);
+            progress_.update(++done_);
+        }
+        if (out_.size() >= kFlushBytes) tools::writeStandardOutput(out_);
+    }
+
+    // Writes the lines of every name added so far.
     void flush() {
-        if (inFlight_.valid()) {
-            const std::vector<ParseResult> results = inFlight_.get();
-            write(parsingNames_, results);
-            parsingNames_.clear();
+        if (lines_) {
+            lines_->finish(out_);
+            progress_.update(lines_->collected());
         }
         tools::writeStandardOutput(out_);
     }
 
   private:
-    void write(const std::vector<std::string>& names, const std::vector<ParseResult>& results) {
-        const ParseResult nothing;
-        for (std::size_t i = 0; i < results.size(); ++i) {
-            // A blank line stands for no name: it keeps its place in the
-            // output, but what the network guesses for no text is left out.
-            const ParseResult& result = text::trimmed(names[i]).empty() ? nothing : results[i];
-            appendJsonLine(out_, options_.analysis  ? analysisJson(names[i], result)
-                                 : options_.guessit ? guessitJson(result.info)
-                                                    : recordJson(names[i], result, options_.origins));
-            if (out_.size() >= kFlushBytes) tools::writeStandardOutput(out_);
-        }
-        done_ += results.size();
-        progress_.update(done_);
-    }
-
     const ParseOptions& options_;
-    Engine& engine_;
+    std::unique_ptr<Parser> first_;                 // without worker threads
+    std::vector<std::unique_ptr<Parser>> parsers_;  // one per worker
+    std::unique_ptr<OrderedLines> lines_;           // with worker threads only
     Progress progress_;
     std::string out_;
     std::size_t done_ = 0;
-    std::vector<std::string> parsingNames_;  // the names of the batch in flight
-    std::future<std::vector<ParseResult>> inFlight_;
 };
 
 }  // namespace
 
 void runParse(const ParseOptions& options) {
-    Engine engine(options);
-    Writer writer(options, engine);
-    std::vector<std::string> pending;
+    Writer writer(options);
     if (!options.names.empty()) {
-        const std::size_t chunk = kNamesPerWorker * engine.workers();
-        for (const std::string& name : options.names) {
-            pending.push_back(name);
-            if (pending.size() >= chunk) writer.drain(pending);
-        }
-        writer.drain(pending);
+        for (const std::string& name : options.names) writer.add(name);
         writer.flush();
         return;
     }
 
     // Whatever has been read is answered before the reader waits for more,
     // so a caller can send one name at a time and read its line back.
-    tools::LineReader reader(STDIN_FILENO, [&] {
-        writer.drain(pending);
-        writer.flush();
-    });
-    const std::size_t chunk = kNamesPerWorker * engine.workers();
+    tools::LineReader reader(STDIN_FILENO, [&] { writer.flush(); });
     std::string_view line;
     while (reader.next(line)) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        pending.emplace_back(line);
-        if (pending.size() >= chunk) writer.drain(pending);
+        writer.add(line);
     }
-    writer.drain(pending);
     writer.flush();
 }
 

@@ -11,7 +11,7 @@ namespace quorvanite::cli {
 struct ParseOptions {
     std::string modelDirectory;
     std::vector<std::string> names;  // read standard input when empty
-    std::optional<int> threads;      // through the batch parser when given; 0 is automatic
+    std::optional<int> threads;      // worker threads when given; 0 is automatic
     bool origins = false;
     bool guessit = false;   // guessit's keys and spellings instead of the record's
     bool paths = false;     // each name is a file path (Parser::parsePath)

@@ -1,26 +1,15 @@
 #include "record_json.hpp"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "json_writer.hpp"
 
 namespace quorvanite::cli {
 
 namespace {
-
-// A float as the shortest decimal that reads back as the same float, so that
-// 0.98f is written 0.98 and not 0.9800000190734863. JSON has no NaN.
-Json decimal(float value) {
-    if (!std::isfinite(value)) return nullptr;
-    char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
-    if (error != std::errc()) return static_cast<double>(value);
-    *end = '\0';
-    return std::strtod(buffer, nullptr);
-}
 
 // Keys of the verdict classes, as the vocabulary spells them.
 const char* contentKey(ContentKind value) {
@@ -64,40 +53,60 @@ const char* adultKey(AdultKind value) {
     return value == AdultKind::no ? "false" : value == AdultKind::yes ? "true" : "";
 }
 
-void text(Json& json, const char* key, std::string_view value) {
-    if (!value.empty()) json[key] = value;
+void text(JsonWriter& json, const char* key, std::string_view value) {
+    if (value.empty()) return;
+    json.key(key);
+    json.string(value);
 }
 
-void number(Json& json, const char* key, const std::optional<std::int32_t>& value) {
-    if (value) json[key] = *value;
+void number(JsonWriter& json, const char* key, const std::optional<std::int32_t>& value) {
+    if (!value) return;
+    json.key(key);
+    json.integer(*value);
 }
 
-void flag(Json& json, const char* key, bool value) {
-    if (value) json[key] = true;
+void flag(JsonWriter& json, const char* key, bool value) {
+    if (!value) return;
+    json.key(key);
+    json.boolean(true);
 }
 
-void list(Json& json, const char* key, const std::vector<std::string>& values) {
-    if (!values.empty()) json[key] = values;
+template <typename Strings>
+void list(JsonWriter& json, const char* key, const Strings& values) {
+    if (values.empty()) return;
+    json.key(key);
+    json.beginArray();
+    for (const auto& value : values) json.string(value);
+    json.endArray();
 }
 
 // Fields that only origin records carry: the first recorded value, or its
 // text when the value came out empty.
-void fromOrigin(Json& json, const char* key, const ReleaseInfo& info, Field field) {
+void fromOrigin(JsonWriter& json, const char* key, const ReleaseInfo& info, Field field) {
     const FieldOrigin* origin = originOf(info, field);
     if (origin == nullptr) return;
     text(json, key, origin->value.empty() ? origin->text : origin->value);
 }
 
-std::string airDate(const ReleaseDate& date) {
+void airDate(JsonWriter& json, const ReleaseDate& date) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
-    return buffer;
+    json.key("air_date");
+    json.string(buffer);
 }
 
-Json confidences(const ReleaseInfo& info, const Analysis& analysis) {
-    Json json = Json::object();
+// The confidences of the verdicts the network gave, when there are any.
+void confidences(JsonWriter& json, const ReleaseInfo& info, const Analysis& analysis) {
+    bool open = false;
     const auto add = [&](const char* key, const SegmentedField& verdict, float confidence) {
-        if (!verdict.label.empty()) json[key] = decimal(confidence);
+        if (verdict.label.empty()) return;
+        if (!open) {
+            json.key("confidences");
+            json.beginObject();
+            open = true;
+        }
+        json.key(key);
+        json.decimal(confidence);
     };
     add("content_kind", analysis.contentKindVerdict, info.contentConfidence);
     add("adult_kind", analysis.adultVerdict, info.adultConfidence);
@@ -105,37 +114,47 @@ Json confidences(const ReleaseInfo& info, const Analysis& analysis) {
     add("pack_scope", analysis.packScopeVerdict, info.packConfidence);
     add("special_kind", analysis.specialKindVerdict, info.specialConfidence);
     add("anime", analysis.animeVerdict, info.animeConfidence);
-    return json;
+    if (open) json.endObject();
 }
 
-Json originsJson(const ReleaseInfo& info) {
-    Json list = Json::array();
+void originsJson(JsonWriter& json, const ReleaseInfo& info) {
+    json.key("origins");
+    json.beginArray();
     for (const FieldOrigin& origin : info.origins) {
-        Json record;
-        record["field"] = fieldName(origin.field);
-        record["value"] = origin.value;
-        record["text"] = origin.text;
-        record["begin"] = origin.begin;
-        record["end"] = origin.end;
-        record["confidence"] = decimal(origin.confidence);
-        record["unresolved"] = origin.unresolved;
-        list.push_back(std::move(record));
+        json.beginObject();
+        json.key("field");
+        json.string(fieldName(origin.field));
+        json.key("value");
+        json.string(origin.value);
+        json.key("text");
+        json.string(origin.text);
+        json.key("begin");
+        json.integer(origin.begin);
+        json.key("end");
+        json.integer(origin.end);
+        json.key("confidence");
+        json.decimal(origin.confidence);
+        json.key("unresolved");
+        json.boolean(origin.unresolved);
+        json.endObject();
     }
-    return list;
+    json.endArray();
 }
 
 }  // namespace
 
-Json recordJson(std::string_view name, const ParseResult& result, bool origins) {
+void appendRecordJson(std::string& out, std::string_view name, const ParseResult& result, bool origins) {
     const ReleaseInfo& r = result.info;
-    Json json;
-    json["name"] = name;
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("name");
+    json.string(name);
     text(json, "title", r.title);
     list(json, "alternate_title", r.alternativeTitles);
     text(json, "episode_title", r.episodeTitle);
     text(json, "franchise_prefix", r.franchisePrefix);
     number(json, "year", r.year);
-    if (r.airDate.year != 0) json["air_date"] = airDate(r.airDate);
+    if (r.airDate.year != 0) airDate(json, r.airDate);
     number(json, "season", r.season);
     number(json, "season_end", r.seasonEnd);
     number(json, "episode", r.episode);
@@ -148,16 +167,17 @@ Json recordJson(std::string_view name, const ParseResult& result, bool origins) 
     text(json, "platform", r.platform);
     text(json, "codec", label(r.videoCodec));
     if (const FieldOrigin* depth = originOf(r, Field::bitDepth); depth != nullptr && !depth->value.empty())
-        json["bit_depth"] = depth->value;
+        text(json, "bit_depth", depth->value);
     else if (r.tenBit)
-        json["bit_depth"] = "10bit";
+        text(json, "bit_depth", "10bit");
     text(json, "hdr", r.hdr);
-    std::vector<std::string> hdrFormats;
-    if (r.hdr10) hdrFormats.emplace_back("HDR10");
-    if (r.dolbyVision) hdrFormats.emplace_back("DV");
-    if (r.hdr10Plus) hdrFormats.emplace_back("HDR10+");
-    if (r.hlg) hdrFormats.emplace_back("HLG");
-    list(json, "hdr_formats", hdrFormats);
+    std::string_view hdrFormats[4];
+    std::size_t hdrCount = 0;
+    if (r.hdr10) hdrFormats[hdrCount++] = "HDR10";
+    if (r.dolbyVision) hdrFormats[hdrCount++] = "DV";
+    if (r.hdr10Plus) hdrFormats[hdrCount++] = "HDR10+";
+    if (r.hlg) hdrFormats[hdrCount++] = "HLG";
+    list(json, "hdr_formats", std::span<const std::string_view>(hdrFormats, hdrCount));
     text(json, "audio", r.audioCodec);
     text(json, "audio_channels", r.audioChannels);
     text(json, "audio_profile", r.audioProfile);
@@ -166,9 +186,10 @@ Json recordJson(std::string_view name, const ParseResult& result, bool origins) 
     text(json, "subtitle_format", label(r.subtitleFormat));
     text(json, "edition", label(r.edition));
     if (!r.editions.empty()) {
-        Json editions = Json::array();
-        for (EditionKind edition : r.editions) editions.push_back(label(edition));
-        json["editions"] = std::move(editions);
+        json.key("editions");
+        json.beginArray();
+        for (EditionKind edition : r.editions) json.string(label(edition));
+        json.endArray();
     }
     text(json, "release_group", r.releaseGroup);
     list(json, "release_groups", r.releaseGroups);
@@ -177,8 +198,14 @@ Json recordJson(std::string_view name, const ParseResult& result, bool origins) 
     fromOrigin(json, "crc32", r, Field::crc32);
     fromOrigin(json, "site_banner", r, Field::siteBanner);
     fromOrigin(json, "tracker_tag", r, Field::trackerTag);
-    if (r.revision != 1) json["revision"] = r.revision;
-    if (r.realCount != 0) json["real_count"] = r.realCount;
+    if (r.revision != 1) {
+        json.key("revision");
+        json.integer(r.revision);
+    }
+    if (r.realCount != 0) {
+        json.key("real_count");
+        json.integer(r.realCount);
+    }
     flag(json, "proper", r.proper);
     flag(json, "repack", r.repack);
     flag(json, "remux", r.remux);
@@ -202,38 +229,56 @@ Json recordJson(std::string_view name, const ParseResult& result, bool origins) 
     text(json, "numbering_kind", numberingKey(r.numberingKind));
     text(json, "pack_scope", packKey(r.packScope));
     text(json, "special_kind", specialKey(r.specialKind));
-    Json verdictConfidences = confidences(r, result.analysis);
-    if (!verdictConfidences.empty()) json["confidences"] = std::move(verdictConfidences);
-    if (origins) json["origins"] = originsJson(r);
-    return json;
+    confidences(json, r, result.analysis);
+    if (origins) originsJson(json, r);
+    json.endObject();
+    out += '\n';
 }
 
-Json analysisJson(std::string_view name, const ParseResult& result) {
+void appendAnalysisJson(std::string& out, std::string_view name, const ParseResult& result) {
     const Analysis& a = result.analysis;
     const std::string& analysed = result.info.name;  // the trimmed name the offsets refer to
-    Json json;
-    json["name"] = name;
-    json["segmented"] = a.segmented;
-    json["token_count"] = a.tokenCount;
-    Json spans = Json::array();
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("name");
+    json.string(name);
+    json.key("segmented");
+    json.boolean(a.segmented);
+    json.key("token_count");
+    json.integer(a.tokenCount);
+    json.key("spans");
+    json.beginArray();
     for (const SegmentedSpan& span : a.spans) {
-        Json record;
-        record["type"] = spanTypeName(span.type);
-        record["begin"] = span.begin;
-        record["end"] = span.end;
+        json.beginObject();
+        json.key("type");
+        json.string(spanTypeName(span.type));
+        json.key("begin");
+        json.integer(span.begin);
+        json.key("end");
+        json.integer(span.end);
         const bool inside = span.begin >= 0 && span.begin <= span.end &&
                             static_cast<std::size_t>(span.end) <= analysed.size();
-        record["text"] = inside ? analysed.substr(static_cast<std::size_t>(span.begin),
-                                                  static_cast<std::size_t>(span.end - span.begin))
-                                : std::string();
-        record["confidence"] = decimal(span.confidence);
-        spans.push_back(std::move(record));
+        json.key("text");
+        json.string(inside
+                        ? std::string_view(analysed).substr(static_cast<std::size_t>(span.begin),
+                                                            static_cast<std::size_t>(span.end - span.begin))
+                        : std::string_view());
+        json.key("confidence");
+        json.decimal(span.confidence);
+        json.endObject();
     }
-    json["spans"] = std::move(spans);
-    Json verdicts = Json::object();
+    json.endArray();
+    json.key("verdicts");
+    json.beginObject();
     const auto add = [&](const char* key, const SegmentedField& verdict) {
         if (verdict.label.empty()) return;
-        verdicts[key] = {{"label", verdict.label}, {"confidence", decimal(verdict.confidence)}};
+        json.key(key);
+        json.beginObject();
+        json.key("label");
+        json.string(verdict.label);
+        json.key("confidence");
+        json.decimal(verdict.confidence);
+        json.endObject();
     };
     add("content_kind", a.contentKindVerdict);
     add("adult_kind", a.adultVerdict);
@@ -241,18 +286,26 @@ Json analysisJson(std::string_view name, const ParseResult& result) {
     add("pack_scope", a.packScopeVerdict);
     add("special_kind", a.specialKindVerdict);
     add("anime", a.animeVerdict);
-    json["verdicts"] = std::move(verdicts);
+    json.endObject();
     if (a.segmented) {
-        json["chinese_japanese"] = {{"evaluated", a.chineseJapaneseEvaluated},
-                                    {"japanese", a.chineseJapaneseJapanese},
-                                    {"probability", decimal(a.chineseJapaneseProbability)}};
-        json["kernel_path"] = a.kernelPath;
+        json.key("chinese_japanese");
+        json.beginObject();
+        json.key("evaluated");
+        json.boolean(a.chineseJapaneseEvaluated);
+        json.key("japanese");
+        json.boolean(a.chineseJapaneseJapanese);
+        json.key("probability");
+        json.decimal(a.chineseJapaneseProbability);
+        json.endObject();
+        json.key("kernel_path");
+        json.string(a.kernelPath);
     }
-    return json;
+    json.endObject();
+    out += '\n';
 }
 
-void appendJsonLine(std::string& out, const Json& value) {
-    out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+void appendJsonLine(std::string& out, const nlohmann::ordered_json& value) {
+    out += value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     out += '\n';
 }
 

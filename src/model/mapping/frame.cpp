@@ -96,6 +96,9 @@ ReleaseInfo releaseInfoFromAnalysis(std::string_view name, const Analysis& analy
     info.name = std::string(text::trimmed(name));
     if (!analysis.segmented) return info;
     MappingState state(name, info);
+    // About one origin per span and one per verdict: grown once, not moved
+    // string by string at every doubling.
+    info.origins.reserve(analysis.spans.size() + 8);
     applyVerdicts(state, analysis);
     for (const SegmentedSpan& span : analysis.spans) {
         if (span.begin < 0 || span.begin >= span.end || static_cast<std::size_t>(span.end) > name.size()) {

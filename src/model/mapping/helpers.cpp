@@ -25,6 +25,32 @@ bool adjacentAfter(std::string_view name, std::int32_t previousEnd, std::int32_t
     return true;
 }
 
+namespace {
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+bool isAsciiText(std::string_view text) {
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0x80u) != 0) return false;
+    return true;
+}
+
+bool containsAsciiWithoutCase(std::string_view text, std::initializer_list<std::string_view> lowerNeedles) {
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        for (const std::string_view needle : lowerNeedles) {
+            if (needle.size() > text.size() - i) continue;
+            std::size_t k = 0;
+            while (k < needle.size() && lowerAscii(text[i + k]) == needle[k]) ++k;
+            if (k == needle.size()) return true;
+        }
+    }
+    return false;
+}
+
 bool containsInsensitive(std::string_view haystack, std::string_view needle) {
     return text::foldKey(haystack).find(text::foldKey(needle)) != std::string::npos;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,15 @@ std::int32_t integer(std::string_view text);
 // A span beginning at nextBegin follows one that ended at previousEnd with at
 // most three separators (space, "-", ".", "_") between them.
 bool adjacentAfter(std::string_view name, std::int32_t previousEnd, std::int32_t nextBegin);
+
+// Every byte of the text is ASCII. Cheap checks before a regex hold only for
+// such texts: matching without case reads some other letters as ASCII ones
+// (the long s as "s", the Kelvin sign as "k").
+bool isAsciiText(std::string_view text);
+
+// One of the lower-case ASCII needles occurs in the text, ASCII letters
+// compared without case; one pass over the text.
+bool containsAsciiWithoutCase(std::string_view text, std::initializer_list<std::string_view> lowerNeedles);
 
 // The folded needle occurs in the folded haystack; an empty needle always does.
 bool containsInsensitive(std::string_view haystack, std::string_view needle);

@@ -9,6 +9,7 @@
 #include "model/mapping/rules.hpp"
 #include "quorvanite/convert.hpp"
 #include "quorvanite/text/regex.hpp"
+#include "quorvanite/text/unicode.hpp"
 
 namespace quorvanite::model {
 
@@ -204,9 +205,25 @@ void scanWrittenOutSeasonEpisode(MappingState& state) {
     // a frame size (720x480, 2048x858), whose first number is no such season.
     static const text::Regex crossed(
         "(?<![A-Za-z0-9])((\\d{1,2}|19[5-9]\\d|20[0-3]\\d))x((\\d{1,3}))(?![A-Za-z0-9])", true);
-    text::Match match = writtenOut.match(state.name);
-    if (!match.matched) match = glued.match(state.name);
-    if (!match.matched) match = crossed.match(state.name);
+    // In an ASCII name the first two need an "s" before a digit and the last
+    // a digit, an "x" and a digit; most names have neither and skip them.
+    bool seasonLetter = true;
+    bool crossedDigits = true;
+    if (isAsciiText(state.name)) {
+        seasonLetter = crossedDigits = false;
+        const std::string_view n = state.name;
+        for (std::size_t i = 0; i + 1 < n.size(); ++i) {
+            const bool digitNext = text::isAsciiDigit(static_cast<char32_t>(n[i + 1]));
+            if (digitNext && (n[i] == 's' || n[i] == 'S')) seasonLetter = true;
+            if (digitNext && i > 0 && (n[i] == 'x' || n[i] == 'X') &&
+                text::isAsciiDigit(static_cast<char32_t>(n[i - 1])))
+                crossedDigits = true;
+        }
+    }
+    text::Match match;
+    if (seasonLetter) match = writtenOut.match(state.name);
+    if (!match.matched && seasonLetter) match = glued.match(state.name);
+    if (!match.matched && crossedDigits) match = crossed.match(state.name);
     if (match.matched) {
         recordScanned(state, integer(match.captured(2)), match.capturedStart(1), match.capturedEnd(1),
                       integer(match.captured(4)), match.capturedStart(3), match.capturedEnd(3));

@@ -209,7 +209,10 @@ void scanStereoscopicLayout(MappingState& state) {
     static const text::Regex layout(
         R"((?:^|[ ._\-])(3D|(?:Half|Full)[ ._-]?SBS|HSBS|(?:Half|Full)[ ._-]?OU|HOU)(?=$|[ ._\-]))", true);
     const auto offset = static_cast<std::size_t>(state.lastTitleEnd);
-    const text::Match found = layout.match(state.name.substr(offset));
+    const std::string_view rest = state.name.substr(offset);
+    // Every layout holds "3d", "sbs" or "ou".
+    if (isAsciiText(rest) && !containsAsciiWithoutCase(rest, {"3d", "sbs", "ou"})) return;
+    const text::Match found = layout.match(rest);
     if (!found.matched) return;
     info.threeD = true;
     state.builder.record(Field::threeD, "yes",

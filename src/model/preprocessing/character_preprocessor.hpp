@@ -89,6 +89,8 @@ class QUORVANITE_API CharacterPreprocessor {
               std::vector<TokenBag>& bags, Counters* counters, std::vector<ContextualTrace>* traces) const;
     // Splits every bag with several letters into one bag per letter.
     ExpandedBags expand(std::span<const TokenBag> bags) const;
+    // The same into `expanded`, whose capacity is reused.
+    void expandInto(std::span<const TokenBag> bags, ExpandedBags& expanded) const;
 
     bool processOne(std::string_view name, std::vector<TokenBag>& bags, Counters* counters);
     ProcessedName process(std::string_view name);

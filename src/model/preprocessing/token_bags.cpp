@@ -246,6 +246,13 @@ void CharacterPreprocessor::emit(std::span<const std::uint32_t> codePoints, std:
 
 ExpandedBags CharacterPreprocessor::expand(std::span<const TokenBag> bags) const {
     ExpandedBags expanded;
+    expandInto(bags, expanded);
+    return expanded;
+}
+
+void CharacterPreprocessor::expandInto(std::span<const TokenBag> bags, ExpandedBags& expanded) const {
+    expanded.bags.clear();
+    expanded.sources.clear();
     expanded.bags.reserve(2 * bags.size());
     expanded.sources.reserve(2 * bags.size());
     for (std::size_t j = 0; j < bags.size(); ++j) {
@@ -271,7 +278,6 @@ ExpandedBags CharacterPreprocessor::expand(std::span<const TokenBag> bags) const
             expanded.sources.push_back(source);
         }
     }
-    return expanded;
 }
 
 bool CharacterPreprocessor::processOne(std::string_view name, std::vector<TokenBag>& bags,
