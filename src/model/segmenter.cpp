@@ -308,7 +308,12 @@ void Segmenter::spans(const EncodedName& encoded, const Prediction& prediction,
         std::fill_n(sums, K, 0.0f);
         for (std::size_t t = s; t < e; ++t) {
             const std::vector<float>& types = prediction.types[t];
-            for (std::size_t k = 0; k < K && k < types.size(); ++k) sums[k] += types[k];
+            const std::size_t count = std::min(K, types.size());
+            // Each sum adds its own column, four columns at a time.
+            std::size_t k = 0;
+            for (; k + 4 <= count; k += 4)
+                _mm_storeu_ps(sums + k, _mm_add_ps(_mm_loadu_ps(sums + k), _mm_loadu_ps(types.data() + k)));
+            for (; k < count; ++k) sums[k] += types[k];
         }
         std::size_t best = 0;
         for (std::size_t k = 1; k < K; ++k)
