@@ -108,6 +108,11 @@ HdrMatch hdrValue(std::string_view text) {
 }
 
 SpellingMatch bitDepthIn(std::string_view text) {
+    // Every spelling above and the bare number hold "10", "12" or "8"; most
+    // video spans hold none, and this skips their nine expressions.
+    if (text.find("10") == std::string_view::npos && text.find("12") == std::string_view::npos &&
+        text.find('8') == std::string_view::npos)
+        return {};
     SpellingMatch m = firstMatch(text, bitDepthSpellings());
     if (!m.label.empty()) return m;
     // A span that is nothing but the number of bits.

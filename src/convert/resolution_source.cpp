@@ -168,11 +168,34 @@ ResolutionTier tierOf(std::int32_t lines) {
 
 // Upper case without brackets and separators, and without a trailing scan
 // size, so that BluRay.1080p and blu-ray both read BLURAY.
+// Removes a trailing scan size (1080P, 576PI) from an upper-cased ASCII
+// token without a line break: the last three or four digits before a final
+// P or PI, as the expression in cleanedSourceToken reads them.
+void eraseTrailingScanSize(std::string& c) {
+    std::size_t letters = 0;
+    if (c.ends_with('P'))
+        letters = 1;
+    else if (c.ends_with("PI"))
+        letters = 2;
+    else
+        return;
+    const std::size_t end = c.size() - letters;
+    std::size_t digits = 0;
+    while (digits < 4 && digits < end && c[end - 1 - digits] >= '0' && c[end - 1 - digits] <= '9') ++digits;
+    if (digits >= 3) c.erase(end - digits, digits + letters);
+}
+
 std::string cleanedSourceToken(std::string_view token) {
     static const text::Regex trailingScanSize(R"(\d{3,4}PI?$)", true);
     std::string c = text::asciiUpper(token);
     eraseCharacters(c, "[](){} ._-");
-    return eraseMatches(c, trailingScanSize);
+    // Other digits and letters, and the end before a final line break, are
+    // the expression's to read.
+    const bool plain = std::all_of(
+        c.begin(), c.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80 && ch != '\n'; });
+    if (!plain) return eraseMatches(c, trailingScanSize);
+    eraseTrailingScanSize(c);
+    return c;
 }
 
 // Disc spellings, sorted for binary search.

@@ -93,7 +93,58 @@ NumberAt firstNumber(const text::Regex& regex, std::string_view text, int number
     return {};
 }
 
+// Whether an ASCII text could hold a season word in either place: a
+// leading word at a word start followed by separators and a digit, or a
+// trailing word with no letter after it. Every ASCII spelling of the word lists
+// above is here; text with any other byte is left to the expressions, whose
+// caseless matching also takes letters such as the long s and the Kelvin sign.
+// Most names hold none, and this scan costs far less than the two expressions.
+bool mayHoldSeasonWord(std::string_view text) {
+    static constexpr std::string_view leadingWords[] = {
+        "season",    "seasons",    "saison",  "saisons", "staffel", "staffeln", "stagioni", "stagione",
+        "temporada", "temporadas", "sezonul", "sezonu",  "sezony",  "sezon",    "sez",      "seizoen",
+        "sasong",    "saeson",     "sesong",  "kausi",   "series",  "sn",       "se"};
+    static constexpr std::string_view trailingWords[] = {"season",  "seasons",  "saison",    "saisons",
+                                                         "staffel", "stagione", "temporada", "temporadas",
+                                                         "sezonu",  "sezon",    "sez",       "seizoen"};
+    const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+    const auto letter = [&lower](char c) { return lower(c) >= 'a' && lower(c) <= 'z'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto wordAt = [&](std::size_t at, std::string_view word) {
+        if (text.size() - at < word.size()) return false;
+        for (std::size_t k = 0; k < word.size(); ++k)
+            if (lower(text[at + k]) != word[k]) return false;
+        return true;
+    };
+    bool anyDigit = false;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+        anyDigit = anyDigit || digit(c);
+    }
+    if (!anyDigit) return false;  // both forms need a number
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char first = lower(text[at]);
+        if (first != 's' && first != 't' && first != 'k') continue;
+        if (at == 0 || !letter(text[at - 1])) {
+            for (const std::string_view word : leadingWords) {
+                if (!wordAt(at, word)) continue;
+                std::size_t next = at + word.size();
+                while (next < text.size() && (text[next] == ' ' || text[next] == '.' || text[next] == '_' ||
+                                              text[next] == ':' || text[next] == '-'))
+                    ++next;
+                if (next < text.size() && digit(text[next])) return true;
+            }
+        }
+        for (const std::string_view word : trailingWords) {
+            const std::size_t end = at + word.size();
+            if (wordAt(at, word) && (end == text.size() || !letter(text[end]))) return true;
+        }
+    }
+    return false;
+}
+
 NumberAt seasonIn(std::string_view text) {
+    if (!mayHoldSeasonWord(text)) return {};
     static const text::Regex leading(QV_BEFORE QV_SEASON_WORD "[ ._:\\-]*" QV_NUMBER "(?!\\d)", true);
     static const text::Regex trailing(
         "(?<!\\d)(?:\u7b2c)?" QV_NUMBER QV_ORDINAL "[ ._\\-]*" QV_SEASON_TRAILING_WORD QV_AFTER, true);

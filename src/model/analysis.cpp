@@ -51,7 +51,8 @@ std::size_t winningClass(const std::vector<float>& distribution) {
 }
 
 void fillSpans(Analysis& analysis, std::string_view name, const EncodedName& encoded,
-               const Prediction& prediction, const std::vector<std::string>& spanTypes) {
+               const Prediction& prediction, const std::vector<std::string>& spanTypes,
+               std::vector<PredictedSpan>& predictedSpans) {
     // In an ASCII name (most names) every byte is a character, so the
     // offsets are the indices themselves and need no table.
     const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
@@ -64,7 +65,7 @@ void fillSpans(Analysis& analysis, std::string_view name, const EncodedName& enc
         const std::int32_t clamped = std::clamp(index, 0, last);
         return ascii ? clamped : offsets[static_cast<std::size_t>(clamped)];
     };
-    const std::vector<PredictedSpan> predictedSpans = Segmenter::spans(encoded, prediction);
+    Segmenter::spans(encoded, prediction, predictedSpans);
     analysis.spans.reserve(predictedSpans.size());
     for (const PredictedSpan& predicted : predictedSpans) {
         if (predicted.type < 0 || static_cast<std::size_t>(predicted.type) >= spanTypes.size()) continue;
@@ -119,7 +120,11 @@ Analysis assembleAnalysis(std::string_view name, const EncodedName& encoded, con
                           const AnalysisInputs& inputs) {
     Analysis analysis;
     analysis.segmented = true;
-    if (inputs.spanTypes != nullptr) fillSpans(analysis, name, encoded, prediction, *inputs.spanTypes);
+    if (inputs.spanTypes != nullptr) {
+        std::vector<PredictedSpan> ownSpans;
+        std::vector<PredictedSpan>& spans = inputs.decodedSpans != nullptr ? *inputs.decodedSpans : ownSpans;
+        fillSpans(analysis, name, encoded, prediction, *inputs.spanTypes, spans);
+    }
     if (inputs.globalFields != nullptr) fillVerdicts(analysis, prediction, *inputs.globalFields);
 
     analysis.tokenCount = static_cast<std::int32_t>(encoded.tokenRanges.size());

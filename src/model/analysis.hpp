@@ -26,6 +26,9 @@ struct AnalysisInputs {
     const std::vector<Segmenter::GlobalField>* globalFields = nullptr;
     ProfileCounters before;
     ProfileCounters after;
+    // Where the decoded spans go on their way; kept by the caller so that its
+    // capacity outlives the name. Null decodes into a buffer of its own.
+    std::vector<PredictedSpan>* decodedSpans = nullptr;
 };
 
 // The segmented analysis of `name`, which `encoded` and `prediction` came from.

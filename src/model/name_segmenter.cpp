@@ -53,14 +53,18 @@ class NameSegmenter::Implementation {
         AnalysisInputs inputs;
         inputs.spanTypes = &segmenter.spanTypes();
         inputs.globalFields = &segmenter.globalFields();
+        inputs.decodedSpans = &decodedSpans;
         inputs.before = profileCounters();
-        const Prediction prediction = segmenter.run(encoded);
+        segmenter.run(encoded, prediction);
         inputs.after = profileCounters();
         return assembleAnalysis(name, encoded, prediction, inputs);
     }
 
     SegmenterEncoder encoder;
-    EncodedName encoded;  // reused name after name, so its buffers stay grown
+    // Reused name after name, so their buffers stay grown.
+    EncodedName encoded;
+    Prediction prediction;
+    std::vector<PredictedSpan> decodedSpans;
     Segmenter segmenter;  // shares the prepared network with every copy
 };
 

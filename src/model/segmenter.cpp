@@ -169,11 +169,16 @@ void Segmenter::tokenStage(const EncodedName& /*encoded*/, const std::vector<flo
 // ---- run and decoding ----------------------------------------------------------
 
 Prediction Segmenter::run(const EncodedName& encoded) const {
+    Prediction prediction;
+    run(encoded, prediction);
+    return prediction;
+}
+
+void Segmenter::run(const EncodedName& encoded, Prediction& prediction) const {
     const bool timed = stageTimings();
     const auto now = [timed] { return timed ? steadyNanos() : std::int64_t{0}; };
     const std::int64_t t0 = now();
     threadProfile().runs += 1;
-    Prediction prediction;
     {
         const Prepared& net = *prepared_;
         const std::int32_t C = net.charChannels;
@@ -254,14 +259,15 @@ Prediction Segmenter::run(const EncodedName& encoded) const {
         hiddenG.resize(product(G, H));
         net.applyMatrix(net.globalTrunk, summary.data(), G, hiddenG.data());
         gelu(hiddenG.data(), static_cast<std::int64_t>(hiddenG.size()));
-        prediction.globals.reserve(net.globalHeads.size());
+        // Resizing keeps the inner vectors of an earlier name, and with them their capacity.
+        prediction.globals.resize(net.globalHeads.size());
         for (std::size_t g = 0; g < net.globalHeads.size(); ++g) {
             const Matrix& head = net.globalHeads[g];
-            std::vector<float> distribution(static_cast<std::size_t>(head.rows));
+            std::vector<float>& distribution = prediction.globals[g];
+            distribution.assign(static_cast<std::size_t>(head.rows), 0.0f);
             net.applyMatrix(head, hiddenG.data() + product(static_cast<std::int64_t>(g), H), 1,
                             distribution.data());
             softmaxExact(distribution.data(), head.rows);
-            prediction.globals.push_back(std::move(distribution));
         }
 
         const std::int64_t t4 = now();
@@ -273,25 +279,41 @@ Prediction Segmenter::run(const EncodedName& encoded) const {
         prediction.runMicros = microsBetween(t1, t4);
     }
     if (timed) threadProfile().runSeconds += static_cast<double>(steadyNanos() - t0) / 1e9;
-    return prediction;
 }
 
 std::vector<PredictedSpan> Segmenter::spans(const EncodedName& encoded, const Prediction& prediction) {
     std::vector<PredictedSpan> result;
+    spans(encoded, prediction, result);
+    return result;
+}
+
+void Segmenter::spans(const EncodedName& encoded, const Prediction& prediction,
+                      std::vector<PredictedSpan>& result) {
+    result.clear();
     const std::size_t N = encoded.tokenRanges.size();
     // A prediction that does not cover every token (it belongs to another
     // name) decodes to nothing rather than being read past its end.
-    if (N == 0 || prediction.types.size() < N || prediction.boundaries.size() < N) return result;
+    if (N == 0 || prediction.types.size() < N || prediction.boundaries.size() < N) return;
     const std::size_t K = prediction.types[0].size();
-    std::vector<float> sums(K);
+    // The type sums of one span: on the stack for any network of ordinary
+    // size, so that decoding allocates nothing.
+    constexpr std::size_t kStackTypes = 64;
+    float stackSums[kStackTypes];
+    std::vector<float> heapSums(K > kStackTypes ? K : 0);
+    float* const sums = K > kStackTypes ? heapSums.data() : stackSums;
     std::size_t s = 0;
     while (s < N) {
         std::size_t e = s + 1;
         while (e < N && prediction.boundaries[e] <= 0.5f) ++e;
-        std::fill(sums.begin(), sums.end(), 0.0f);
+        std::fill_n(sums, K, 0.0f);
         for (std::size_t t = s; t < e; ++t) {
             const std::vector<float>& types = prediction.types[t];
-            for (std::size_t k = 0; k < K && k < types.size(); ++k) sums[k] += types[k];
+            const std::size_t count = std::min(K, types.size());
+            // Each sum adds its own column, four columns at a time.
+            std::size_t k = 0;
+            for (; k + 4 <= count; k += 4)
+                _mm_storeu_ps(sums + k, _mm_add_ps(_mm_loadu_ps(sums + k), _mm_loadu_ps(types.data() + k)));
+            for (; k < count; ++k) sums[k] += types[k];
         }
         std::size_t best = 0;
         for (std::size_t k = 1; k < K; ++k)
@@ -306,7 +328,6 @@ std::vector<PredictedSpan> Segmenter::spans(const EncodedName& encoded, const Pr
         }
         s = e;
     }
-    return result;
 }
 
 }  // namespace quorvanite::model

@@ -71,7 +71,13 @@ class QUORVANITE_API Segmenter {
     Precision precision() const;
 
     Prediction run(const EncodedName& encoded) const;
+    // The same into a prediction kept from an earlier name, whose buffers are
+    // reused: a caller that keeps one stops allocating once names stop growing.
+    void run(const EncodedName& encoded, Prediction& prediction) const;
     static std::vector<PredictedSpan> spans(const EncodedName& encoded, const Prediction& prediction);
+    // The same into `spans`, which is cleared first and keeps its capacity.
+    static void spans(const EncodedName& encoded, const Prediction& prediction,
+                      std::vector<PredictedSpan>& spans);
 
     const Prepared& prepared() const { return *prepared_; }
 

@@ -177,6 +177,13 @@ TEST(SeasonAndEpisodeWords, BothReadersReadTheSeasonAndTheEpisode) {
         {"\u7b2c2\u5b63 \u7b2c05\u96c6", {2, 5, 0, 1, true}},     // 第2季 第05集
         {"\u7b2c10\u5b63\u7b2c5\u96c6", {10, 5, 0, 1, true}},     // digits alone would give 1 and 5
         {"\u7b2c\u4e8c\u5b63 \u7b2c\u5341\u4e8c\u96c6", {2, 12, 0, 1, true}},  // 第二季 第十二集
+        // Capitals, every separator and the shortest words, in plain ASCII names.
+        {"STAFFEL_2_FOLGE_5", {2, 5, 0, 1, true}},
+        {"SEASON:-2 EPISODE 3", {2, 3, 0, 1, true}},
+        {"Sn 2 Ep 3", {2, 3, 0, 1, true}},
+        {"TEMPORADAS 2 CAPITULO 3", {2, 3, 0, 1, true}},
+        {"8.sez.21.ser", {8, 21, 0, 1, true}},  // Russian in Latin letters, the word after its number
+        {"3.SEZON.22.SERIA", {3, 22, 0, 1, true}},
     };
     for (const EpisodeCase& c : cases) {
         SCOPED_TRACE(std::string(c.text));

@@ -183,6 +183,16 @@ TEST(SourceToken, Predicates) {
     EXPECT_FALSE(convert::sourceTokenIsBareUhd("UHD.BluRay"));
 }
 
+// A scan size glued to the end of a token is dropped before the token is
+// read: three or four digits and a final P or PI, nothing shorter, and only
+// the last four digits of a longer run.
+TEST(SourceToken, TrailingScanSizeIsDropped) {
+    for (const char* bare : {"UHD.2160p", "UHD-576pi", "4K 2160P", "UHD 480p", "Ultra.HD.1080PI"})
+        EXPECT_TRUE(convert::sourceTokenIsBareUhd(bare)) << bare;
+    for (const char* other : {"UHD.60p", "UHD.12160p", "UHD.2160", "UHD.2160pix", "UHD.2160\u0440"})
+        EXPECT_FALSE(convert::sourceTokenIsBareUhd(other)) << other;
+}
+
 TEST(SourceToken, ExtrasOfCompoundTokens) {
     const convert::SourceExtras dv = convert::sourceTokenExtras("UHDR-DV");
     EXPECT_EQ(dv.resolution, ResolutionTier::p2160);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -95,6 +96,34 @@ TEST(SegmenterInference, Int8AgreesWithFloat32) {
     EXPECT_GE(typeShare, 0.95);
     EXPECT_GE(boundaryShare, 0.95);
     EXPECT_LT(largestGlobalDifference, 0.05);
+}
+
+// A prediction and a span list kept from name to name, long names before short
+// ones and the empty name among them, read exactly as fresh ones.
+TEST(SegmenterInference, ReusedPredictionMatchesAFreshOne) {
+    NetworkShape shape;
+    shape.seed = 13;
+    const Segmenter segmenter(loadWeights(test::networkArtifact(shape)), Precision::int8);
+    std::vector<EncodedName> names = sampleNames(41, 12);
+    std::reverse(names.begin(), names.end());  // longest first, the empty name last
+    Prediction reused;
+    std::vector<PredictedSpan> reusedSpans;
+    for (const EncodedName& name : names) {
+        segmenter.run(name, reused);
+        const Prediction fresh = segmenter.run(name);
+        EXPECT_EQ(reused.boundaries, fresh.boundaries);
+        EXPECT_EQ(reused.types, fresh.types);
+        EXPECT_EQ(reused.globals, fresh.globals);
+        Segmenter::spans(name, reused, reusedSpans);
+        const std::vector<PredictedSpan> freshSpans = Segmenter::spans(name, fresh);
+        ASSERT_EQ(reusedSpans.size(), freshSpans.size());
+        for (std::size_t i = 0; i < freshSpans.size(); ++i) {
+            EXPECT_EQ(reusedSpans[i].type, freshSpans[i].type);
+            EXPECT_EQ(reusedSpans[i].start, freshSpans[i].start);
+            EXPECT_EQ(reusedSpans[i].end, freshSpans[i].end);
+            EXPECT_EQ(reusedSpans[i].confidence, freshSpans[i].confidence);
+        }
+    }
 }
 
 TEST(SegmenterInference, NameWithoutTokens) {
