@@ -47,10 +47,13 @@ void OrderedLines::work(std::size_t worker) {
         // This worker takes no jobs; the calling thread reports the failure.
         const std::lock_guard lock(mutex_);
         if (!startFailure_) startFailure_ = std::current_exception();
+        ++startsReported_;
         jobDone_.notify_all();
         return;
     }
     std::unique_lock lock(mutex_);
+    ++startsReported_;
+    jobDone_.notify_all();
     while (true) {
         workReady_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
         if (stopping_) return;
@@ -97,6 +100,10 @@ void OrderedLines::finish(std::string& out) {
         if (startFailure_) std::rethrow_exception(startFailure_);
         collectFront(out, lock);
     }
+    // The other workers may have rendered every job before a slow one failed
+    // to start: the run still fails.
+    jobDone_.wait(lock, [this] { return startsReported_ == threads_.size(); });
+    if (startFailure_) std::rethrow_exception(startFailure_);
 }
 
 void OrderedLines::submit() {

@@ -67,6 +67,7 @@ class OrderedLines {
     std::vector<std::unique_ptr<Job>> spare_;   // finished jobs kept for reuse
     bool stopping_ = false;
     std::exception_ptr startFailure_;
+    std::size_t startsReported_ = 0;  // workers whose start returned or threw
     std::vector<std::thread> threads_;
 };
 
