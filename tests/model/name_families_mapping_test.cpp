@@ -465,6 +465,13 @@ TEST(NameFamilies, AYearSeasonCutFromItsEpisode) {
     EXPECT_EQ(cut.season, 2023);
     EXPECT_EQ(cut.episode, 5);
     EXPECT_FALSE(cut.episodeEnd.has_value());
+    // The same for a short season before a run of episodes.
+    const ReleaseInfo run = mapped("Show.S01E01-E03.1080p", {{SpanType::main, "Show"},
+                                                             {SpanType::seasonEpisodeMarker, "S01"},
+                                                             {SpanType::episodeMarker, "E01-E03"}});
+    EXPECT_EQ(run.season, 1);
+    EXPECT_EQ(run.episode, 1);
+    EXPECT_EQ(run.episodeEnd, 3);
     // Without an episode right after it, S0615 keeps the digit rule: season 6, episode 15.
     const ReleaseInfo digits = mapped("Show S0615 720p", {{SpanType::seasonEpisodeMarker, "S0615"}});
     EXPECT_EQ(digits.season, 6);

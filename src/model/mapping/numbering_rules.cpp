@@ -97,12 +97,13 @@ void recordScanned(MappingState& state, std::int32_t season, std::size_t seasonS
     }
 }
 
-// A lettered season of three or four digits cut off from the episode that
-// follows it ("S2023" of S2023E05): read with its episode, or the digit rule
-// would split the year into season 20, episode 23.
+// A lettered season cut off from the episode or run of episodes that follows
+// it ("S2023" of S2023E05, "S01" of S01E01-E03): read with them, or the digit
+// rule would split S2023 into season 20, episode 23, and S01 alone would give
+// an episode 1.
 std::string withFollowingEpisode(std::string_view name, const SegmentedSpan& span, std::string_view text) {
-    static const text::Regex letteredSeason("^s\\d{3,4}$", true);
-    static const text::Regex followingEpisode("^[ ._-]?e\\d{1,4}(?!\\d)", true);
+    static const text::Regex letteredSeason("^s\\d{1,4}$", true);
+    static const text::Regex followingEpisode("^[ ._-]?e\\d{1,5}(?:-e?\\d{1,5})?(?!\\d)", true);
     if (!letteredSeason.match(text).matched || span.end < 0) return std::string(text);
     const auto end = static_cast<std::size_t>(span.end);
     if (end >= name.size()) return std::string(text);
