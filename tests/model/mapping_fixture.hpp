@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,7 +35,7 @@ inline SegmentedSpan spanAt(SpanType type, std::int32_t begin, std::int32_t end,
 }
 
 // A segmented analysis of `name` whose spans cover the given pieces, in order.
-inline Analysis analysisOf(std::string_view name, std::initializer_list<Piece> pieces) {
+inline Analysis analysisOf(std::string_view name, std::span<const Piece> pieces) {
     Analysis analysis;
     analysis.segmented = true;
     std::size_t from = 0;
@@ -50,13 +51,21 @@ inline Analysis analysisOf(std::string_view name, std::initializer_list<Piece> p
     return analysis;
 }
 
+inline Analysis analysisOf(std::string_view name, std::initializer_list<Piece> pieces) {
+    return analysisOf(name, std::span<const Piece>(pieces.begin(), pieces.size()));
+}
+
 inline void setVerdict(quorvanite::SegmentedField& verdict, std::string label, float confidence) {
     verdict.label = std::move(label);
     verdict.confidence = confidence;
 }
 
-inline quorvanite::ReleaseInfo mapped(std::string_view name, std::initializer_list<Piece> pieces) {
+inline quorvanite::ReleaseInfo mapped(std::string_view name, std::span<const Piece> pieces) {
     return quorvanite::model::releaseInfoFromAnalysis(name, analysisOf(name, pieces));
+}
+
+inline quorvanite::ReleaseInfo mapped(std::string_view name, std::initializer_list<Piece> pieces) {
+    return mapped(name, std::span<const Piece>(pieces.begin(), pieces.size()));
 }
 
 inline int originCount(const quorvanite::ReleaseInfo& info, quorvanite::Field field) {

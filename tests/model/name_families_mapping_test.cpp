@@ -237,17 +237,7 @@ TEST(NameFamilies, LanguageTagsListsAndWords) {
     };
     for (const LanguageCase& c : cases) {
         SCOPED_TRACE(std::string(c.name));
-        Analysis analysis;
-        analysis.segmented = true;
-        std::size_t from = 0;
-        for (const Piece& piece : c.spans) {
-            const std::size_t at = c.name.find(piece.text, from);
-            ASSERT_NE(at, std::string_view::npos);
-            analysis.spans.push_back(spanAt(piece.type, static_cast<std::int32_t>(at),
-                                            static_cast<std::int32_t>(at + piece.text.size())));
-            from = at + piece.text.size();
-        }
-        const ReleaseInfo info = model::releaseInfoFromAnalysis(c.name, analysis);
+        const ReleaseInfo info = mapped(c.name, c.spans);
         EXPECT_EQ(info.audioLanguages, c.audio);
     }
     const ReleaseInfo subtitles = mapped("Film 2020 FreEngSub", {{SpanType::subtitleLanguage, "FreEngSub"}});
@@ -439,17 +429,7 @@ TEST(NameFamilies, EpisodesWrittenWithPartsCountsAndLongNumbers) {
     };
     for (const RealNameNumberingCase& c : cases) {
         SCOPED_TRACE(std::string(c.name));
-        Analysis analysis;
-        analysis.segmented = true;
-        std::size_t from = 0;
-        for (const Piece& piece : c.spans) {
-            const std::size_t at = c.name.find(piece.text, from);
-            ASSERT_NE(at, std::string_view::npos);
-            analysis.spans.push_back(spanAt(piece.type, static_cast<std::int32_t>(at),
-                                            static_cast<std::int32_t>(at + piece.text.size())));
-            from = at + piece.text.size();
-        }
-        const ReleaseInfo info = model::releaseInfoFromAnalysis(c.name, analysis);
+        const ReleaseInfo info = mapped(c.name, c.spans);
         EXPECT_EQ(info.season, c.season);
         EXPECT_EQ(info.episode, c.episode);
         EXPECT_EQ(info.episodeEnd, c.episodeEnd);
