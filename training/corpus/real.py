@@ -282,24 +282,18 @@ class Aligner:
         if not (isinstance(season, int) and isinstance(episode, int)) or expect.get("seasons"):
             return
         taken = [(s, e) for s, e, _ in fixed]
-        for m in self._SEASON_EPISODE_FORMS.finditer(name):
-            s, e = m.span()
-            if any(_overlaps((s, e), t) for t in taken):
-                continue
-            got = mapper_check.season_episode_marker(m.group())
-            if got[4] and (got[0], got[1]) == (season, episode):
-                fixed.append([s, e, "season_episode_marker"])
-                self.count("real: stated season and episode placed")
-                return
-        for m in mapper_check.WORDED_PAIR.finditer(name):
-            s, e = m.span()
-            if any(_overlaps((s, e), t) for t in taken):
-                continue
-            got = mapper_check.season_episode_marker(m.group())
-            if got[4] and (got[0], got[1]) == (season, episode):
-                fixed.append([s, e, "season_episode_marker"])
-                self.count("real: stated worded season and episode placed")
-                return
+        forms = ((self._SEASON_EPISODE_FORMS, "real: stated season and episode placed"),
+                 (mapper_check.WORDED_PAIR, "real: stated worded season and episode placed"))
+        for pattern, note in forms:
+            for m in pattern.finditer(name):
+                s, e = m.span()
+                if any(_overlaps((s, e), t) for t in taken):
+                    continue
+                got = mapper_check.season_episode_marker(m.group())
+                if got[4] and (got[0], got[1]) == (season, episode):
+                    fixed.append([s, e, "season_episode_marker"])
+                    self.count(note)
+                    return
 
     _EPISODE_WORD_FORMS = re.compile(
         r"(?<![A-Za-z\d])(?:"
