@@ -185,6 +185,16 @@ TEST(NameFamilies, DatesWithMonthNamesDayFirstAndAroundAYear) {
                   c.dateText);
     }
 
+    // A broadcast recording's leading yymmdd read into the title is its air date.
+    const ReleaseInfo recording =
+        mapped("221206 Series Title! ep08.ts", {{SpanType::main, "221206 Series Title!"},
+                                                 {SpanType::episodeMarker, "ep08"}});
+    EXPECT_EQ(recording.title, "Series Title!");
+    EXPECT_EQ(isoOf(recording.airDate), "2022-12-06");
+    EXPECT_EQ(recording.episode, 8);
+    // Six leading digits that make no date stay in the title.
+    EXPECT_EQ(mapped("999999 Lights", {{SpanType::main, "999999 Lights"}}).title, "999999 Lights");
+
     // A year alone, or a year after numbers that make no date, stays a year.
     const ReleaseInfo movie = mapped("Movie.Title.2019.1080p", {{SpanType::year, "2019"}});
     EXPECT_EQ(movie.year, 2019);
@@ -452,6 +462,20 @@ TEST(NameFamilies, AYearSeasonCutFromItsEpisode) {
     EXPECT_EQ(run.season, 1);
     EXPECT_EQ(run.episode, 1);
     EXPECT_EQ(run.episodeEnd, 3);
+    // A whole four-digit-season marker typed as a year is still the marker.
+    const ReleaseInfo asYear = mapped("Anime - S2010E994 [2010-02-28]", {{SpanType::main, "Anime"},
+                                                                           {SpanType::year, "S2010E994"},
+                                                                           {SpanType::year, "2010-02-28"}});
+    EXPECT_EQ(asYear.season, 2010);
+    EXPECT_EQ(asYear.episode, 994);
+    EXPECT_EQ(isoOf(asYear.airDate), "2010-02-28");
+    // So is its season alone before the episode; a year season is also the year.
+    const ReleaseInfo seasonAsYear = mapped("Show.Name.S2016E17.720p", {{SpanType::main, "Show.Name"},
+                                                                        {SpanType::year, "S2016"},
+                                                                        {SpanType::episodeMarker, "E17"}});
+    EXPECT_EQ(seasonAsYear.season, 2016);
+    EXPECT_EQ(seasonAsYear.episode, 17);
+    EXPECT_EQ(seasonAsYear.year, 2016);
     // Without an episode right after it, S0615 keeps the digit rule: season 6, episode 15.
     const ReleaseInfo digits = mapped("Show S0615 720p", {{SpanType::seasonEpisodeMarker, "S0615"}});
     EXPECT_EQ(digits.season, 6);

@@ -1,4 +1,5 @@
 // Titles, their pieces and years.
+#include <algorithm>
 #include <string>
 
 #include "convert/numbering.hpp"
@@ -56,9 +57,35 @@ convert::DateReading dateEndingWithYear(const MappingState& state, const Segment
     return date;
 }
 
+// Japanese broadcast recordings lead with their air date, yymmdd and a space
+// ("221206 Show ep08"); the segmenter may read it into the title. Returns the
+// length of such a lead (date and separator) at the very start of the name,
+// or 0.
+std::size_t leadingAirDateLength(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    constexpr std::size_t kDigits = 6;
+    if (span.begin != 0 || !state.info.title.empty() || state.info.airDate.year != 0) return 0;
+    if (text.size() < kDigits + 2 || (text[kDigits] != ' ' && text[kDigits] != '_')) return 0;
+    for (std::size_t i = 0; i < kDigits; ++i) {
+        if (text[i] < '0' || text[i] > '9') return 0;
+    }
+    if (convert::dateIn(text.substr(0, kDigits)).date.year == 0) return 0;
+    return kDigits + 1;
+}
+
 }  // namespace
 
 void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (const std::size_t lead = leadingAirDateLength(state, span, text); lead != 0) {
+        SegmentedSpan date = span;
+        date.end = span.begin + static_cast<std::int32_t>(lead - 1);
+        const std::string_view dateText = text.substr(0, lead - 1);
+        convert::DateReading reading = convert::dateIn(dateText);
+        state.info.airDate = reading.date;
+        state.builder.record(Field::airDate, std::move(reading.iso), date, dateText);
+        SegmentedSpan rest = span;
+        rest.begin = span.begin + static_cast<std::int32_t>(lead);
+        return mapMainSpan(state, rest, text.substr(lead));
+    }
     std::string title = convert::titleText(text);
     if (!state.pendingTitle.empty() && adjacentAfter(state.name, state.pendingTitleEnd, span.begin)) {
         title = state.pendingTitle + " " + title;
@@ -112,7 +139,44 @@ void mapEpisodeTitleSpan(MappingState& state, const SegmentedSpan& span, std::st
     state.builder.record(Field::episodeTitle, std::move(title), span, text);
 }
 
+namespace {
+
+// A lettered season-and-episode marker whose season is a year (S2010E994),
+// or its season alone before the episode (S2016 of S2016E17), looks like a
+// year to the segmenter: it gives the season, the episode and the year.
+// Returns the season, or 0 for any other text.
+std::int32_t yearSeasonOfMarker(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (text.size() < 5 || (text[0] != 'S' && text[0] != 's')) return 0;
+    if (text[1] < '0' || text[1] > '9') return 0;
+    std::int32_t season = 0;
+    const bool seasonAlone = text.size() == 5 && std::all_of(text.begin() + 1, text.end(), [](char c) {
+                                 return c >= '0' && c <= '9';
+                             });
+    if (seasonAlone) {
+        std::string_view after = state.name.substr(static_cast<std::size_t>(span.end));
+        if (!after.empty() && (after[0] == '.' || after[0] == ' ' || after[0] == '_' || after[0] == '-')) {
+            after.remove_prefix(1);
+        }
+        if (after.size() < 2 || (after[0] != 'E' && after[0] != 'e') || after[1] < '0' || after[1] > '9') return 0;
+        season = integer(text.substr(1));
+    } else {
+        const convert::EpisodeMarker marker = convert::seasonEpisodeMarkerIn(text);
+        if (!marker.found) return 0;
+        season = marker.season;
+    }
+    return season >= kEarliestYear && season <= kLatestYear ? season : 0;
+}
+
+}  // namespace
+
 void mapYearSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (const std::int32_t season = yearSeasonOfMarker(state, span, text); season != 0) {
+        if (!state.info.year) {
+            state.info.year = season;
+            state.builder.record(Field::year, std::to_string(season), span, text);
+        }
+        return mapSeasonEpisodeMarkerSpan(state, span, text);
+    }
     convert::DateReading date = convert::dateIn(text);
     if (date.date.year != 0) {
         state.info.airDate = date.date;
