@@ -323,6 +323,11 @@ TEST(AudioMapping, CodecsChannelsAndProfilesKeepTheFirstValue) {
     EXPECT_EQ(info.audioProfile, "Atmos");
     EXPECT_EQ(originValues(info, Field::audio),
               (Values{"DDP", "5.1", "AAC", "5.1", "2.0", "Atmos", "DTS:X"}));
+
+    // A video codec's spelling in an audio codec span is the video codec.
+    const ReleaseInfo mpeg = mapped("Bad Boys 2 1080i.mpg2.rus.ts", {{SpanType::audioCodec, "mpg2"}});
+    EXPECT_EQ(mpeg.videoCodec, VideoCodec::mpeg2);
+    EXPECT_EQ(mpeg.audioCodec, "");
 }
 
 TEST(AudioMapping, LanguagesDubsAndMultiAudio) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert/audio.hpp"
+#include "convert/codec_hdr_bit_depth.hpp"
 #include "convert/languages.hpp"
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
@@ -23,6 +24,14 @@ void mapAudioCodec(MappingState& state, const SegmentedSpan& span, std::string_v
     const auto end = static_cast<std::size_t>(span.end);
     if (end < state.name.size() && state.name[end] == '+') codec += '+';
     std::string value = convert::audioCodecValue(codec);
+    if (value.empty()) {
+        // A video codec's spelling that the segmenter took for audio ("mpg2").
+        const VideoCodec video = convert::codecValue(text);
+        if (video != VideoCodec::none) {
+            if (state.info.videoCodec == VideoCodec::none) state.info.videoCodec = video;
+            return state.builder.record(Field::codec, std::string(label(video)), span, text);
+        }
+    }
     keepFirst(state.keptAudioCodec, value);
     state.builder.record(Field::audio, std::move(value), span, text);
 }
