@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -51,8 +52,10 @@ int main(int argc, char** argv) {
     cli::ParseOptions parse;
     int parseThreads = -1;
     CLI::App* parseCommand = app.add_subcommand("parse", "one JSON record per name");
-    parseCommand->add_option("names", parse.names,
-                             "names to parse (default: one per line on standard input)");
+    // The names are the subcommand's leftover arguments, not a positional
+    // option: CLI11 reads an option value that starts with "[" and ends with
+    // "]" as a list, and names such as "[Group] Show - 01 [1080p]" do both.
+    parseCommand->footer("NAMES: names to parse (default: one per line on standard input)");
     parseCommand->add_flag("--origins", parse.origins, "add where every value came from");
     std::string parseFormat = "record";
     parseCommand
@@ -68,7 +71,7 @@ int main(int argc, char** argv) {
     analyze.analysis = true;
     int analyzeThreads = -1;
     CLI::App* analyzeCommand = app.add_subcommand("analyze", "the network's spans and verdicts per name");
-    analyzeCommand->add_option("names", analyze.names, "names to analyse (default: standard input)");
+    analyzeCommand->footer("NAMES: names to analyse (default: one per line on standard input)");
     analyzeCommand->add_option("--threads", analyzeThreads, "analyse on N worker threads (0: automatic)")
         ->check(CLI::NonNegativeNumber);
 
@@ -87,7 +90,23 @@ int main(int argc, char** argv) {
     benchCommand->add_option("--threads", bench.threads, "thread counts of the batch measurements")
         ->delimiter(',');
 
+    // Leftover arguments fall through to the top: they are the names of parse
+    // and analyze, and an error anywhere else.
+    app.allow_extras();
     CLI11_PARSE(app, argc, argv);
+    std::vector<std::string> leftovers = app.remaining();
+    for (auto [command, options] : {std::pair{parseCommand, &parse}, std::pair{analyzeCommand, &analyze}}) {
+        if (command->parsed()) options->names = std::move(leftovers);
+    }
+    // An option nobody knows is an error, not a name; after "--" every
+    // argument is a name.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const auto marker = std::find(arguments.begin(), arguments.end(), "--");
+    for (const std::string& name : parse.names.empty() ? analyze.names : parse.names) {
+        const bool afterMarker = std::find(marker, arguments.end(), name) != arguments.end();
+        if (name.size() > 1 && name[0] == '-' && !afterMarker) leftovers.push_back(name);
+    }
+    if (!leftovers.empty()) return app.exit(CLI::ExtrasError(leftovers));
 
     try {
         const std::string model = cli::findModelDirectory(common.model);

@@ -40,6 +40,9 @@ NAMES = [
     "[Group] \u9032\u6483\u306e\u5de8\u4eba - 05 [1080p].mkv",
     "The.Matrix.1999.2160p.UHD.BluRay.x265.10bit.HDR.DTS-HD.MA.5.1-GRP",
     "  Movie Title (2019) 720p  ",
+    # whole names in brackets, which an option list would split at commas
+    "[Group] Show, Part - 01 [1080p]",
+    "[a,b]",
 ]
 
 
@@ -162,8 +165,12 @@ class Errors(unittest.TestCase):
                 self.assertGreater(len(message.strip()), len("quorvanite: "))
 
     def test_bad_arguments_fail(self):
-        for args in (["parse", "--threads", "-1", "x"], ["parse", "--format", "yaml", "x"], ["frobnicate"], []):
+        for args in (["parse", "--threads", "-1", "x"], ["parse", "--format", "yaml", "x"], ["frobnicate"], [],
+                     ["parse", "--bogus", "x"], ["analyze", "-z"], ["encode", "extra"]):
             self.assertNotEqual(run(args, check=False).returncode, 0, args)
+        # After "--" a name may start with a dash.
+        records = json_lines(run(["parse", "--model", ARGS.model, "--", "-dash-", "--x"]).stdout)
+        self.assertEqual([r["name"] for r in records], ["-dash-", "--x"])
 
 
 class AnalyzeAndEncode(unittest.TestCase):
