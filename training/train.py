@@ -4,7 +4,8 @@ Runs on CPU for a fixed time budget: the learning rate warms up, then follows
 a cosine over the budget's wall-clock time, so a run ends on time whatever
 the machine's load. Progress goes to stdout (redirect it to a log), and the
 run directory gets config.json, last.pt (every evaluation) and best.pt (best
-validation score).
+validation score); with --keep-evaluations also eval-STEP.pt at every
+evaluation, for average_checkpoints.py.
 
 usage: train.py --train train.npz --valid valid.npz --out runs/NAME [--minutes 60]
                 [--config '{"token_channels": 64}'] [--init runs/OTHER/best.pt] [--qat]
@@ -145,6 +146,8 @@ def main():
     parser.add_argument("--init", default=None, help="checkpoint to start from")
     parser.add_argument("--qat", action="store_true", help="train through int8 weight rounding")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--keep-evaluations", action="store_true",
+                        help="also keep every evaluation's weights as eval-STEP.pt, for averaging")
     parser.add_argument("--report", action="store_true",
                         help="only print per-source and per-content-kind results of --init on --valid")
     args = parser.parse_args()
@@ -235,6 +238,8 @@ def main():
                 print("eval step %d minutes %.1f %s" % (step, (time.time() - start) / 60,
                                                           format_metrics(metrics)), flush=True)
                 save(os.path.join(args.out, "last.pt"), metrics)
+                if args.keep_evaluations:
+                    save(os.path.join(args.out, "eval-%d.pt" % step), metrics)
                 if score_of(metrics) > best:
                     best = score_of(metrics)
                     save(os.path.join(args.out, "best.pt"), metrics)
