@@ -266,6 +266,11 @@ struct GroupCase {
 TEST(NameFamilies, ReleaseGroupsWithSignsAndWithoutReposterSuffixes) {
     const GroupCase cases[] = {
         {"Show.S01E02.720p-Group+", {SpanType::releaseGroup, "Group+"}, "Group+"},
+        // closing pluses just outside the span
+        {"Movie.2019.1080p-Group+", {SpanType::releaseGroup, "Group"}, "Group+"},
+        {"[Grp++] Show - 01", {SpanType::releaseGroup, "Grp"}, "Grp++"},
+        {"Movie.2019.1080p-Group+.mkv", {SpanType::releaseGroup, "Group"}, "Group+"},
+        {"[Grp]+[Other] Show", {SpanType::releaseGroup, "Grp"}, "Grp"},
         {"Movie.2019.1080p.WEB-4-8", {SpanType::releaseGroup, "4-8"}, "4-8"},
         {"App.v1.2-0DAY", {SpanType::releaseGroup, "0DAY"}, "0DAY"},
         {"[A&B\u5b57\u5e55\u7ec4] \u756a\u7ec4 01",
@@ -381,6 +386,15 @@ TEST(NameFamilies, TheWholeNameScanReadsMoreMarkerForms) {
         EXPECT_EQ(info.season, c.season);
         EXPECT_EQ(info.episode, c.episode);
     }
+    // A worded run of episodes is read whole.
+    const std::string_view russian =
+        "\u0421\u0435\u0440\u0438\u0430\u043b (2 \u0441\u0435\u0437\u043e\u043d: 1-10 "
+        "\u0441\u0435\u0440\u0438\u0438 \u0438\u0437 10) WEB-DL";
+    const ReleaseInfo run = mapped(russian, {{SpanType::main, russian.substr(0, 12)}});
+    EXPECT_EQ(run.season, 2);
+    EXPECT_EQ(run.episode, 1);
+    EXPECT_EQ(run.episodeEnd, 10);
+    EXPECT_EQ(run.episodeCount, 10);
     // Frame sizes, lower-case glued letters and a lone season word read nothing.
     for (std::string_view name :
          {"Movie 1920x1080 x264", "Movie 720x480", "Movie 2048x858", "Shows01e02", "Show Season 2 720p"}) {

@@ -35,6 +35,15 @@ bool closesTheNameAfterADash(std::string_view name, const SegmentedSpan& span) {
                              after.find_first_of(" -_[]()") == std::string_view::npos);
 }
 
+// Pluses that end a group ("-Group+", "[Group++]") often fall just outside
+// its span: the end of the span with them, or the span's own end.
+std::int32_t endWithClosingPluses(std::string_view name, const SegmentedSpan& span) {
+    auto end = static_cast<std::size_t>(span.end);
+    while (end < name.size() && name[end] == '+') ++end;
+    if (end < name.size() && name[end] != ']' && name[end] != ')' && name[end] != '.') return span.end;
+    return static_cast<std::int32_t>(end);
+}
+
 void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     ReleaseInfo& info = state.info;
     std::string group = convert::groupText(text);
@@ -55,12 +64,22 @@ void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string
     state.builder.record(Field::releaseGroup, std::move(group), span, text);
 }
 
+void mapReleaseGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    const std::int32_t end = endWithClosingPluses(state.name, span);
+    if (end == span.end) return mapReleaseGroup(state, span, text);
+    SegmentedSpan withPluses = span;
+    withPluses.end = end;
+    mapReleaseGroup(
+        state, withPluses,
+        state.name.substr(static_cast<std::size_t>(span.begin), static_cast<std::size_t>(end - span.begin)));
+}
+
 }  // namespace
 
 void mapGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     switch (span.type) {
         case SpanType::releaseGroup:
-            return mapReleaseGroup(state, span, text);
+            return mapReleaseGroupSpan(state, span, text);
         case SpanType::siteBanner:
             return state.builder.record(Field::siteBanner, std::string(text), span, text);
         case SpanType::trackerTag:

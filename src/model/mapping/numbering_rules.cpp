@@ -58,8 +58,9 @@ void firstEpisodeMarker(MappingState& state, const SegmentedSpan& span,
 // previous episode marker and this span: "01 ~ 12" is one run.
 bool joinedByTilde(const MappingState& state, const SegmentedSpan& span) {
     if (state.lastEpisodeMarkerEnd < 0 || span.begin < state.lastEpisodeMarkerEnd) return false;
-    std::string_view gap = state.name.substr(static_cast<std::size_t>(state.lastEpisodeMarkerEnd),
-                                             static_cast<std::size_t>(span.begin - state.lastEpisodeMarkerEnd));
+    std::string_view gap =
+        state.name.substr(static_cast<std::size_t>(state.lastEpisodeMarkerEnd),
+                          static_cast<std::size_t>(span.begin - state.lastEpisodeMarkerEnd));
     while (!gap.empty() && gap.front() == ' ') gap.remove_prefix(1);
     while (!gap.empty() && gap.back() == ' ') gap.remove_suffix(1);
     return gap == "~" || gap == "\uFF5E" || gap == "\u301C";
@@ -67,7 +68,8 @@ bool joinedByTilde(const MappingState& state, const SegmentedSpan& span) {
 
 // A single episode right after the episodes so far extends them into a run,
 // and so does a later one joined to them by a tilde.
-void furtherEpisodeMarker(MappingState& state, const SegmentedSpan& span, const convert::EpisodeMarker& marker) {
+void furtherEpisodeMarker(MappingState& state, const SegmentedSpan& span,
+                          const convert::EpisodeMarker& marker) {
     ReleaseInfo& info = state.info;
     if (marker.count != 1 || marker.last != 0 || !info.episode) return;
     const std::int64_t lastSoFar = info.episodeEnd ? *info.episodeEnd : *info.episode;
@@ -233,10 +235,17 @@ void scanWrittenOutSeasonEpisode(MappingState& state) {
     // A season and an episode written with words ("Temporada 2 Capitulo 5").
     const auto worded = convert::wordedSeasonEpisodeIn(state.name);
     if (!worded) return;
+    const bool episodeFree = !state.episodeSeen;
     recordScanned(state, worded->marker.season, static_cast<std::size_t>(worded->seasonStart),
                   static_cast<std::size_t>(worded->seasonEnd), worded->marker.first,
                   static_cast<std::size_t>(worded->episodeStart),
                   static_cast<std::size_t>(worded->episodeEnd));
+    // A run of episodes with its word ("2 сезон: 1-10 серии") is read whole.
+    if (episodeFree && worded->marker.last > worded->marker.first) {
+        state.info.episodeEnd = worded->marker.last;
+        state.info.episodeCount = rangeCount(worded->marker);
+        state.info.pack = true;
+    }
 }
 
 }  // namespace quorvanite::model

@@ -61,7 +61,8 @@ convert::DateReading dateEndingWithYear(const MappingState& state, const Segment
 // ("221206 Show ep08"); the segmenter may read it into the title. Returns the
 // length of such a lead (date and separator) at the very start of the name,
 // or 0.
-std::size_t leadingAirDateLength(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+std::size_t leadingAirDateLength(const MappingState& state, const SegmentedSpan& span,
+                                 std::string_view text) {
     constexpr std::size_t kDigits = 6;
     if (span.begin != 0 || !state.info.title.empty() || state.info.airDate.year != 0) return 0;
     if (text.size() < kDigits + 2 || (text[kDigits] != ' ' && text[kDigits] != '_')) return 0;
@@ -149,15 +150,15 @@ std::int32_t yearSeasonOfMarker(const MappingState& state, const SegmentedSpan& 
     if (text.size() < 5 || (text[0] != 'S' && text[0] != 's')) return 0;
     if (text[1] < '0' || text[1] > '9') return 0;
     std::int32_t season = 0;
-    const bool seasonAlone = text.size() == 5 && std::all_of(text.begin() + 1, text.end(), [](char c) {
-                                 return c >= '0' && c <= '9';
-                             });
+    const bool seasonAlone = text.size() == 5 && std::all_of(text.begin() + 1, text.end(),
+                                                             [](char c) { return c >= '0' && c <= '9'; });
     if (seasonAlone) {
         std::string_view after = state.name.substr(static_cast<std::size_t>(span.end));
         if (!after.empty() && (after[0] == '.' || after[0] == ' ' || after[0] == '_' || after[0] == '-')) {
             after.remove_prefix(1);
         }
-        if (after.size() < 2 || (after[0] != 'E' && after[0] != 'e') || after[1] < '0' || after[1] > '9') return 0;
+        if (after.size() < 2 || (after[0] != 'E' && after[0] != 'e') || after[1] < '0' || after[1] > '9')
+            return 0;
         season = integer(text.substr(1));
     } else {
         const convert::EpisodeMarker marker = convert::seasonEpisodeMarkerIn(text);
