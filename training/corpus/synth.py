@@ -849,28 +849,38 @@ class Gen(Families):
         pack = "single"
         if style == "p2p":
             b.add(artist + " - " + album, "MAIN")
-            if chance(r, 0.1):
-                b.raw(" ").add(r.choice(["(Deluxe Edition)", "(Remastered)", "[Deluxe]", "(Expanded Edition)"])[1:-1], None)
+            if chance(r, 0.2):
                 # brackets are separators: type the words inside
-                t = b.text.pop(); b.length -= len(t)
-                b.raw(r.choice(["(", "["])).add(t, "edition").raw(")" if b.text[-2] == "(" else "]")
-            b.raw(" (" if chance(r, 0.7) else " [").add(self.year(), "year").raw(")" if b.text[-2].endswith("(") else "]")
+                close = ")" if chance(r, 0.7) else "]"
+                b.raw(" (" if close == ")" else " [")
+                if chance(r, 0.35):
+                    b.add(r.choice(["2CD", "3CD", "2 CD", "2LP", "4CD"]), "other").raw(" ")
+                b.add(r.choice(["Deluxe Edition", "Remastered", "Deluxe", "Expanded Edition", "Super Deluxe Edition",
+                                "Remastered 2011", "Anniversary Edition", "Special Edition"]), "edition").raw(close)
+            if chance(r, 0.85):
+                b.raw(" (" if chance(r, 0.7) else " [").add(self.year(), "year").raw(")" if b.text[-2].endswith("(") else "]")
             if chance(r, 0.08):
                 b.raw(" ").add("Discography", "pack_marker")
                 pack = "complete"
-            b.raw(" [")
-            codec = r.choice(["FLAC", "MP3", "FLAC", "AAC", "ALAC", "OGG", "WAV", "APE"])
+            bracketed = chance(r, 0.7)
+            b.raw(" [" if bracketed else r.choice([" ", " - "]))
+            if bracketed and chance(r, 0.15):
+                b.add("WEB", "source_type").raw(" ")
+            codec = r.choice(["FLAC", "MP3", "FLAC", "AAC", "ALAC", "OGG", "WAV", "APE", "Mp3"])
             b.add(codec, "audio_codec")
             if codec == "FLAC" and chance(r, 0.5):
-                b.raw(" ").add(r.choice(["24bit", "16bit", "24-bit"]), "bit_depth")
+                b.raw(r.choice([" ", "-", " "])).add(r.choice(["24bit", "16bit", "24-bit", "24"]), "bit_depth")
                 if chance(r, 0.5):
-                    b.raw("-").add(r.choice(["96kHz", "44.1kHz", "48kHz", "192kHz"]), "other")
-            elif codec == "MP3" and chance(r, 0.7):
-                b.raw(" ").add(r.choice(["320kbps", "320", "V0", "256kbps", "192kbps"]), "other")
-            b.raw("]")
+                    b.raw(r.choice(["-", " ", "/"])).add(r.choice(["96kHz", "44.1kHz", "48kHz", "192kHz", "96", "44.1"]), "other")
+            elif codec in ("MP3", "Mp3") and chance(r, 0.7):
+                b.raw(" ").add(r.choice(["320kbps", "320", "V0", "256kbps", "192kbps", "320 kbps", "CBR 320"]), "other")
+            if bracketed:
+                b.raw("]")
             if chance(r, 0.2):
                 src = r.choice(["WEB", "CD", "Vinyl", "Hi-Res"])
                 b.raw(" [").add(src, "source_type" if src == "WEB" else "other").raw("]")
+            if chance(r, 0.1):
+                b.raw(" [").add(r.choice(["PMEDIA", "FLAC-TB", "Hunter", "DJ", "GloDLS"]), "release_group").raw("]")
         else:
             sep = "_" if style == "underscore" else "-"
             a = styled(artist, "_")
@@ -878,6 +888,12 @@ class Gen(Families):
             b.add(a + sep + al if style == "scene" else a + "-" + al, "MAIN")
             if chance(r, 0.2):
                 b.raw(sep).add(r.choice(["(Deluxe_Edition)", "REMASTERED", "(Remastered)", "EP", "Single", "(Bonus_Tracks)"]).strip("()"), "edition")
+            if chance(r, 0.2):
+                number = r.choice(["%s%03d" % ("".join(r.choice("ABCDEFGHKLMRSTVX") for _ in range(r.randint(2, 4))), r.randint(1, 999)),
+                                   "%011d" % r.randint(10 ** 9, 10 ** 11)])
+                b.raw(sep + "(").add(number, "other").raw(")")
+            if chance(r, 0.1):
+                b.raw(sep).add(r.choice(["2CD", "3CD", "2CD", "(2CD)"]).strip("()"), "other")
             if chance(r, 0.5):
                 src = r.choice(["WEB", "CD", "Vinyl", "CDS", "WEB"])
                 b.raw(sep).add(src, "source_type" if src == "WEB" else "other")
@@ -986,7 +1002,31 @@ class Gen(Families):
         r = self.rnd
         n = r.choice([2, 3, 3, 4])
         parts = [str(r.randint(0, 30))] + [str(r.randint(0, 99 if i < 2 else 9999)) for i in range(n - 1)]
+        if chance(r, 0.08):
+            return r.choice(["Build ", "Build.", "build "]) + str(r.randint(1000, 20000000))
         return r.choice(["v", "v", "", "V", "Build "]) + ".".join(parts)
+
+    def os_image(self):
+        """Installer images of operating systems as their vendors name them."""
+        r = self.rnd
+        b = NameBuilder()
+        distro = r.choice(["ubuntu", "debian", "Fedora-Workstation-Live", "archlinux", "kali-linux", "linuxmint",
+                           "manjaro-kde", "Rocky", "AlmaLinux", "openSUSE-Leap", "pop-os", "elementaryos",
+                           "FreeBSD", "Win11", "Win10", "proxmox-ve", "TrueNAS-SCALE", "CentOS-Stream"])
+        version = r.choice(["%d.%02d" % (r.randint(18, 24), r.choice([4, 10])), "%d.%d.%d" % (r.randint(9, 12), r.randint(0, 9), r.randint(0, 3)),
+                            "%d" % r.randint(36, 41), "%d.%02d.01" % (r.randint(2021, 2025), r.randint(1, 12)),
+                            "%dH2" % r.randint(21, 24), "%d.%d" % (r.randint(7, 9), r.randint(0, 4))])
+        variant = r.choice(["desktop", "live-server", "netinst", "DVD", "dvd1", "installer", "cinnamon", "minimal",
+                            "English", "boot", None, None])
+        arch = r.choice(["amd64", "x86_64", "arm64", "i386", "x64", "aarch64"])
+        sep = "_" if distro.startswith("Win") and chance(r, 0.7) else "-"
+        b.add(distro, "MAIN").raw(sep).add(version, "other")
+        parts = [variant, arch] if chance(r, 0.6) else [arch, variant]
+        for part in parts:
+            if part:
+                b.raw(sep).add(part, "platform" if part == arch else "other")
+        b.raw(".").add("iso" if chance(r, 0.85) else "img", "file_extension")
+        return b, g("software", numbering="none")
 
     def software(self):
         r = self.rnd
@@ -1000,6 +1040,8 @@ class Gen(Families):
                             "Driver Booster", "PowerDirector", "Vegas Pro", "Pro Tools", "Kontakt", "Cubase Pro",
                             "Desktop", "True Image", "Firefox", "VirtualBox", "Video Enhance AI", "PhotoLab",
                             "Illustrator", "Lightroom Classic", "Visual Studio Enterprise", "Acrobat Pro DC"])
+        if chance(r, 0.12):
+            return self.os_image()
         title = (vendor + " " + product) if chance(r, 0.8) else product
         if chance(r, 0.3):
             title += " " + str(r.choice([2019, 2020, 2021, 2022, 2023, 2024, 2025, 11, 12, 7]))
@@ -1043,8 +1085,10 @@ class Gen(Families):
         if style == "scene":
             b.add(styled(title, "."), "MAIN")
             if chance(r, 0.3):
-                b.raw(".").add(r.choice(["Update", "Update.v1.2.3", "DLC"]) if False else "Update", "other")
+                b.raw(".").add("Update", "other")
                 b.raw(".").add(self.version(), "other")
+            elif chance(r, 0.1):
+                b.raw(".").add(r.choice(["DLC", "DLC.Pack", "Season.Pass", "DLC.Unlocker"]), "other")
             if chance(r, 0.15):
                 b.raw(".").add(r.choice(["MULTi10", "MULTi5", "MULTi12"]), "audio_language")
             if chance(r, 0.2):
@@ -1084,7 +1128,8 @@ class Gen(Families):
                 t = b.text.pop(); b.length -= len(t); b.spans.pop()
                 b.raw("(").add(t, "bit_depth" if t == "64bit" else "other").raw(")")
             if chance(r, 0.5):
-                b.raw("-").add("GOG", "release_group")
+                tag = r.choice(["-", "-", " ", " [", " ("])
+                b.raw(tag).add("GOG", "release_group").raw({" [": "]", " (": ")"}.get(tag, ""))
         self.finish(b, "software", 0.2, " ")
         return b, g("game", numbering="none")
 
