@@ -121,11 +121,19 @@ std::string preferLatinTitle(std::string_view text) {
     if (w.empty()) return s;
     bool foreign = false;
     bool latin = false;
+    // Latin words between foreign-script words belong to the native title
+    // ("从 Lv1 开始的异世界"): it is not a title written in two scripts.
+    bool latinAfterForeign = false;
+    bool embeddedLatin = false;
     for (std::string_view word : w) {
-        foreign = foreign || anyCodePoint(word, [](char32_t c) { return text::isForeignScript(c); });
-        latin = latin || hasTwoLatinLettersInARow(word);
+        const bool foreignWord = anyCodePoint(word, [](char32_t c) { return text::isForeignScript(c); });
+        const bool latinWord = hasTwoLatinLettersInARow(word);
+        if (foreignWord && latinAfterForeign) embeddedLatin = true;
+        if (latinWord && !foreignWord && foreign) latinAfterForeign = true;
+        foreign = foreign || foreignWord;
+        latin = latin || latinWord;
     }
-    if (!foreign || !latin) return s;
+    if (!foreign || !latin || embeddedLatin) return s;
     std::vector<std::string> kept;
     for (std::string_view word : w) {
         std::string part = latinPartOf(word);

@@ -56,6 +56,9 @@ TEST(PreferLatinTitle, KeepsTheLatinPartOfMixedTitles) {
         {kanji + "2 Attack", "2 Attack"},          // a piece of digits only is kept
         {kanji + "Attack", "Attack"},              // foreign and Latin in one word
         {"\xD0\x9C\xD0\xB8\xD1\x80-Mir", "Mir"},   // Cyrillic joined by a hyphen
+        // Latin words inside the native title are part of it
+        {kanji + " Lv1 " + kanji, kanji + " Lv1 " + kanji},
+        {kanji + " Attack on Titan " + kanji + "2", kanji + " Attack on Titan " + kanji + "2"},
         {"", ""},
         {"ab\xFF", ""},
     };

@@ -104,8 +104,8 @@ TEST(NameFamilies, CombinedMarkersInARowGrowIntoARun) {
                                                             {SpanType::seasonEpisodeMarker, "S02E03"}});
     EXPECT_FALSE(other.episodeEnd.has_value());
     // A crossed pair typed as a season marker is still season and episode.
-    const ReleaseInfo crossed =
-        mapped("Show.Name.1x02.1x03.HDTV", {{SpanType::seasonMarker, "1x02"}, {SpanType::episodeMarker, "1x03"}});
+    const ReleaseInfo crossed = mapped("Show.Name.1x02.1x03.HDTV",
+                                       {{SpanType::seasonMarker, "1x02"}, {SpanType::episodeMarker, "1x03"}});
     EXPECT_EQ(crossed.season, 1);
     EXPECT_FALSE(crossed.seasonEnd.has_value());
     EXPECT_EQ(crossed.episode, 2);
@@ -187,8 +187,8 @@ TEST(NameFamilies, DatesWithMonthNamesDayFirstAndAroundAYear) {
 
     // A broadcast recording's leading yymmdd read into the title is its air date.
     const ReleaseInfo recording =
-        mapped("221206 Series Title! ep08.ts", {{SpanType::main, "221206 Series Title!"},
-                                                 {SpanType::episodeMarker, "ep08"}});
+        mapped("221206 Series Title! ep08.ts",
+               {{SpanType::main, "221206 Series Title!"}, {SpanType::episodeMarker, "ep08"}});
     EXPECT_EQ(recording.title, "Series Title!");
     EXPECT_EQ(isoOf(recording.airDate), "2022-12-06");
     EXPECT_EQ(recording.episode, 8);
@@ -327,6 +327,28 @@ TEST(NameFamilies, ChineseJapaneseAndKoreanNames) {
                                      {{SpanType::episodeMarker, "E112"}, {SpanType::year, "190503"}});
     EXPECT_EQ(aired.episode, 112);
     EXPECT_EQ(isoOf(aired.airDate), "2019-05-03");
+
+    // A leading air date that is a title piece of its own is the air date.
+    const ReleaseInfo recorded = mapped("221205 \u756a\u7d44\u540d #17.ts",
+                                        {{SpanType::main, "221205"}, {SpanType::main, "\u756a\u7d44\u540d"}});
+    EXPECT_EQ(isoOf(recorded.airDate), "2022-12-05");
+    EXPECT_EQ(recorded.title, "\u756a\u7d44\u540d");
+    // Pieces of a title that mixes scripts, one space apart, make one title;
+    // a Latin title set apart by a dash stays another title.
+    const ReleaseInfo pieces = mapped("\u4ece Lv1 \u5f00\u59cb\u7684\u5f02\u4e16\u754c - 02",
+                                      {{SpanType::main, "\u4ece"},
+                                       {SpanType::main, "Lv1"},
+                                       {SpanType::main, "\u5f00\u59cb\u7684\u5f02\u4e16\u754c"}});
+    EXPECT_EQ(pieces.title, "\u4ece Lv1 \u5f00\u59cb\u7684\u5f02\u4e16\u754c");
+    EXPECT_TRUE(pieces.alternativeTitles.empty());
+    const ReleaseInfo twoTitles =
+        mapped("\u9032\u6483\u306e\u5de8\u4eba - Attack on Titan",
+               {{SpanType::main, "\u9032\u6483\u306e\u5de8\u4eba"}, {SpanType::main, "Attack on Titan"}});
+    EXPECT_EQ(twoTitles.alternativeTitles, (std::vector<std::string>{"Attack on Titan"}));
+    const ReleaseInfo latinPieces =
+        mapped("City of Bones by Cassandra Clare",
+               {{SpanType::main, "City of Bones"}, {SpanType::main, "by Cassandra Clare"}});
+    EXPECT_EQ(latinPieces.title, "City of Bones");
 }
 
 struct ScanCase {
@@ -404,7 +426,6 @@ TEST(NameFamilies, TheWholeNameScanReadsMoreMarkerForms) {
     }
 }
 
-
 // Real names the labels could not read before: the spans are those the corpus
 // aligner now places, and the values those the names' test suites state.
 struct RealNameNumberingCase {
@@ -417,14 +438,19 @@ struct RealNameNumberingCase {
 
 TEST(NameFamilies, EpisodesWrittenWithPartsCountsAndLongNumbers) {
     const RealNameNumberingCase cases[] = {
-        {"Show.S01E02-E03.720p", {{SpanType::main, "Show"}, {SpanType::episodeMarker, "S01E02-E03"}}, 1, 2, 3},
+        {"Show.S01E02-E03.720p",
+         {{SpanType::main, "Show"}, {SpanType::episodeMarker, "S01E02-E03"}},
+         1,
+         2,
+         3},
         {"The Series And the Show - S42 E10591 - 2015-01-27",
          {{SpanType::main, "The Series And the Show"}, {SpanType::episodeMarker, "S42 E10591"}},
          42,
          10591,
          {}},
         {"The Series And The Code - S42 Ep10688 - Ep10692",
-         {{SpanType::main, "The Series And The Code"}, {SpanType::seasonMarker, "S42"},
+         {{SpanType::main, "The Series And The Code"},
+          {SpanType::seasonMarker, "S42"},
           {SpanType::episodeMarker, "Ep10688 - Ep10692"}},
          42,
          10688,
@@ -446,7 +472,9 @@ TEST(NameFamilies, EpisodesWrittenWithPartsCountsAndLongNumbers) {
          3,
          {}},
         {"All of Us Are Dead . 2022 . S01 EP #1.2.mkv",
-         {{SpanType::main, "All of Us Are Dead"}, {SpanType::seasonMarker, "S01"}, {SpanType::episodeMarker, "EP #1.2"}},
+         {{SpanType::main, "All of Us Are Dead"},
+          {SpanType::seasonMarker, "S01"},
+          {SpanType::episodeMarker, "EP #1.2"}},
          1,
          2,
          {}},
@@ -464,8 +492,8 @@ TEST(NameFamilies, EpisodesWrittenWithPartsCountsAndLongNumbers) {
 // span reads the episode after it rather than splitting the year.
 TEST(NameFamilies, AYearSeasonCutFromItsEpisode) {
     const ReleaseInfo cut = mapped("Show/S2023E05.mkv", {{SpanType::main, "Show"},
-                                                          {SpanType::seasonEpisodeMarker, "S2023"},
-                                                          {SpanType::episodeMarker, "E05"}});
+                                                         {SpanType::seasonEpisodeMarker, "S2023"},
+                                                         {SpanType::episodeMarker, "E05"}});
     EXPECT_EQ(cut.season, 2023);
     EXPECT_EQ(cut.episode, 5);
     EXPECT_FALSE(cut.episodeEnd.has_value());
@@ -477,16 +505,16 @@ TEST(NameFamilies, AYearSeasonCutFromItsEpisode) {
     EXPECT_EQ(run.episode, 1);
     EXPECT_EQ(run.episodeEnd, 3);
     // A whole four-digit-season marker typed as a year is still the marker.
-    const ReleaseInfo asYear = mapped("Anime - S2010E994 [2010-02-28]", {{SpanType::main, "Anime"},
-                                                                           {SpanType::year, "S2010E994"},
-                                                                           {SpanType::year, "2010-02-28"}});
+    const ReleaseInfo asYear =
+        mapped("Anime - S2010E994 [2010-02-28]",
+               {{SpanType::main, "Anime"}, {SpanType::year, "S2010E994"}, {SpanType::year, "2010-02-28"}});
     EXPECT_EQ(asYear.season, 2010);
     EXPECT_EQ(asYear.episode, 994);
     EXPECT_EQ(isoOf(asYear.airDate), "2010-02-28");
     // So is its season alone before the episode; a year season is also the year.
-    const ReleaseInfo seasonAsYear = mapped("Show.Name.S2016E17.720p", {{SpanType::main, "Show.Name"},
-                                                                        {SpanType::year, "S2016"},
-                                                                        {SpanType::episodeMarker, "E17"}});
+    const ReleaseInfo seasonAsYear =
+        mapped("Show.Name.S2016E17.720p",
+               {{SpanType::main, "Show.Name"}, {SpanType::year, "S2016"}, {SpanType::episodeMarker, "E17"}});
     EXPECT_EQ(seasonAsYear.season, 2016);
     EXPECT_EQ(seasonAsYear.episode, 17);
     EXPECT_EQ(seasonAsYear.year, 2016);

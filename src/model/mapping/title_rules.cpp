@@ -6,6 +6,7 @@
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
 #include "quorvanite/convert.hpp"
+#include "quorvanite/text/unicode.hpp"
 
 namespace quorvanite::model {
 
@@ -24,6 +25,34 @@ void extendTitle(MappingState& state, const SegmentedSpan& span, std::string_vie
     state.info.title += " " + piece;
     state.lastTitleEnd = span.end;
     state.builder.record(Field::title, state.info.title, span, text);
+}
+
+bool holdsEastAsianText(std::string_view text) {
+    for (std::size_t position = 0; position < text.size();) {
+        if (static_cast<unsigned char>(text[position]) < 0x80) {
+            ++position;
+            continue;
+        }
+        const std::size_t start = position;
+        const char32_t c = text::decodeAt(text, position);
+        if (position <= start) return false;
+        if ((c >= 0x3000 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+            (c >= 0xFF00 && c <= 0xFFEF))
+            return true;
+    }
+    return false;
+}
+
+// In a title that mixes Chinese, Japanese or Korean with Latin words or
+// numbers ("从 Lv1 开始的异世界") the segmenter sometimes cuts pieces at the
+// script changes. A piece one space, dot or underscore after the title, where
+// either holds such text, continues it; pieces set apart otherwise are other
+// titles.
+bool continuesMixedScriptTitle(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (state.lastTitleEnd < 0 || span.begin - state.lastTitleEnd != 1) return false;
+    const char between = state.name[static_cast<std::size_t>(state.lastTitleEnd)];
+    if (between != ' ' && between != '.' && between != '_') return false;
+    return holdsEastAsianText(text) || holdsEastAsianText(state.info.title);
 }
 
 void holdPending(MappingState& state, const SegmentedSpan& span, std::string piece) {
@@ -58,34 +87,34 @@ convert::DateReading dateEndingWithYear(const MappingState& state, const Segment
 }
 
 // Japanese broadcast recordings lead with their air date, yymmdd and a space
-// ("221206 Show ep08"); the segmenter may read it into the title. Returns the
-// length of such a lead (date and separator) at the very start of the name,
-// or 0.
-std::size_t leadingAirDateLength(const MappingState& state, const SegmentedSpan& span,
-                                 std::string_view text) {
+// ("221206 Show ep08"); the segmenter may read it into the title, or make it
+// a title piece of its own. Whether the span starts the name with such a date.
+bool leadsWithAirDate(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
     constexpr std::size_t kDigits = 6;
-    if (span.begin != 0 || !state.info.title.empty() || state.info.airDate.year != 0) return 0;
-    if (text.size() < kDigits + 2 || (text[kDigits] != ' ' && text[kDigits] != '_')) return 0;
+    if (span.begin != 0 || !state.info.title.empty() || state.info.airDate.year != 0) return false;
+    if (text.size() < kDigits || state.name.size() < kDigits + 2) return false;
+    if (state.name[kDigits] != ' ' && state.name[kDigits] != '_') return false;
     for (std::size_t i = 0; i < kDigits; ++i) {
-        if (text[i] < '0' || text[i] > '9') return 0;
+        if (text[i] < '0' || text[i] > '9') return false;
     }
-    if (convert::dateIn(text.substr(0, kDigits)).date.year == 0) return 0;
-    return kDigits + 1;
+    return convert::dateIn(text.substr(0, kDigits)).date.year != 0;
 }
 
 }  // namespace
 
 void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
-    if (const std::size_t lead = leadingAirDateLength(state, span, text); lead != 0) {
+    if (leadsWithAirDate(state, span, text)) {
+        constexpr std::int32_t kDigits = 6;
         SegmentedSpan date = span;
-        date.end = span.begin + static_cast<std::int32_t>(lead - 1);
-        const std::string_view dateText = text.substr(0, lead - 1);
+        date.end = span.begin + kDigits;
+        const std::string_view dateText = text.substr(0, kDigits);
         convert::DateReading reading = convert::dateIn(dateText);
         state.info.airDate = reading.date;
         state.builder.record(Field::airDate, std::move(reading.iso), date, dateText);
+        if (text.size() <= kDigits + 1) return;
         SegmentedSpan rest = span;
-        rest.begin = span.begin + static_cast<std::int32_t>(lead);
-        return mapMainSpan(state, rest, text.substr(lead));
+        rest.begin = span.begin + kDigits + 1;
+        return mapMainSpan(state, rest, text.substr(kDigits + 1));
     }
     std::string title = convert::titleText(text);
     if (!state.pendingTitle.empty() && adjacentAfter(state.name, state.pendingTitleEnd, span.begin)) {
@@ -96,6 +125,8 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         state.info.title = title;
         state.lastTitleEnd = span.end;
         state.builder.record(Field::title, std::move(title), span, text);
+    } else if (continuesMixedScriptTitle(state, span, text)) {
+        extendTitle(state, span, text, title);
     } else {
         addAlternative(state, span, text, std::move(title));
     }
