@@ -140,6 +140,23 @@ std::vector<std::string_view> piecesOf(std::string_view token) {
     return pieces;
 }
 
+// Chinese tags run their words together without a separator ("粤语中字":
+// Cantonese audio, Chinese subtitles); a token of Chinese characters alone is
+// read as its two-character words.
+void appendCodesOfChineseWords(std::string_view token, std::vector<std::string>& codes) {
+    constexpr std::size_t kCharacterBytes = 3;  // U+4E00 to U+9FFF in UTF-8
+    constexpr std::size_t kWordBytes = 2 * kCharacterBytes;
+    if (token.size() < 2 * kWordBytes || token.size() % kWordBytes != 0) return;
+    for (std::size_t position = 0; position < token.size();) {
+        const std::size_t start = position;
+        const char32_t c = text::decodeAt(token, position);
+        if (position != start + kCharacterBytes || c < 0x4E00 || c > 0x9FFF) return;
+    }
+    for (std::size_t start = 0; start < token.size(); start += kWordBytes) {
+        appendCodes(token.substr(start, kWordBytes), codes);
+    }
+}
+
 struct StringHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
@@ -167,6 +184,7 @@ std::vector<std::string> codesOfToken(std::string_view token) {
         appendCodes(piece, codes);
         appendCodesOfUndecorated(piece, codes);
     }
+    if (codes.empty()) appendCodesOfChineseWords(token, codes);
     return codes;
 }
 

@@ -110,6 +110,8 @@ TEST(LanguageCodesOfToken, ReadsTheLanguageFormsOfRealNames) {
         {"\u56fd\u8bed", {"zho", "cmn"}},  // 国语
         {"\u7ca4\u8bed", {"yue"}},         // 粤语
         {"\u4e2d\u5b57", {"zho"}},         // 中字
+        {"\u7ca4\u8bed\u4e2d\u5b57", {"yue", "zho"}},  // 粤语中字: its two-character words
+        {"\u7535\u5f71\u5929\u5802", {}},              // 电影天堂: words that name no language
         {"MULTi", {}},  {"VO", {}},  // no one language
     };
     for (const Case& c : cases) {
