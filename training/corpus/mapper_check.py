@@ -407,6 +407,10 @@ def language_codes(text):
         seen.add(p)
         _append_codes(p, codes)
         _undecorated(p, codes)
+    # Chinese tags written together (粤语中字): their two-character words.
+    if not codes and len(text) >= 4 and len(text) % 2 == 0 and all("\u4e00" <= c <= "\u9fff" for c in text):
+        for i in range(0, len(text), 2):
+            _append_codes(text[i:i + 2], codes)
     return codes
 
 
