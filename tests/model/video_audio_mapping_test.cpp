@@ -98,6 +98,12 @@ TEST(VideoMapping, SourceTokensCarryRemuxLightEncodeHybridAndHdr) {
     EXPECT_TRUE(dv.hdr10);
     EXPECT_TRUE(dv.dolbyVision);
     EXPECT_EQ(dv.hdr, "DV");
+
+    // A year joined to the source is the year.
+    const ReleaseInfo dated = mapped("Brave.2012.R5.DVDRip", {{SpanType::sourceType, "2012.R5"}});
+    EXPECT_EQ(dated.year, 2012);
+    EXPECT_EQ(dated.source, SourceKind::dvd);
+    EXPECT_EQ(originValues(dated, Field::year), Values{"2012"});
 }
 
 TEST(VideoMapping, HdrPrefersDolbyVisionThenHdr10PlusThenHlgThenHdr10) {

@@ -1,5 +1,6 @@
 // Resolution, source, platform, codec, bit-depth and HDR spans, the scan for a
 // stereoscopic layout after the title, and the HDR summary.
+#include <algorithm>
 #include <string>
 
 #include "convert/audio.hpp"
@@ -176,6 +177,24 @@ void mapHdr(MappingState& state, const SegmentedSpan& span, std::string_view tex
     state.builder.record(Field::hdr, std::move(hdr.label), span, text);
 }
 
+// A year that the segmenter joined to the source after it ("2012.R5") is
+// read as the year, and the rest as the source.
+void mapSourceSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    constexpr std::size_t kYearDigits = 4;
+    const bool leadingYear =
+        text.size() > kYearDigits + 1 && (text.starts_with("19") || text.starts_with("20")) &&
+        std::all_of(text.begin() + 2, text.begin() + kYearDigits,
+                    [](char c) { return c >= '0' && c <= '9'; }) &&
+        (text[kYearDigits] == '.' || text[kYearDigits] == ' ' || text[kYearDigits] == '_');
+    if (!leadingYear) return mapSource(state, span, text);
+    SegmentedSpan year = span;
+    year.end = span.begin + static_cast<std::int32_t>(kYearDigits);
+    mapYearSpan(state, year, text.substr(0, kYearDigits));
+    SegmentedSpan rest = span;
+    rest.begin = span.begin + static_cast<std::int32_t>(kYearDigits + 1);
+    mapSource(state, rest, text.substr(kYearDigits + 1));
+}
+
 }  // namespace
 
 void mapVideoSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
@@ -184,7 +203,7 @@ void mapVideoSpan(MappingState& state, const SegmentedSpan& span, std::string_vi
         case SpanType::frameSize:
             return mapResolution(state, span, text);
         case SpanType::sourceType:
-            return mapSource(state, span, text);
+            return mapSourceSpan(state, span, text);
         case SpanType::platform:
             return mapPlatform(state, span, text);
         case SpanType::codec:
