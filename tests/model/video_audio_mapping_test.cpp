@@ -330,6 +330,19 @@ TEST(AudioMapping, CodecsChannelsAndProfilesKeepTheFirstValue) {
     EXPECT_EQ(originValues(info, Field::audio),
               (Values{"DDP", "5.1", "AAC", "5.1", "2.0", "Atmos", "DTS:X"}));
 
+    // A group joined to the codec that ends the name is the group; codec
+    // words after a dash stay with the codec.
+    const ReleaseInfo glued = mapped("Movie.2019.HDCAM.AAC-QRips", {{SpanType::audioCodec, "AAC-QRips"}});
+    EXPECT_EQ(glued.audioCodec, "AAC");
+    EXPECT_EQ(glued.releaseGroup, "QRips");
+    for (std::string_view name :
+         {"Movie.2019.DTS-HD", "Movie.2019.TrueHD-Atmos", "Movie.2019.AAC-QRips.x264"}) {
+        SCOPED_TRACE(std::string(name));
+        const std::string_view codec =
+            name.substr(11, name.find(".x264") == std::string_view::npos ? name.size() - 11 : 9);
+        EXPECT_EQ(mapped(name, {{SpanType::audioCodec, codec}}).releaseGroup, "");
+    }
+
     // A video codec's spelling in an audio codec span is the video codec.
     const ReleaseInfo mpeg = mapped("Bad Boys 2 1080i.mpg2.rus.ts", {{SpanType::audioCodec, "mpg2"}});
     EXPECT_EQ(mpeg.videoCodec, VideoCodec::mpeg2);

@@ -6,6 +6,7 @@
 
 #include "convert/audio.hpp"
 #include "convert/codec_hdr_bit_depth.hpp"
+#include "convert/containers_platforms_subtitles.hpp"
 #include "convert/languages.hpp"
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
@@ -34,6 +35,37 @@ void mapAudioCodec(MappingState& state, const SegmentedSpan& span, std::string_v
     }
     keepFirst(state.keptAudioCodec, value);
     state.builder.record(Field::audio, std::move(value), span, text);
+}
+
+// Whether nothing but a known file extension follows the span.
+bool endsTheName(std::string_view name, const SegmentedSpan& span) {
+    const std::string_view after = name.substr(static_cast<std::size_t>(span.end));
+    return after.empty() || (after.front() == '.' && !convert::containerValue(after.substr(1)).empty() &&
+                             after.find_first_of(" -_[]()", 1) == std::string_view::npos);
+}
+
+// A group the segmenter joined to the audio codec that ends the name
+// ("AAC-QRips") is read as the group; codec words after a dash (DTS-HD,
+// DD-EX, TrueHD-Atmos) stay with the codec.
+void mapAudioCodecSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    constexpr std::size_t kShortestGroup = 3;
+    const std::size_t dash = text.rfind('-');
+    if (dash == std::string_view::npos || dash == 0 || text.size() - dash - 1 < kShortestGroup ||
+        !state.info.releaseGroup.empty() || !endsTheName(state.name, span))
+        return mapAudioCodec(state, span, text);
+    const std::string_view codec = text.substr(0, dash);
+    const std::string_view group = text.substr(dash + 1);
+    const std::string codecValue = convert::audioCodecValue(codec);
+    if (codecValue.empty() || codecValue != convert::audioCodecValue(text) ||
+        !convert::audioCodecValue(group).empty() || !convert::audioProfileValue(group).empty())
+        return mapAudioCodec(state, span, text);
+    SegmentedSpan codecSpan = span;
+    codecSpan.end = span.begin + static_cast<std::int32_t>(dash);
+    mapAudioCodec(state, codecSpan, codec);
+    SegmentedSpan groupSpan = span;
+    groupSpan.type = SpanType::releaseGroup;
+    groupSpan.begin = codecSpan.end + 1;
+    mapGroupSpan(state, groupSpan, group);
 }
 
 void mapAudioFeature(MappingState& state, const SegmentedSpan& span, std::string_view text) {
@@ -91,7 +123,7 @@ void mapDualAudio(MappingState& state, const SegmentedSpan& span, std::string_vi
 void mapAudioSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     switch (span.type) {
         case SpanType::audioCodec:
-            return mapAudioCodec(state, span, text);
+            return mapAudioCodecSpan(state, span, text);
         case SpanType::audioFeature:
             return mapAudioFeature(state, span, text);
         case SpanType::audioChannels:
