@@ -345,6 +345,26 @@ TEST(NameFamilies, ChineseJapaneseAndKoreanNames) {
         mapped("\u9032\u6483\u306e\u5de8\u4eba - Attack on Titan",
                {{SpanType::main, "\u9032\u6483\u306e\u5de8\u4eba"}, {SpanType::main, "Attack on Titan"}});
     EXPECT_EQ(twoTitles.alternativeTitles, (std::vector<std::string>{"Attack on Titan"}));
+    // A leading bracket with a web address is a site banner, words and all; a
+    // Chinese language tag in a group's bracket is the language.
+    const std::string_view bannered =
+        "\u3010\u9ad8\u6e05\u53d1\u5e03 www.HDBTHD.com\u3011\u6d41\u6d6a\u5730\u7403"
+        "[\u56fd\u8bed\u97f3\u8f68+\u4e2d\u6587\u5b57\u5e55].The.Wandering.Earth.2019.1080p-GRP";
+    const ReleaseInfo site = mapped(bannered, {{SpanType::main, "\u9ad8\u6e05\u53d1\u5e03"},
+                                               {SpanType::siteBanner, "www.HDBTHD.com"},
+                                               {SpanType::alt, "\u6d41\u6d6a\u5730\u7403"},
+                                               {SpanType::releaseGroup, "\u56fd\u8bed\u97f3\u8f68"},
+                                               {SpanType::releaseGroup, "\u4e2d\u6587\u5b57\u5e55"},
+                                               {SpanType::main, "The.Wandering.Earth"},
+                                               {SpanType::releaseGroup, "GRP"}});
+    EXPECT_EQ(site.title, "The Wandering Earth");
+    EXPECT_EQ(site.releaseGroup, "GRP");
+    EXPECT_EQ(site.releaseGroups, (std::vector<std::string>{"GRP"}));
+    EXPECT_EQ(site.audioLanguages, (std::vector<std::string>{"zho", "cmn"}));
+    EXPECT_EQ(site.subtitleLanguages, (std::vector<std::string>{"zho"}));
+    // A leading bracket without an address keeps its title.
+    EXPECT_EQ(mapped("[\u756a\u7ec4] 01", {{SpanType::main, "\u756a\u7ec4"}}).title, "\u756a\u7ec4");
+
     const ReleaseInfo latinPieces =
         mapped("City of Bones by Cassandra Clare",
                {{SpanType::main, "City of Bones"}, {SpanType::main, "by Cassandra Clare"}});

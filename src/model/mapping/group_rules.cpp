@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert/languages.hpp"
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
 #include "quorvanite/convert.hpp"
@@ -64,7 +65,21 @@ void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string
     state.builder.record(Field::releaseGroup, std::move(group), span, text);
 }
 
+// Chinese audio and subtitle tags in brackets ("[国语音轨+中文字幕]") look like
+// fansub group brackets: a bracket text of Chinese characters that names a
+// language is that language.
+bool isChineseLanguageTag(std::string_view text) {
+    if (text.empty() || static_cast<unsigned char>(text.front()) < 0xE0) return false;
+    return !convert::languageCodesOfToken(text).empty();
+}
+
 void mapReleaseGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (isChineseLanguageTag(text)) {
+        SegmentedSpan language = span;
+        const bool subtitles = text.find("\u5b57") != std::string_view::npos;  // 字, as in 字幕 and 中字
+        language.type = subtitles ? SpanType::subtitleLanguage : SpanType::audioLanguage;
+        return subtitles ? mapSubtitleSpan(state, language, text) : mapAudioSpan(state, language, text);
+    }
     const std::int32_t end = endWithClosingPluses(state.name, span);
     if (end == span.end) return mapReleaseGroup(state, span, text);
     SegmentedSpan withPluses = span;

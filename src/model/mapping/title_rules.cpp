@@ -100,9 +100,38 @@ bool leadsWithAirDate(const MappingState& state, const SegmentedSpan& span, std:
     return convert::dateIn(text.substr(0, kDigits)).date.year != 0;
 }
 
+// A leading bracket that holds a web address ("【高清影视之家发布 www.HDBTHD.com】")
+// is a site's banner, the words beside the address included. The bracket's
+// text when the span lies in such a bracket, else empty.
+std::string_view leadingBannerBracket(const MappingState& state, const SegmentedSpan& span) {
+    const std::string_view name = state.name;
+    std::string_view open;
+    std::string_view close;
+    if (name.starts_with("\u3010")) {
+        open = "\u3010";
+        close = "\u3011";
+    } else if (name.starts_with("[")) {
+        open = "[";
+        close = "]";
+    } else {
+        return {};
+    }
+    const std::size_t end = name.find(close);
+    if (end == std::string_view::npos || static_cast<std::size_t>(span.end) > end) return {};
+    const std::string_view inside = text::trimmed(name.substr(open.size(), end - open.size()));
+    const std::string lower = text::asciiLower(inside);
+    for (std::string_view address : {"www.", ".com", ".net", ".org"}) {
+        if (lower.find(address) != std::string::npos) return inside;
+    }
+    return {};
+}
+
 }  // namespace
 
 void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (const std::string_view banner = leadingBannerBracket(state, span); !banner.empty()) {
+        return state.builder.record(Field::siteBanner, std::string(banner), span, text);
+    }
     if (leadsWithAirDate(state, span, text)) {
         constexpr std::int32_t kDigits = 6;
         SegmentedSpan date = span;
