@@ -56,6 +56,7 @@ StatedSize sizeOf(const text::Match& m, std::int32_t width, std::int32_t height,
 std::string withLetterOAsZero(std::string_view text) {
     static const text::Regex letterO(R"((?<=\d)[oO](?=[\dpi])|(?<=[oO])[oO](?=[\dpi]))", false);
     std::string corrected(text);
+    if (!mayHoldAnyOf(text, "oO")) return corrected;
     forEachMatch(letterO, text, [&](const text::Match& m) { corrected[m.capturedStart(0)] = '0'; });
     return corrected;
 }
@@ -75,13 +76,16 @@ std::vector<StatedSize> statedSizes(std::string_view text) {
                                        true);
     static const text::Regex bareNumber(R"((?<!\d)(\d{3,4})(?!\d))", false);
 
+    // Each expression runs only on a text holding a byte that all its matches need.
+    constexpr std::string_view kDigits = "0123456789";
+    const bool digits = mayHoldAnyOf(text, kDigits);
     std::vector<StatedSize> sizes;
-    forEachMatch(dimensions, text, [&](const text::Match& m) {
+    if (digits && mayHoldAnyOf(text, "xX*")) forEachMatch(dimensions, text, [&](const text::Match& m) {
         const std::int32_t width = integer(m.captured(1));
         const std::int32_t height = integer(m.captured(2));
         if (width != 0 || height != 0) sizes.push_back(sizeOf(m, width, height, true));
     });
-    forEachMatch(scanLines, text, [&](const text::Match& m) {
+    if (digits) forEachMatch(scanLines, text, [&](const text::Match& m) {
         const std::int32_t n = integer(m.captured(1));
         if (n == 0) return;
         // 4320p and the like name the width of an 8K or 4K frame, not its lines.
@@ -91,7 +95,8 @@ std::vector<StatedSize> statedSizes(std::string_view text) {
             sizes.push_back(sizeOf(m, 0, n, true));
         }
     });
-    forEachMatch(words, text, [&](const text::Match& m) {
+    // Every word holds a d, a k or a 4.
+    if (mayHoldAnyOf(text, "dDkK4")) forEachMatch(words, text, [&](const text::Match& m) {
         std::string w = text::asciiUpper(m.captured(1));
         eraseCharacters(w, " .-_");
         StatedSize size = sizeOf(m, 1920, 1080, false);
@@ -111,7 +116,7 @@ std::vector<StatedSize> statedSizes(std::string_view text) {
         }
         sizes.push_back(std::move(size));
     });
-    forEachMatch(kNotation, text, [&](const text::Match& m) {
+    if (digits && mayHoldAnyOf(text, "kK")) forEachMatch(kNotation, text, [&](const text::Match& m) {
         const std::int32_t digit = m.captured(1)[0] - '0';
         sizes.push_back(sizeOf(m, digit * 1024, 0, false));
     });
@@ -120,7 +125,7 @@ std::vector<StatedSize> statedSizes(std::string_view text) {
     // 1920x1080 is not read twice.
     const std::size_t statedBefore = sizes.size();
     std::vector<StatedSize> bare;
-    forEachMatch(bareNumber, text, [&](const text::Match& m) {
+    if (digits) forEachMatch(bareNumber, text, [&](const text::Match& m) {
         const std::int32_t n = integer(m.captured(1));
         if (isOneOf(n, {240, 288, 360, 400, 432, 480, 540, 576, 720, 900, 1080, 1440, 2160})) {
             bare.push_back(sizeOf(m, 0, n, true));

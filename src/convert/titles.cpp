@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert/valid_utf8.hpp"
+#include "convert/value_helpers.hpp"
 #include "quorvanite/convert.hpp"
 #include "quorvanite/text/regex.hpp"
 #include "quorvanite/text/unicode.hpp"
@@ -109,14 +110,18 @@ std::string titleText(std::string_view text) {
     }
     std::string joined = join(w);
     static const text::Regex trailing("[\\s(\\[{:;|/\\-]+$", false);
-    const text::Match match = trailing.match(joined);
-    if (match.matched) joined.erase(match.capturedStart(0));
+    if (mayEndWithAnyOf(joined, "([{:;|/- \t\n\v\f\r")) {
+        const text::Match match = trailing.match(joined);
+        if (match.matched) joined.erase(match.capturedStart(0));
+    }
     return preferLatinTitle(text::simplified(joined));
 }
 
 std::string preferLatinTitle(std::string_view text) {
     if (!isValidUtf8(text)) return {};
     std::string s = text::simplified(text);
+    // No ASCII character is of a foreign script.
+    if (!holdsNonAscii(s)) return s;
     const std::vector<std::string_view> w = words(s);
     if (w.empty()) return s;
     bool foreign = false;

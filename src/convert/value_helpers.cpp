@@ -73,6 +73,17 @@ std::string eraseMatches(std::string_view text, const text::Regex& regex) {
     return out;
 }
 
+bool holdsNonAscii(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+}
+
+bool mayEndWithAnyOf(std::string_view text, std::string_view bytes) {
+    if (holdsNonAscii(text)) return true;
+    const auto among = [bytes](char c) { return bytes.find(c) != std::string_view::npos; };
+    if (!text.empty() && among(text.back())) return true;
+    return text.size() >= 2 && text.back() == '\n' && among(text[text.size() - 2]);
+}
+
 std::vector<CompiledSpelling> compileSpellings(std::span<const Spelling> rows) {
     std::vector<CompiledSpelling> compiled;
     compiled.reserve(rows.size());

@@ -6,6 +6,7 @@
 #include "convert/codec_hdr_bit_depth.hpp"
 #include "convert/containers_platforms_subtitles.hpp"
 #include "convert/resolution_source.hpp"
+#include "convert/value_helpers.hpp"
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/release_tag_patterns.hpp"
 #include "model/mapping/rules.hpp"
@@ -83,10 +84,11 @@ void mapResolution(MappingState& state, const SegmentedSpan& span, std::string_v
     }
 
     // A connective the span swallowed ("1080p to") belongs to the gap before
-    // the next size.
+    // the next size. Every connective ends in "o" or ">".
     static const text::Regex trailingConnective(R"([ ._\-]*(?:to|->|>)$)", true);
     state.lastResolutionEnd = span.end;
-    const text::Match connective = trailingConnective.match(text);
+    const text::Match connective =
+        convert::mayEndWithAnyOf(text, "oO>") ? trailingConnective.match(text) : text::Match{};
     if (connective.matched) {
         state.lastResolutionEnd -= static_cast<std::int32_t>(text.size() - connective.capturedStart(0));
     }
