@@ -114,7 +114,9 @@ std::string titleText(std::string_view text) {
         const text::Match match = trailing.match(joined);
         if (match.matched) joined.erase(match.capturedStart(0));
     }
-    return preferLatinTitle(text::simplified(joined));
+    // The joined words are simplified already: single spaces, none at the
+    // edges, and the trailing run erased holds every space at the end.
+    return preferLatinTitle(joined);
 }
 
 std::string preferLatinTitle(std::string_view text) {

@@ -95,6 +95,11 @@ inline bool mayHoldAnyOf(std::string_view text, std::string_view bytes) {
     return false;
 }
 
+// How many digits an expression could find in the text: its ASCII digits,
+// or no bound at all for a text holding another byte (\d also matches the
+// digits of other scripts).
+std::size_t mostDigitsIn(std::string_view text);
+
 // Whether the text ends with one of `bytes`, or has one just before a final
 // newline: where the match of an expression that ends in "$" ends.
 bool mayEndWithAnyOf(std::string_view text, std::string_view bytes);
