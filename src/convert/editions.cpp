@@ -139,7 +139,9 @@ text::Regex alternationOf(std::size_t begin, std::size_t end) {
     std::string whole;
     for (std::size_t row = begin; row < end; ++row) {
         const EditionSpelling& spelling = kSpellings[row];
-        std::string& bodies = spelling.form == Form::plain ? plain : spelling.form == Form::second ? second : whole;
+        std::string& bodies = spelling.form == Form::plain    ? plain
+                              : spelling.form == Form::second ? second
+                                                              : whole;
         if (!bodies.empty()) bodies += '|';
         bodies += "(?:" + std::string(spelling.body) + ')';
     }

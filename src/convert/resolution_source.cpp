@@ -80,59 +80,64 @@ std::vector<StatedSize> statedSizes(std::string_view text) {
     constexpr std::string_view kDigits = "0123456789";
     const bool digits = mayHoldAnyOf(text, kDigits);
     std::vector<StatedSize> sizes;
-    if (digits && mayHoldAnyOf(text, "xX*")) forEachMatch(dimensions, text, [&](const text::Match& m) {
-        const std::int32_t width = integer(m.captured(1));
-        const std::int32_t height = integer(m.captured(2));
-        if (width != 0 || height != 0) sizes.push_back(sizeOf(m, width, height, true));
-    });
-    if (digits) forEachMatch(scanLines, text, [&](const text::Match& m) {
-        const std::int32_t n = integer(m.captured(1));
-        if (n == 0) return;
-        // 4320p and the like name the width of an 8K or 4K frame, not its lines.
-        if (n > 2559) {
-            sizes.push_back(sizeOf(m, n, 0, true));
-        } else {
-            sizes.push_back(sizeOf(m, 0, n, true));
-        }
-    });
+    if (digits && mayHoldAnyOf(text, "xX*"))
+        forEachMatch(dimensions, text, [&](const text::Match& m) {
+            const std::int32_t width = integer(m.captured(1));
+            const std::int32_t height = integer(m.captured(2));
+            if (width != 0 || height != 0) sizes.push_back(sizeOf(m, width, height, true));
+        });
+    if (digits)
+        forEachMatch(scanLines, text, [&](const text::Match& m) {
+            const std::int32_t n = integer(m.captured(1));
+            if (n == 0) return;
+            // 4320p and the like name the width of an 8K or 4K frame, not its lines.
+            if (n > 2559) {
+                sizes.push_back(sizeOf(m, n, 0, true));
+            } else {
+                sizes.push_back(sizeOf(m, 0, n, true));
+            }
+        });
     // Every word holds a d, a k or a 4.
-    if (mayHoldAnyOf(text, "dDkK4")) forEachMatch(words, text, [&](const text::Match& m) {
-        std::string w = text::asciiUpper(m.captured(1));
-        eraseCharacters(w, " .-_");
-        StatedSize size = sizeOf(m, 1920, 1080, false);
-        if (w == "8K") {
-            size.width = 7680;
-            size.height = 4320;
-        } else if (w == "UHD" || w == "ULTRAHD") {
-            size.width = 3840;
-            size.height = 2160;
-            size.uhdWord = true;
-        } else if (w.starts_with("4")) {
-            size.width = 3840;
-            size.height = 2160;
-        } else if (w == "SD") {
-            size.width = 720;
-            size.height = 480;
-        }
-        sizes.push_back(std::move(size));
-    });
-    if (digits && mayHoldAnyOf(text, "kK")) forEachMatch(kNotation, text, [&](const text::Match& m) {
-        const std::int32_t digit = m.captured(1)[0] - '0';
-        sizes.push_back(sizeOf(m, digit * 1024, 0, false));
-    });
+    if (mayHoldAnyOf(text, "dDkK4"))
+        forEachMatch(words, text, [&](const text::Match& m) {
+            std::string w = text::asciiUpper(m.captured(1));
+            eraseCharacters(w, " .-_");
+            StatedSize size = sizeOf(m, 1920, 1080, false);
+            if (w == "8K") {
+                size.width = 7680;
+                size.height = 4320;
+            } else if (w == "UHD" || w == "ULTRAHD") {
+                size.width = 3840;
+                size.height = 2160;
+                size.uhdWord = true;
+            } else if (w.starts_with("4")) {
+                size.width = 3840;
+                size.height = 2160;
+            } else if (w == "SD") {
+                size.width = 720;
+                size.height = 480;
+            }
+            sizes.push_back(std::move(size));
+        });
+    if (digits && mayHoldAnyOf(text, "kK"))
+        forEachMatch(kNotation, text, [&](const text::Match& m) {
+            const std::int32_t digit = m.captured(1)[0] - '0';
+            sizes.push_back(sizeOf(m, digit * 1024, 0, false));
+        });
 
     // Bare numbers count only outside the sizes read above, so that the 1080 of
     // 1920x1080 is not read twice.
     const std::size_t statedBefore = sizes.size();
     std::vector<StatedSize> bare;
-    if (digits) forEachMatch(bareNumber, text, [&](const text::Match& m) {
-        const std::int32_t n = integer(m.captured(1));
-        if (isOneOf(n, {240, 288, 360, 400, 432, 480, 540, 576, 720, 900, 1080, 1440, 2160})) {
-            bare.push_back(sizeOf(m, 0, n, true));
-        } else if (isOneOf(n, {2560, 3840, 4096, 4320, 7680})) {
-            bare.push_back(sizeOf(m, n, 0, true));
-        }
-    });
+    if (digits)
+        forEachMatch(bareNumber, text, [&](const text::Match& m) {
+            const std::int32_t n = integer(m.captured(1));
+            if (isOneOf(n, {240, 288, 360, 400, 432, 480, 540, 576, 720, 900, 1080, 1440, 2160})) {
+                bare.push_back(sizeOf(m, 0, n, true));
+            } else if (isOneOf(n, {2560, 3840, 4096, 4320, 7680})) {
+                bare.push_back(sizeOf(m, n, 0, true));
+            }
+        });
     for (StatedSize& size : bare) {
         const bool inside = std::any_of(
             sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(statedBefore),

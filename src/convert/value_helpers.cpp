@@ -74,7 +74,8 @@ std::string eraseMatches(std::string_view text, const text::Regex& regex) {
 }
 
 bool holdsNonAscii(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
 }
 
 std::size_t mostDigitsIn(std::string_view text) {
