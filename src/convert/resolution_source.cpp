@@ -28,11 +28,14 @@ struct StatedSize {
 };
 
 // Calls found(match) for every match, left to right, each search resuming
-// where the previous match ended (one byte on after an empty match).
+// where the previous match ended (one byte on after an empty match). Every
+// match holds one of `neededBytes`, so a search stops on a rest without any.
 template <typename Found>
-void forEachMatch(const text::Regex& regex, std::string_view subject, Found found) {
+void forEachMatch(const text::Regex& regex, std::string_view subject, std::string_view neededBytes,
+                  Found found) {
     std::size_t position = 0;
     while (position <= subject.size()) {
+        if (!mayHoldAnyOf(subject.substr(position), neededBytes)) return;
         const text::Match m = regex.match(subject, position);
         if (!m.matched) return;
         found(m);
@@ -56,8 +59,7 @@ StatedSize sizeOf(const text::Match& m, std::int32_t width, std::int32_t height,
 std::string withLetterOAsZero(std::string_view text) {
     static const text::Regex letterO(R"((?<=\d)[oO](?=[\dpi])|(?<=[oO])[oO](?=[\dpi]))", false);
     std::string corrected(text);
-    if (!mayHoldAnyOf(text, "oO")) return corrected;
-    forEachMatch(letterO, text, [&](const text::Match& m) { corrected[m.capturedStart(0)] = '0'; });
+    forEachMatch(letterO, text, "oO", [&](const text::Match& m) { corrected[m.capturedStart(0)] = '0'; });
     return corrected;
 }
 
@@ -76,68 +78,62 @@ std::vector<StatedSize> statedSizes(std::string_view text) {
                                        true);
     static const text::Regex bareNumber(R"((?<!\d)(\d{3,4})(?!\d))", false);
 
-    // Each expression runs only on a text holding a byte that all its matches need.
+    // Each expression runs only on a text holding a byte that all its matches
+    // need: every word holds a d, a k or a 4.
     constexpr std::string_view kDigits = "0123456789";
-    const bool digits = mayHoldAnyOf(text, kDigits);
     std::vector<StatedSize> sizes;
-    if (digits && mayHoldAnyOf(text, "xX*"))
-        forEachMatch(dimensions, text, [&](const text::Match& m) {
-            const std::int32_t width = integer(m.captured(1));
-            const std::int32_t height = integer(m.captured(2));
-            if (width != 0 || height != 0) sizes.push_back(sizeOf(m, width, height, true));
-        });
-    if (digits)
-        forEachMatch(scanLines, text, [&](const text::Match& m) {
-            const std::int32_t n = integer(m.captured(1));
-            if (n == 0) return;
-            // 4320p and the like name the width of an 8K or 4K frame, not its lines.
-            if (n > 2559) {
-                sizes.push_back(sizeOf(m, n, 0, true));
-            } else {
-                sizes.push_back(sizeOf(m, 0, n, true));
-            }
-        });
-    // Every word holds a d, a k or a 4.
-    if (mayHoldAnyOf(text, "dDkK4"))
-        forEachMatch(words, text, [&](const text::Match& m) {
-            std::string w = text::asciiUpper(m.captured(1));
-            eraseCharacters(w, " .-_");
-            StatedSize size = sizeOf(m, 1920, 1080, false);
-            if (w == "8K") {
-                size.width = 7680;
-                size.height = 4320;
-            } else if (w == "UHD" || w == "ULTRAHD") {
-                size.width = 3840;
-                size.height = 2160;
-                size.uhdWord = true;
-            } else if (w.starts_with("4")) {
-                size.width = 3840;
-                size.height = 2160;
-            } else if (w == "SD") {
-                size.width = 720;
-                size.height = 480;
-            }
-            sizes.push_back(std::move(size));
-        });
-    if (digits && mayHoldAnyOf(text, "kK"))
-        forEachMatch(kNotation, text, [&](const text::Match& m) {
-            const std::int32_t digit = m.captured(1)[0] - '0';
-            sizes.push_back(sizeOf(m, digit * 1024, 0, false));
-        });
+    forEachMatch(dimensions, text, "xX*", [&](const text::Match& m) {
+        const std::int32_t width = integer(m.captured(1));
+        const std::int32_t height = integer(m.captured(2));
+        if (width != 0 || height != 0) sizes.push_back(sizeOf(m, width, height, true));
+    });
+    forEachMatch(scanLines, text, kDigits, [&](const text::Match& m) {
+        const std::int32_t n = integer(m.captured(1));
+        if (n == 0) return;
+        // 4320p and the like name the width of an 8K or 4K frame, not its lines.
+        if (n > 2559) {
+            sizes.push_back(sizeOf(m, n, 0, true));
+        } else {
+            sizes.push_back(sizeOf(m, 0, n, true));
+        }
+    });
+    forEachMatch(words, text, "dDkK4", [&](const text::Match& m) {
+        std::string w = text::asciiUpper(m.captured(1));
+        eraseCharacters(w, " .-_");
+        StatedSize size = sizeOf(m, 1920, 1080, false);
+        if (w == "8K") {
+            size.width = 7680;
+            size.height = 4320;
+        } else if (w == "UHD" || w == "ULTRAHD") {
+            size.width = 3840;
+            size.height = 2160;
+            size.uhdWord = true;
+        } else if (w.starts_with("4")) {
+            size.width = 3840;
+            size.height = 2160;
+        } else if (w == "SD") {
+            size.width = 720;
+            size.height = 480;
+        }
+        sizes.push_back(std::move(size));
+    });
+    forEachMatch(kNotation, text, "kK", [&](const text::Match& m) {
+        const std::int32_t digit = m.captured(1)[0] - '0';
+        sizes.push_back(sizeOf(m, digit * 1024, 0, false));
+    });
 
     // Bare numbers count only outside the sizes read above, so that the 1080 of
     // 1920x1080 is not read twice.
     const std::size_t statedBefore = sizes.size();
     std::vector<StatedSize> bare;
-    if (digits)
-        forEachMatch(bareNumber, text, [&](const text::Match& m) {
-            const std::int32_t n = integer(m.captured(1));
-            if (isOneOf(n, {240, 288, 360, 400, 432, 480, 540, 576, 720, 900, 1080, 1440, 2160})) {
-                bare.push_back(sizeOf(m, 0, n, true));
-            } else if (isOneOf(n, {2560, 3840, 4096, 4320, 7680})) {
-                bare.push_back(sizeOf(m, n, 0, true));
-            }
-        });
+    forEachMatch(bareNumber, text, kDigits, [&](const text::Match& m) {
+        const std::int32_t n = integer(m.captured(1));
+        if (isOneOf(n, {240, 288, 360, 400, 432, 480, 540, 576, 720, 900, 1080, 1440, 2160})) {
+            bare.push_back(sizeOf(m, 0, n, true));
+        } else if (isOneOf(n, {2560, 3840, 4096, 4320, 7680})) {
+            bare.push_back(sizeOf(m, n, 0, true));
+        }
+    });
     for (StatedSize& size : bare) {
         const bool inside = std::any_of(
             sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(statedBefore),

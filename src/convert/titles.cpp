@@ -93,6 +93,27 @@ bool holdsLetterOrDigit(std::string_view text) {
     return anyCodePoint(text, [](char32_t c) { return text::isLetter(c) || text::isDecimalDigit(c); });
 }
 
+// preferLatinTitle of a text that is valid UTF-8 and simplified already.
+std::string preferLatinOfSimplified(std::string s) {
+    // No ASCII character is of a foreign script.
+    if (!holdsNonAscii(s)) return s;
+    const std::vector<std::string_view> w = words(s);
+    if (w.empty()) return s;
+    bool foreign = false;
+    bool latin = false;
+    for (std::string_view word : w) {
+        foreign = foreign || anyCodePoint(word, [](char32_t c) { return text::isForeignScript(c); });
+        latin = latin || hasTwoLatinLettersInARow(word);
+    }
+    if (!foreign || !latin) return s;
+    std::vector<std::string> kept;
+    for (std::string_view word : w) {
+        std::string part = latinPartOf(word);
+        if (holdsLetterOrDigit(part)) kept.push_back(std::move(part));
+    }
+    return kept.empty() ? s : join(kept);
+}
+
 }  // namespace
 
 std::string titleText(std::string_view text) {
@@ -116,29 +137,12 @@ std::string titleText(std::string_view text) {
     }
     // The joined words are simplified already: single spaces, none at the
     // edges, and the trailing run erased holds every space at the end.
-    return preferLatinTitle(joined);
+    return preferLatinOfSimplified(std::move(joined));
 }
 
 std::string preferLatinTitle(std::string_view text) {
     if (!isValidUtf8(text)) return {};
-    std::string s = text::simplified(text);
-    // No ASCII character is of a foreign script.
-    if (!holdsNonAscii(s)) return s;
-    const std::vector<std::string_view> w = words(s);
-    if (w.empty()) return s;
-    bool foreign = false;
-    bool latin = false;
-    for (std::string_view word : w) {
-        foreign = foreign || anyCodePoint(word, [](char32_t c) { return text::isForeignScript(c); });
-        latin = latin || hasTwoLatinLettersInARow(word);
-    }
-    if (!foreign || !latin) return s;
-    std::vector<std::string> kept;
-    for (std::string_view word : w) {
-        std::string part = latinPartOf(word);
-        if (holdsLetterOrDigit(part)) kept.push_back(std::move(part));
-    }
-    return kept.empty() ? s : join(kept);
+    return preferLatinOfSimplified(text::simplified(text));
 }
 
 }  // namespace quorvanite::convert
