@@ -224,16 +224,24 @@ EditionKind editionIn(std::string_view text) {
 }
 
 std::vector<EditionKind> editionsIn(std::string_view text) {
-    std::vector<EditionKind> result;
+    return editionsFoundIn(text).all;
+}
+
+EditionsFound editionsFoundIn(std::string_view text) {
+    EditionsFound found;
+    bool firstRow = true;
     forEachMatchingRow(text, [&](std::size_t row) {
         const EditionKind kind = editionOfLabel(kSpellings[row].label);
-        if (kind != EditionKind::none && std::find(result.begin(), result.end(), kind) == result.end()) {
-            result.push_back(kind);
+        if (firstRow) found.first = kind;
+        firstRow = false;
+        if (kind != EditionKind::none &&
+            std::find(found.all.begin(), found.all.end(), kind) == found.all.end()) {
+            found.all.push_back(kind);
         }
         return true;
     });
-    std::sort(result.begin(), result.end());
-    return result;
+    std::sort(found.all.begin(), found.all.end());
+    return found;
 }
 
 }  // namespace quorvanite::convert

@@ -66,6 +66,9 @@ TEST(Editions, FirstInTableOrderAndAllInValueOrder) {
         EXPECT_EQ(convert::editionsIn(c.text), kinds(c.all)) << c.text;
         EXPECT_EQ(convert::editionIn(longTitle + c.text), static_cast<EditionKind>(c.first)) << c.text;
         EXPECT_EQ(convert::editionsIn(longTitle + c.text), kinds(c.all)) << c.text;
+        const convert::EditionsFound found = convert::editionsFoundIn(c.text);
+        EXPECT_EQ(found.first, static_cast<EditionKind>(c.first)) << c.text;
+        EXPECT_EQ(found.all, kinds(c.all)) << c.text;
     }
 }
 
