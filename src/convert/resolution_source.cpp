@@ -241,8 +241,10 @@ ResolutionTier resolutionValue(std::string_view text) {
     return tierOf(best);
 }
 
-SourceKind sourceValue(std::string_view token) {
-    const std::string c = cleanedSourceToken(token);
+namespace {
+
+// The readings of a cleaned token.
+SourceKind sourceOfCleaned(std::string_view c) {
     if (isAny(c, {"UHDRDV", "UHDR", "ULTRAHD"})) return SourceKind::bluRay;
     if (isAny(c, {"35MM", "16MM", "LPP"}) || contains(c, "FILMSCAN")) return SourceKind::film;
     if (isAny(c, {"TS", "TC"})) return SourceKind::cam;
@@ -306,24 +308,51 @@ SourceKind sourceValue(std::string_view token) {
     return SourceKind::none;
 }
 
-bool sourceTokenIsRemux(std::string_view token) {
-    return contains(cleanedSourceToken(token), "REMUX");
+bool isRemuxCleaned(std::string_view c) {
+    return contains(c, "REMUX");
 }
 
-bool sourceTokenIsLightEncode(std::string_view token) {
-    return isAny(cleanedSourceToken(token), {"MICROHD", "HDLIGHT", "MHD"});
+bool isLightEncodeCleaned(std::string_view c) {
+    return isAny(c, {"MICROHD", "HDLIGHT", "MHD"});
 }
 
-bool sourceTokenIsBareUhd(std::string_view token) {
-    return isAny(cleanedSourceToken(token), {"UHD", "4K", "UHDR", "UHDRDV", "ULTRAHD"});
+bool isBareUhdCleaned(std::string_view c) {
+    return isAny(c, {"UHD", "4K", "UHDR", "UHDRDV", "ULTRAHD"});
 }
 
-SourceExtras sourceTokenExtras(std::string_view token) {
-    const std::string c = cleanedSourceToken(token);
+SourceExtras extrasOfCleaned(std::string_view c) {
     if (c == "UHDRDV") return {ResolutionTier::p2160, true, true};
     if (c == "UHDR") return {ResolutionTier::p2160, true, false};
     if (isAny(c, {"UHD", "ULTRAHD", "4K"})) return {ResolutionTier::p2160, false, false};
     return {};
+}
+
+}  // namespace
+
+SourceKind sourceValue(std::string_view token) {
+    return sourceOfCleaned(cleanedSourceToken(token));
+}
+
+bool sourceTokenIsRemux(std::string_view token) {
+    return isRemuxCleaned(cleanedSourceToken(token));
+}
+
+bool sourceTokenIsLightEncode(std::string_view token) {
+    return isLightEncodeCleaned(cleanedSourceToken(token));
+}
+
+bool sourceTokenIsBareUhd(std::string_view token) {
+    return isBareUhdCleaned(cleanedSourceToken(token));
+}
+
+SourceExtras sourceTokenExtras(std::string_view token) {
+    return extrasOfCleaned(cleanedSourceToken(token));
+}
+
+SourceReadings sourceReadings(std::string_view token) {
+    const std::string c = cleanedSourceToken(token);
+    return {sourceOfCleaned(c), isRemuxCleaned(c), isLightEncodeCleaned(c), isBareUhdCleaned(c),
+            extrasOfCleaned(c)};
 }
 
 }  // namespace quorvanite::convert

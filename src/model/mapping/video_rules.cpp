@@ -97,8 +97,9 @@ void mapResolution(MappingState& state, const SegmentedSpan& span, std::string_v
 
 void mapSource(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     ReleaseInfo& info = state.info;
-    const SourceKind source = convert::sourceValue(text);
-    const bool bareUhd = convert::sourceTokenIsBareUhd(text);
+    const convert::SourceReadings readings = convert::sourceReadings(text);
+    const SourceKind source = readings.source;
+    const bool bareUhd = readings.bareUhd;
     // A bare UHD mark gives way to the next specific source.
     if (source != SourceKind::none &&
         (info.source == SourceKind::none || (state.sourceFromBareUhd && !bareUhd))) {
@@ -106,13 +107,13 @@ void mapSource(MappingState& state, const SegmentedSpan& span, std::string_view 
         state.sourceFromBareUhd = bareUhd;
     }
 
-    const bool remux = convert::sourceTokenIsRemux(text);
-    const bool lightEncode = convert::sourceTokenIsLightEncode(text);
+    const bool remux = readings.remux;
+    const bool lightEncode = readings.lightEncode;
     if (remux) info.remux = true;
     if (lightEncode) info.lightEncode = true;
     if (matches(text, isHybrid())) info.hybrid = true;
 
-    const convert::SourceExtras extras = convert::sourceTokenExtras(text);
+    const convert::SourceExtras& extras = readings.extras;
     if (extras.resolution != ResolutionTier::none && info.screenSize == ResolutionTier::none) {
         info.screenSize = extras.resolution;
     }
