@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <stdexcept>
 
 #include "model/preprocessing/character_preprocessor.hpp"
@@ -278,17 +279,28 @@ ExpandedBags CharacterPreprocessor::expand(std::span<const TokenBag> bags) const
 }
 
 void CharacterPreprocessor::expandInto(std::span<const TokenBag> bags, ExpandedBags& expanded) const {
+    const auto splits = [](const TokenBag& bag) {
+        std::size_t letters = 0;
+        if (bag.count > 1)
+            for (const std::uint16_t token : bag) letters += tokens::isLetter(token) ? 1 : 0;
+        return letters > 1;
+    };
     expanded.bags.clear();
     expanded.sources.clear();
+    // Most names split no bag (no ASCII bag holds two letters): their bags
+    // are copied whole.
+    if (std::none_of(bags.begin(), bags.end(), splits)) {
+        expanded.bags.assign(bags.begin(), bags.end());
+        expanded.sources.resize(bags.size());
+        std::iota(expanded.sources.begin(), expanded.sources.end(), std::uint32_t{0});
+        return;
+    }
     expanded.bags.reserve(2 * bags.size());
     expanded.sources.reserve(2 * bags.size());
     for (std::size_t j = 0; j < bags.size(); ++j) {
         const TokenBag& bag = bags[j];
         const auto source = static_cast<std::uint32_t>(j);
-        std::size_t letters = 0;
-        if (bag.count > 1)
-            for (const std::uint16_t token : bag) letters += tokens::isLetter(token) ? 1 : 0;
-        if (letters <= 1) {
+        if (!splits(bag)) {
             expanded.bags.push_back(bag);
             expanded.sources.push_back(source);
             continue;
