@@ -48,7 +48,10 @@ std::string groupText(std::string_view text) {
         if (extension.matched) s.erase(extension.capturedStart(0));
     }
     dropReposted(s);
-    if (s.empty() || digitsOnly.match(s).matched) return {};
+    if (s.empty()) return {};
+    // Digits only: a text that starts with another ASCII byte is none.
+    const auto lead = static_cast<unsigned char>(s.front());
+    if (((lead >= '0' && lead <= '9') || lead >= 0x80) && digitsOnly.match(s).matched) return {};
     return s;
 }
 
@@ -59,7 +62,8 @@ bool isNeverAGroup(std::string_view text) {
     if (std::binary_search(rejected.begin(), rejected.end(), std::string_view(key))) return true;
     // A bare season, episode or season-and-episode marker.
     static const text::Regex coverage("^(?:S\\d{1,2}(?:E\\d{1,4})?|E\\d{1,4}|EP\\d{1,3})$", true);
-    return coverage.match(text).matched;
+    // Every marker starts with an S or an E.
+    return mayHoldAnyOf(text.substr(0, 1), "sSeE") && coverage.match(text).matched;
 }
 
 }  // namespace quorvanite::convert

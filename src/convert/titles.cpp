@@ -124,12 +124,16 @@ std::string titleText(std::string_view text) {
     }
     s = text::simplified(s);
     std::vector<std::string_view> w = words(s);
-    // A title written twice ("A B A B") keeps one copy.
+    // A title written twice ("A B A B") keeps one copy; any other title is
+    // its simplified text, which its words joined again would only repeat.
     const std::size_t half = w.size() / 2;
+    std::string joined;
     if (w.size() >= 4 && w.size() % 2 == 0 && std::equal(w.begin(), w.begin() + half, w.begin() + half)) {
         w.resize(half);
+        joined = join(w);
+    } else {
+        joined = std::move(s);
     }
-    std::string joined = join(w);
     static const text::Regex trailing("[\\s(\\[{:;|/\\-]+$", false);
     if (mayEndWithAnyOf(joined, "([{:;|/- \t\n\v\f\r")) {
         const text::Match match = trailing.match(joined);
