@@ -59,9 +59,13 @@ std::string audioCodecValue(std::string_view text) {
             eraseAll(c, "ATMOS");
             c = std::string(text::trimmed(c));
         }
-        c = eraseMatches(c, trailingLayout);
-        c = eraseMatches(c, leadingMultiplier);
-        c = eraseMatches(c, trailingMultiplier);
+        // A layout ends in 0, 1 or CH (then maybe whitespace), a trailing
+        // multiplier in a digit, and a leading one starts with a digit: most
+        // texts need none of the three.
+        if (mayEndWithAnyOf(c, "01Hh \t\n\v\f\r")) c = eraseMatches(c, trailingLayout);
+        if (!c.empty() && (text::isAsciiDigit(static_cast<unsigned char>(c.front())) || holdsNonAscii(c)))
+            c = eraseMatches(c, leadingMultiplier);
+        if (mayEndWithAnyOf(c, "0123456789")) c = eraseMatches(c, trailingMultiplier);
         eraseCharacters(c, " _-.");
 
         const std::string_view atmosOnly = atmos ? "Atmos" : "";

@@ -27,6 +27,7 @@ std::int32_t twoDigits(const text::Match& match, int group) {
 DateReading yearFirstDateIn(std::string_view text) {
     static const text::Regex yearFirst("(?<!\\d)((?:19|20)\\d{2})[ ._-]?(\\d{2})[ ._-]?(\\d{2})(?!\\d)",
                                        false);
+    if (mostDigitsIn(text) < 8) return {};
     std::size_t position = 0;
     for (;;) {
         const text::Match match = yearFirst.match(text, position);
@@ -43,6 +44,7 @@ DateReading yearFirstDateIn(std::string_view text) {
 // a day first (31.03.04) is not read as a year.
 DateReading separatedShortYearDateIn(std::string_view text) {
     static const text::Regex separated("(?<!\\d)(\\d{2})[ ._-](\\d{2})[ ._-](\\d{2})(?!\\d)", false);
+    if (mostDigitsIn(text) < 6) return {};
     std::size_t position = 0;
     for (;;) {
         const text::Match match = separated.match(text, position);
@@ -60,6 +62,7 @@ DateReading separatedShortYearDateIn(std::string_view text) {
 // Six digits, two per part: 210304, 850612.
 DateReading compactDateIn(std::string_view text) {
     static const text::Regex compact("(?<!\\d)(\\d{2})(\\d{2})(\\d{2})(?!\\d)", false);
+    if (mostDigitsIn(text) < 6) return {};
     std::size_t position = 0;
     for (;;) {
         const text::Match match = compact.match(text, position);
@@ -135,12 +138,14 @@ SpellingMatch yearIn(std::string_view text, std::int32_t excludedStart, std::int
     // A lone year, not part of a frame size such as 1920x1080.
     static const text::Regex single("(?<![\\dxX])((?:189|19\\d|20\\d)\\d)(?![\\d]|\\s*[xX]\\s*\\d{3,4})",
                                     false);
-    const text::Match first = range.match(text);
+    // A range holds two years, a year four digits.
+    const std::size_t digits = mostDigitsIn(text);
+    const text::Match first = digits >= 8 ? range.match(text) : text::Match{};
     if (first.matched && outsideExcluded(first, excludedStart, excludedEnd)) return yearOf(first);
     // The last year wins: a title year comes before the release year.
     SpellingMatch last;
     std::size_t position = 0;
-    for (;;) {
+    while (mostDigitsIn(text.substr(position)) >= 4) {
         const text::Match match = single.match(text, position);
         if (!match.matched) break;
         if (outsideExcluded(match, excludedStart, excludedEnd)) last = yearOf(match);

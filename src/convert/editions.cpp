@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
-#include "convert/value_helpers.hpp"
+#include "quorvanite/text/regex.hpp"
 
 namespace quorvanite::convert {
 
@@ -118,16 +119,87 @@ std::string patternOf(const EditionSpelling& row) {
     return row.body;
 }
 
-const std::vector<CompiledSpelling>& editionSpellings() {
-    static const std::vector<CompiledSpelling> table = [] {
-        std::vector<CompiledSpelling> compiled;
+const std::vector<text::Regex>& editionRows() {
+    static const std::vector<text::Regex> table = [] {
+        std::vector<text::Regex> compiled;
         compiled.reserve(kSpellings.size());
-        for (const EditionSpelling& row : kSpellings) {
-            compiled.push_back({text::Regex(patternOf(row), true), row.label});
-        }
+        for (const EditionSpelling& row : kSpellings) compiled.emplace_back(patternOf(row), true);
         return compiled;
     }();
     return table;
+}
+
+// The rows from `begin` to `end` in one alternation: when it finds nothing,
+// none of those rows can find anything either. Rows of one form share their
+// bounds, written once around the alternation of their bodies, so that the
+// matcher tries the bodies only where a bound allows a word to start.
+text::Regex alternationOf(std::size_t begin, std::size_t end) {
+    std::string plain;
+    std::string second;
+    std::string whole;
+    for (std::size_t row = begin; row < end; ++row) {
+        const EditionSpelling& spelling = kSpellings[row];
+        std::string& bodies = spelling.form == Form::plain    ? plain
+                              : spelling.form == Form::second ? second
+                                                              : whole;
+        if (!bodies.empty()) bodies += '|';
+        bodies += "(?:" + std::string(spelling.body) + ')';
+    }
+    std::string full;
+    const auto add = [&full](const std::string& branch) {
+        if (branch.empty()) return;
+        if (!full.empty()) full += '|';
+        full += branch;
+    };
+    if (!plain.empty()) add(patternOf({Form::plain, plain.c_str(), ""}));
+    if (!second.empty()) add(patternOf({Form::second, second.c_str(), ""}));
+    add(whole);
+    return text::Regex(full, true);
+}
+
+struct RowGroup {
+    text::Regex regex;
+    std::size_t begin;
+    std::size_t end;
+};
+
+// Rows in runs of eight, so that a text naming an edition runs the rows of
+// the runs that hold it rather than all 78.
+const std::vector<RowGroup>& rowGroups() {
+    static const std::vector<RowGroup> groups = [] {
+        constexpr std::size_t kRowsPerGroup = 8;
+        std::vector<RowGroup> built;
+        for (std::size_t begin = 0; begin < kSpellings.size(); begin += kRowsPerGroup) {
+            const std::size_t end = std::min(begin + kRowsPerGroup, kSpellings.size());
+            built.push_back({alternationOf(begin, end), begin, end});
+        }
+        return built;
+    }();
+    return groups;
+}
+
+// Longer texts skip the alternations: on a long hostile text an alternation
+// could reach the matcher's step limit (read as no match) where the single
+// rows would not. Edition spans are a few words.
+constexpr std::size_t kFilteredBytes = 128;
+
+// Calls `found(row)` for every row that matches the text, in table order,
+// until it returns false.
+template <typename Found>
+void forEachMatchingRow(std::string_view text, Found found) {
+    const std::vector<text::Regex>& rows = editionRows();
+    if (text.size() > kFilteredBytes) {
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            if (rows[row].match(text).matched && !found(row)) return;
+        return;
+    }
+    static const text::Regex anyRow = alternationOf(0, kSpellings.size());
+    if (!anyRow.match(text).matched) return;
+    for (const RowGroup& group : rowGroups()) {
+        if (!group.regex.match(text).matched) continue;
+        for (std::size_t row = group.begin; row < group.end; ++row)
+            if (rows[row].match(text).matched && !found(row)) return;
+    }
 }
 
 // Exact comparison with the enumeration's labels: case and spaces count.
@@ -143,20 +215,33 @@ EditionKind editionOfLabel(std::string_view text) {
 }  // namespace
 
 EditionKind editionIn(std::string_view text) {
-    return editionOfLabel(firstMatch(text, editionSpellings()).label);
+    EditionKind first = EditionKind::none;
+    forEachMatchingRow(text, [&](std::size_t row) {
+        first = editionOfLabel(kSpellings[row].label);
+        return false;
+    });
+    return first;
 }
 
 std::vector<EditionKind> editionsIn(std::string_view text) {
-    std::vector<EditionKind> result;
-    for (const CompiledSpelling& spelling : editionSpellings()) {
-        if (!spelling.regex.match(text).matched) continue;
-        const EditionKind kind = editionOfLabel(spelling.label);
-        if (kind != EditionKind::none && std::find(result.begin(), result.end(), kind) == result.end()) {
-            result.push_back(kind);
+    return editionsFoundIn(text).all;
+}
+
+EditionsFound editionsFoundIn(std::string_view text) {
+    EditionsFound found;
+    bool firstRow = true;
+    forEachMatchingRow(text, [&](std::size_t row) {
+        const EditionKind kind = editionOfLabel(kSpellings[row].label);
+        if (firstRow) found.first = kind;
+        firstRow = false;
+        if (kind != EditionKind::none &&
+            std::find(found.all.begin(), found.all.end(), kind) == found.all.end()) {
+            found.all.push_back(kind);
         }
-    }
-    std::sort(result.begin(), result.end());
-    return result;
+        return true;
+    });
+    std::sort(found.all.begin(), found.all.end());
+    return found;
 }
 
 }  // namespace quorvanite::convert

@@ -17,4 +17,11 @@ QUORVANITE_API EditionKind editionIn(std::string_view text);
 // Every edition some spelling finds in the text, each once, ascending by value.
 QUORVANITE_API std::vector<EditionKind> editionsIn(std::string_view text);
 
+// editionIn and editionsIn of one text from one search.
+struct EditionsFound {
+    EditionKind first = EditionKind::none;
+    std::vector<EditionKind> all;
+};
+QUORVANITE_API EditionsFound editionsFoundIn(std::string_view text);
+
 }  // namespace quorvanite::convert

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "convert/valid_utf8.hpp"
+#include "convert/value_helpers.hpp"
 #include "quorvanite/convert.hpp"
 #include "quorvanite/text/regex.hpp"
 #include "quorvanite/text/unicode.hpp"
@@ -22,14 +23,18 @@ std::string groupText(std::string_view text) {
         "BUYMORE|Chamele0n|GEROV|WhiteRev|Z0iDS3N|4Planet|NZBgeek|AlteZachen|RePACKPOST|RP|Pre|sample)"
         "|\\s*\\[(?:eztv|ettv|rarbg|rartv|TGx)\\])+$",
         true);
+    // Each expression runs only on a text holding a byte all its matches need:
+    // a glued part starts with "-" or "[", brackets come off only at an edge,
+    // an extension follows a dot.
     const auto dropReposted = [](std::string& s) {
+        if (!mayHoldAnyOf(s, "-[")) return;
         const text::Match repost = reposted.match(s);
         if (repost.matched && repost.capturedStart(0) > 0) s.erase(repost.capturedStart(0));
     };
     std::string s(text::trimmed(text));
     dropReposted(s);
     // Brackets come off one at a time, so nested ones go too: "( (GRP) )".
-    for (;;) {
+    while (mayHoldAnyOf(s, "[({])}")) {
         const text::Match match = enclosing.match(s);
         if (!match.matched) break;
         const std::size_t start = match.capturedStart(0);
@@ -38,10 +43,15 @@ std::string groupText(std::string_view text) {
     s = std::string(text::trimmed(s));
     const std::size_t firstKept = s.find_first_not_of('-');
     s.erase(0, firstKept == std::string::npos ? s.size() : firstKept);
-    const text::Match extension = container.match(s);
-    if (extension.matched) s.erase(extension.capturedStart(0));
+    if (mayHoldAnyOf(s, ".")) {
+        const text::Match extension = container.match(s);
+        if (extension.matched) s.erase(extension.capturedStart(0));
+    }
     dropReposted(s);
-    if (s.empty() || digitsOnly.match(s).matched) return {};
+    if (s.empty()) return {};
+    // Digits only: a text that starts with another ASCII byte is none.
+    const auto lead = static_cast<unsigned char>(s.front());
+    if (((lead >= '0' && lead <= '9') || lead >= 0x80) && digitsOnly.match(s).matched) return {};
     return s;
 }
 
@@ -52,7 +62,8 @@ bool isNeverAGroup(std::string_view text) {
     if (std::binary_search(rejected.begin(), rejected.end(), std::string_view(key))) return true;
     // A bare season, episode or season-and-episode marker.
     static const text::Regex coverage("^(?:S\\d{1,2}(?:E\\d{1,4})?|E\\d{1,4}|EP\\d{1,3})$", true);
-    return coverage.match(text).matched;
+    // Every marker starts with an S or an E.
+    return mayHoldAnyOf(text.substr(0, 1), "sSeE") && coverage.match(text).matched;
 }
 
 }  // namespace quorvanite::convert

@@ -242,22 +242,29 @@ EpisodeMarker episodeMarkerIn(std::string_view text) {
     static constexpr std::array<std::string_view, 10> kCardinals = {"ONE", "TWO",   "THREE", "FOUR", "FIVE",
                                                                     "SIX", "SEVEN", "EIGHT", "NINE", "TEN"};
     if (const auto worded = wordedSeasonEpisodeIn(text)) return worded->marker;
-    if (const text::Match part = partWord.match(text); part.matched) {
+    // Each form runs only on a text holding a byte it needs (most markers are
+    // bare numbers): the p of a part word, the x of a crossed marker, the e
+    // of a lettered one, the hash, the connective of a count "of" something,
+    // and five digits of a long episode.
+    const bool episodeLetter = mayHoldAnyOf(text, "eE");
+    const std::size_t digits = mostDigitsIn(text);
+    if (const text::Match part = mayHoldAnyOf(text, "pP") ? partWord.match(text) : text::Match{};
+        part.matched) {
         const std::string word = text::asciiUpper(part.captured(1));
         for (std::size_t i = 0; i < kCardinals.size(); ++i) {
             if (word == kCardinals[i]) return seasonAndEpisode(0, static_cast<std::int32_t>(i + 1));
         }
     }
-    text::Match match = crossed.match(text);
-    if (!match.matched) match = lettered.match(text);
-    if (!match.matched) match = hashSeasonEpisode.match(text);
+    text::Match match = mayHoldAnyOf(text, "xX") ? crossed.match(text) : text::Match{};
+    if (!match.matched && episodeLetter) match = lettered.match(text);
+    if (!match.matched && mayHoldAnyOf(text, "#")) match = hashSeasonEpisode.match(text);
     if (match.matched) return seasonAndEpisode(integer(match.captured(1)), integer(match.captured(2)));
-    if (letteredRun.match(text).matched) {
+    if (episodeLetter && letteredRun.match(text).matched) {
         if (const auto run = letteredSeasonEpisode(text)) return *run;
     }
-    match = outOf.match(text);
+    match = digits >= 2 && mayHoldAnyOf(text, "oOdDvVzZsSiI") ? outOf.match(text) : text::Match{};
     if (match.matched) return seasonAndEpisode(0, integer(match.captured(1)));
-    match = longEpisode.match(text);
+    match = digits >= 5 && episodeLetter ? longEpisode.match(text) : text::Match{};
     if (match.matched) {
         const std::int32_t first = integer(match.captured(1));
         const std::int32_t last = match.captured(2).empty() ? 0 : integer(match.captured(2));

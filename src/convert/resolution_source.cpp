@@ -28,11 +28,14 @@ struct StatedSize {
 };
 
 // Calls found(match) for every match, left to right, each search resuming
-// where the previous match ended (one byte on after an empty match).
+// where the previous match ended (one byte on after an empty match). Every
+// match holds one of `neededBytes`, so a search stops on a rest without any.
 template <typename Found>
-void forEachMatch(const text::Regex& regex, std::string_view subject, Found found) {
+void forEachMatch(const text::Regex& regex, std::string_view subject, std::string_view neededBytes,
+                  Found found) {
     std::size_t position = 0;
     while (position <= subject.size()) {
+        if (!mayHoldAnyOf(subject.substr(position), neededBytes)) return;
         const text::Match m = regex.match(subject, position);
         if (!m.matched) return;
         found(m);
@@ -56,7 +59,7 @@ StatedSize sizeOf(const text::Match& m, std::int32_t width, std::int32_t height,
 std::string withLetterOAsZero(std::string_view text) {
     static const text::Regex letterO(R"((?<=\d)[oO](?=[\dpi])|(?<=[oO])[oO](?=[\dpi]))", false);
     std::string corrected(text);
-    forEachMatch(letterO, text, [&](const text::Match& m) { corrected[m.capturedStart(0)] = '0'; });
+    forEachMatch(letterO, text, "oO", [&](const text::Match& m) { corrected[m.capturedStart(0)] = '0'; });
     return corrected;
 }
 
@@ -75,13 +78,16 @@ std::vector<StatedSize> statedSizes(std::string_view text) {
                                        true);
     static const text::Regex bareNumber(R"((?<!\d)(\d{3,4})(?!\d))", false);
 
+    // Each expression runs only on a text holding a byte that all its matches
+    // need: every word holds a d, a k or a 4.
+    constexpr std::string_view kDigits = "0123456789";
     std::vector<StatedSize> sizes;
-    forEachMatch(dimensions, text, [&](const text::Match& m) {
+    forEachMatch(dimensions, text, "xX*", [&](const text::Match& m) {
         const std::int32_t width = integer(m.captured(1));
         const std::int32_t height = integer(m.captured(2));
         if (width != 0 || height != 0) sizes.push_back(sizeOf(m, width, height, true));
     });
-    forEachMatch(scanLines, text, [&](const text::Match& m) {
+    forEachMatch(scanLines, text, kDigits, [&](const text::Match& m) {
         const std::int32_t n = integer(m.captured(1));
         if (n == 0) return;
         // 4320p and the like name the width of an 8K or 4K frame, not its lines.
@@ -91,7 +97,7 @@ std::vector<StatedSize> statedSizes(std::string_view text) {
             sizes.push_back(sizeOf(m, 0, n, true));
         }
     });
-    forEachMatch(words, text, [&](const text::Match& m) {
+    forEachMatch(words, text, "dDkK4", [&](const text::Match& m) {
         std::string w = text::asciiUpper(m.captured(1));
         eraseCharacters(w, " .-_");
         StatedSize size = sizeOf(m, 1920, 1080, false);
@@ -111,7 +117,7 @@ std::vector<StatedSize> statedSizes(std::string_view text) {
         }
         sizes.push_back(std::move(size));
     });
-    forEachMatch(kNotation, text, [&](const text::Match& m) {
+    forEachMatch(kNotation, text, "kK", [&](const text::Match& m) {
         const std::int32_t digit = m.captured(1)[0] - '0';
         sizes.push_back(sizeOf(m, digit * 1024, 0, false));
     });
@@ -120,7 +126,7 @@ std::vector<StatedSize> statedSizes(std::string_view text) {
     // 1920x1080 is not read twice.
     const std::size_t statedBefore = sizes.size();
     std::vector<StatedSize> bare;
-    forEachMatch(bareNumber, text, [&](const text::Match& m) {
+    forEachMatch(bareNumber, text, kDigits, [&](const text::Match& m) {
         const std::int32_t n = integer(m.captured(1));
         if (isOneOf(n, {240, 288, 360, 400, 432, 480, 540, 576, 720, 900, 1080, 1440, 2160})) {
             bare.push_back(sizeOf(m, 0, n, true));
@@ -235,8 +241,10 @@ ResolutionTier resolutionValue(std::string_view text) {
     return tierOf(best);
 }
 
-SourceKind sourceValue(std::string_view token) {
-    const std::string c = cleanedSourceToken(token);
+namespace {
+
+// The readings of a cleaned token.
+SourceKind sourceOfCleaned(std::string_view c) {
     if (isAny(c, {"UHDRDV", "UHDR", "ULTRAHD"})) return SourceKind::bluRay;
     if (isAny(c, {"35MM", "16MM", "LPP"}) || contains(c, "FILMSCAN")) return SourceKind::film;
     if (isAny(c, {"TS", "TC"})) return SourceKind::cam;
@@ -300,24 +308,51 @@ SourceKind sourceValue(std::string_view token) {
     return SourceKind::none;
 }
 
-bool sourceTokenIsRemux(std::string_view token) {
-    return contains(cleanedSourceToken(token), "REMUX");
+bool isRemuxCleaned(std::string_view c) {
+    return contains(c, "REMUX");
 }
 
-bool sourceTokenIsLightEncode(std::string_view token) {
-    return isAny(cleanedSourceToken(token), {"MICROHD", "HDLIGHT", "MHD"});
+bool isLightEncodeCleaned(std::string_view c) {
+    return isAny(c, {"MICROHD", "HDLIGHT", "MHD"});
 }
 
-bool sourceTokenIsBareUhd(std::string_view token) {
-    return isAny(cleanedSourceToken(token), {"UHD", "4K", "UHDR", "UHDRDV", "ULTRAHD"});
+bool isBareUhdCleaned(std::string_view c) {
+    return isAny(c, {"UHD", "4K", "UHDR", "UHDRDV", "ULTRAHD"});
 }
 
-SourceExtras sourceTokenExtras(std::string_view token) {
-    const std::string c = cleanedSourceToken(token);
+SourceExtras extrasOfCleaned(std::string_view c) {
     if (c == "UHDRDV") return {ResolutionTier::p2160, true, true};
     if (c == "UHDR") return {ResolutionTier::p2160, true, false};
     if (isAny(c, {"UHD", "ULTRAHD", "4K"})) return {ResolutionTier::p2160, false, false};
     return {};
+}
+
+}  // namespace
+
+SourceKind sourceValue(std::string_view token) {
+    return sourceOfCleaned(cleanedSourceToken(token));
+}
+
+bool sourceTokenIsRemux(std::string_view token) {
+    return isRemuxCleaned(cleanedSourceToken(token));
+}
+
+bool sourceTokenIsLightEncode(std::string_view token) {
+    return isLightEncodeCleaned(cleanedSourceToken(token));
+}
+
+bool sourceTokenIsBareUhd(std::string_view token) {
+    return isBareUhdCleaned(cleanedSourceToken(token));
+}
+
+SourceExtras sourceTokenExtras(std::string_view token) {
+    return extrasOfCleaned(cleanedSourceToken(token));
+}
+
+SourceReadings sourceReadings(std::string_view token) {
+    const std::string c = cleanedSourceToken(token);
+    return {sourceOfCleaned(c), isRemuxCleaned(c), isLightEncodeCleaned(c), isBareUhdCleaned(c),
+            extrasOfCleaned(c)};
 }
 
 }  // namespace quorvanite::convert

@@ -29,4 +29,14 @@ QUORVANITE_API bool sourceTokenIsLightEncode(std::string_view token);
 QUORVANITE_API bool sourceTokenIsBareUhd(std::string_view token);
 QUORVANITE_API SourceExtras sourceTokenExtras(std::string_view token);
 
+// All of the above for one token, which is cleaned once.
+struct SourceReadings {
+    SourceKind source = SourceKind::none;
+    bool remux = false;
+    bool lightEncode = false;
+    bool bareUhd = false;
+    SourceExtras extras;
+};
+QUORVANITE_API SourceReadings sourceReadings(std::string_view token);
+
 }  // namespace quorvanite::convert

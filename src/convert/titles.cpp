@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert/valid_utf8.hpp"
+#include "convert/value_helpers.hpp"
 #include "quorvanite/convert.hpp"
 #include "quorvanite/text/regex.hpp"
 #include "quorvanite/text/unicode.hpp"
@@ -92,31 +93,10 @@ bool holdsLetterOrDigit(std::string_view text) {
     return anyCodePoint(text, [](char32_t c) { return text::isLetter(c) || text::isDecimalDigit(c); });
 }
 
-}  // namespace
-
-std::string titleText(std::string_view text) {
-    if (!isValidUtf8(text)) return {};
-    std::string s(text);
-    for (char& c : s) {
-        if (c == '.' || c == '_') c = ' ';
-    }
-    s = text::simplified(s);
-    std::vector<std::string_view> w = words(s);
-    // A title written twice ("A B A B") keeps one copy.
-    const std::size_t half = w.size() / 2;
-    if (w.size() >= 4 && w.size() % 2 == 0 && std::equal(w.begin(), w.begin() + half, w.begin() + half)) {
-        w.resize(half);
-    }
-    std::string joined = join(w);
-    static const text::Regex trailing("[\\s(\\[{:;|/\\-]+$", false);
-    const text::Match match = trailing.match(joined);
-    if (match.matched) joined.erase(match.capturedStart(0));
-    return preferLatinTitle(text::simplified(joined));
-}
-
-std::string preferLatinTitle(std::string_view text) {
-    if (!isValidUtf8(text)) return {};
-    std::string s = text::simplified(text);
+// preferLatinTitle of a text that is valid UTF-8 and simplified already.
+std::string preferLatinOfSimplified(std::string s) {
+    // No ASCII character is of a foreign script.
+    if (!holdsNonAscii(s)) return s;
     const std::vector<std::string_view> w = words(s);
     if (w.empty()) return s;
     bool foreign = false;
@@ -140,6 +120,41 @@ std::string preferLatinTitle(std::string_view text) {
         if (holdsLetterOrDigit(part)) kept.push_back(std::move(part));
     }
     return kept.empty() ? s : join(kept);
+}
+
+}  // namespace
+
+std::string titleText(std::string_view text) {
+    if (!isValidUtf8(text)) return {};
+    std::string s(text);
+    for (char& c : s) {
+        if (c == '.' || c == '_') c = ' ';
+    }
+    s = text::simplified(s);
+    std::vector<std::string_view> w = words(s);
+    // A title written twice ("A B A B") keeps one copy; any other title is
+    // its simplified text, which its words joined again would only repeat.
+    const std::size_t half = w.size() / 2;
+    std::string joined;
+    if (w.size() >= 4 && w.size() % 2 == 0 && std::equal(w.begin(), w.begin() + half, w.begin() + half)) {
+        w.resize(half);
+        joined = join(w);
+    } else {
+        joined = std::move(s);
+    }
+    static const text::Regex trailing("[\\s(\\[{:;|/\\-]+$", false);
+    if (mayEndWithAnyOf(joined, "([{:;|/- \t\n\v\f\r")) {
+        const text::Match match = trailing.match(joined);
+        if (match.matched) joined.erase(match.capturedStart(0));
+    }
+    // The joined words are simplified already: single spaces, none at the
+    // edges, and the trailing run erased holds every space at the end.
+    return preferLatinOfSimplified(std::move(joined));
+}
+
+std::string preferLatinTitle(std::string_view text) {
+    if (!isValidUtf8(text)) return {};
+    return preferLatinOfSimplified(text::simplified(text));
 }
 
 }  // namespace quorvanite::convert

@@ -73,6 +73,27 @@ std::string eraseMatches(std::string_view text, const text::Regex& regex) {
     return out;
 }
 
+bool holdsNonAscii(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+}
+
+std::size_t mostDigitsIn(std::string_view text) {
+    std::size_t digits = 0;
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0x80) != 0) return std::numeric_limits<std::size_t>::max();
+        if (isDigit(c)) ++digits;
+    }
+    return digits;
+}
+
+bool mayEndWithAnyOf(std::string_view text, std::string_view bytes) {
+    if (holdsNonAscii(text)) return true;
+    const auto among = [bytes](char c) { return bytes.find(c) != std::string_view::npos; };
+    if (!text.empty() && among(text.back())) return true;
+    return text.size() >= 2 && text.back() == '\n' && among(text[text.size() - 2]);
+}
+
 std::vector<CompiledSpelling> compileSpellings(std::span<const Spelling> rows) {
     std::vector<CompiledSpelling> compiled;
     compiled.reserve(rows.size());

@@ -80,4 +80,28 @@ inline bool beginsWithAny(std::string_view text, std::initializer_list<std::stri
     return false;
 }
 
+// Byte pre-checks, so that an expression runs only on a text it might match.
+// A text holding any byte past ASCII always passes: with Unicode properties
+// \d, \s and caseless letters also match characters beyond ASCII.
+bool holdsNonAscii(std::string_view text);
+
+// Whether the text holds one of `bytes` (a few).
+inline bool mayHoldAnyOf(std::string_view text, std::string_view bytes) {
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0x80) != 0) return true;
+        for (const char b : bytes)
+            if (c == b) return true;
+    }
+    return false;
+}
+
+// How many digits an expression could find in the text: its ASCII digits,
+// or no bound at all for a text holding another byte (\d also matches the
+// digits of other scripts).
+std::size_t mostDigitsIn(std::string_view text);
+
+// Whether the text ends with one of `bytes`, or has one just before a final
+// newline: where the match of an expression that ends in "$" ends.
+bool mayEndWithAnyOf(std::string_view text, std::string_view bytes);
+
 }  // namespace quorvanite::convert

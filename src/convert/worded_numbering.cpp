@@ -125,6 +125,9 @@ bool mayHoldSeasonWord(std::string_view text) {
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char first = lower(text[at]);
         if (first != 's' && first != 't' && first != 'k') continue;
+        // Every word's second letter is one of these.
+        const char second = at + 1 < text.size() ? lower(text[at + 1]) : '\0';
+        if (second != 'e' && second != 'a' && second != 't' && second != 'n') continue;
         if (at == 0 || !letter(text[at - 1])) {
             for (const std::string_view word : leadingWords) {
                 if (!wordAt(at, word)) continue;

@@ -63,6 +63,15 @@ constexpr std::string_view kYear = "((?:19|20)\\d{2})(?!\\d)";
 // With a month name, a two-digit year is a year too: "16-Feb-17".
 constexpr std::string_view kShortOrLongYear = "((?:19|20)\\d{2}|\\d{2})(?!\\d)";
 
+// Month names hold letters; with another byte anything may be a letter.
+bool mayHoldLetter(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z')) return true;
+    }
+    return false;
+}
+
 std::int32_t fullYear(std::string_view digits) {
     const std::int32_t year = integer(digits);
     if (digits.size() != 2) return year;
@@ -76,6 +85,7 @@ DateReading dayMonthYearIn(std::string_view text) {
                                           ")(?!\\p{L})\\.?" + std::string(kGap) + "(?:de[ ._]+)?" +
                                           std::string(kShortOrLongYear),
                                       true);
+    if (mostDigitsIn(text) < 3 || !mayHoldLetter(text)) return {};
     const text::Match match = dayFirst.match(text);
     if (!match.matched) return {};
     return dateReading(match, fullYear(match.captured(3)), monthNumber(match.captured(2)),
@@ -88,6 +98,7 @@ DateReading monthDayYearIn(std::string_view text) {
                                             std::string(kGap) + "(\\d{1,2})(?:st|nd|rd|th)?(?!\\d)" +
                                             std::string(kGap) + std::string(kYear),
                                         true);
+    if (mostDigitsIn(text) < 5 || !mayHoldLetter(text)) return {};
     const text::Match match = monthFirst.match(text);
     if (!match.matched) return {};
     return dateReading(match, integer(match.captured(3)), monthNumber(match.captured(1)),
@@ -104,6 +115,8 @@ DateReading numericYearLastIn(std::string_view text) {
     // Two-digit years only with dashes or slashes: "10-19-12", "11/21/17".
     static const text::Regex shortYearLast(
         "(?<!\\d)(?<!\\d[./\\-])(\\d{1,2})([/\\-])(\\d{1,2})\\2(\\d{2})(?![\\d/\\-])", false);
+    // Both forms repeat a dot, slash or dash.
+    if (mostDigitsIn(text) < 4 || !mayHoldAnyOf(text, "./-")) return {};
     text::Match match = yearLast.match(text);
     if (!match.matched) match = shortYearLast.match(text);
     if (!match.matched) return {};
@@ -121,6 +134,7 @@ DateReading numericYearLastIn(std::string_view text) {
 // cannot come first: "2012.16.02".
 DateReading yearDayMonthIn(std::string_view text) {
     static const text::Regex yearFirst("(?<!\\d)((?:19|20)\\d{2})([._\\-])(\\d{2})\\2(\\d{2})(?!\\d)", false);
+    if (mostDigitsIn(text) < 8) return {};
     const text::Match match = yearFirst.match(text);
     if (!match.matched || integer(match.captured(3)) <= 12) return {};
     return dateReading(match, integer(match.captured(1)), integer(match.captured(4)),

@@ -52,7 +52,7 @@ std::size_t winningClass(const std::vector<float>& distribution) {
 
 void fillSpans(Analysis& analysis, std::string_view name, const EncodedName& encoded,
                const Prediction& prediction, const std::vector<std::string>& spanTypes,
-               std::vector<PredictedSpan>& predictedSpans) {
+               const std::vector<SpanType>* spanKinds, std::vector<PredictedSpan>& predictedSpans) {
     // In an ASCII name (most names) every byte is a character, so the
     // offsets are the indices themselves and need no table.
     const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
@@ -70,8 +70,10 @@ void fillSpans(Analysis& analysis, std::string_view name, const EncodedName& enc
     for (const PredictedSpan& predicted : predictedSpans) {
         if (predicted.type < 0 || static_cast<std::size_t>(predicted.type) >= spanTypes.size()) continue;
         SegmentedSpan span;
-        span.typeName = spanTypes[static_cast<std::size_t>(predicted.type)];
-        span.type = schema::spanType(span.typeName);
+        const auto type = static_cast<std::size_t>(predicted.type);
+        span.typeName = spanTypes[type];
+        span.type = spanKinds != nullptr && type < spanKinds->size() ? (*spanKinds)[type]
+                                                                     : schema::spanType(span.typeName);
         span.begin = offsetAt(predicted.start);
         span.end = offsetAt(predicted.end);
         span.confidence = predicted.confidence;
@@ -123,7 +125,7 @@ Analysis assembleAnalysis(std::string_view name, const EncodedName& encoded, con
     if (inputs.spanTypes != nullptr) {
         std::vector<PredictedSpan> ownSpans;
         std::vector<PredictedSpan>& spans = inputs.decodedSpans != nullptr ? *inputs.decodedSpans : ownSpans;
-        fillSpans(analysis, name, encoded, prediction, *inputs.spanTypes, spans);
+        fillSpans(analysis, name, encoded, prediction, *inputs.spanTypes, inputs.spanKinds, spans);
     }
     if (inputs.globalFields != nullptr) fillVerdicts(analysis, prediction, *inputs.globalFields);
 

@@ -23,6 +23,9 @@ std::vector<std::int32_t> characterOffsets(std::string_view name);
 // thread's profile counters around the run.
 struct AnalysisInputs {
     const std::vector<std::string>* spanTypes = nullptr;
+    // schema::spanType of each of spanTypes, looked up once for the network;
+    // null looks each span's type up.
+    const std::vector<SpanType>* spanKinds = nullptr;
     const std::vector<Segmenter::GlobalField>* globalFields = nullptr;
     ProfileCounters before;
     ProfileCounters after;

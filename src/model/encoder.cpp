@@ -42,18 +42,23 @@ bool isRunJoiner(std::uint32_t c) {
     }
 }
 
+// The character tests answer ASCII here, without a call: most names are
+// ASCII and every code point of a name is tested.
 bool isDigit(std::uint32_t c) {
-    return text::isDecimalDigit(static_cast<char32_t>(c));
+    return c <= 0x7F ? text::isAsciiDigit(c) : text::isDecimalDigit(static_cast<char32_t>(c));
+}
+
+bool isRunLetter(std::uint32_t c) {
+    return c <= 0x7F ? text::isAsciiLetter(c) : text::isRunLetterCategory(static_cast<char32_t>(c));
 }
 
 bool continuesLetterRun(std::uint32_t c) {
-    return (isRunJoiner(c) || text::isRunLetterCategory(static_cast<char32_t>(c))) && !isDigit(c);
+    return (isRunJoiner(c) || isRunLetter(c)) && !isDigit(c);
 }
 
 bool sameWordToken(std::uint32_t before, std::uint32_t after) {
     if (isDigit(before)) return isDigit(after);
-    return (isRunJoiner(before) || text::isRunLetterCategory(static_cast<char32_t>(before))) &&
-           continuesLetterRun(after);
+    return (isRunJoiner(before) || isRunLetter(before)) && continuesLetterRun(after);
 }
 
 // Code points the network reads: at most the first networkWindowCodePoints,
@@ -78,19 +83,17 @@ float microsBetween(std::chrono::steady_clock::time_point from, std::chrono::ste
     return static_cast<float>(nanos) / 1000.0F;
 }
 
-}  // namespace
-
-BagIdentifiers bagIdentifiers(const TokenBag& bag, bool firstPiece) {
-    for (const std::uint16_t token : bag) {
-        if (token == 1) return {1, kReservedScript, kPlainCase};
-        if (token == tokens::begin) return {tokens::begin, kBeginScript, kPlainCase};
-        if (token == tokens::end) return {tokens::end, kEndScript, kPlainCase};
-    }
+// Inline in the encoder's loop over every bag of a name.
+inline BagIdentifiers identifiersOf(const TokenBag& bag, bool firstPiece) {
     std::int32_t ascii = 0;
     std::int32_t kind = 0;
     std::int32_t mark = 0;
     bool upper = false;
+    // One pass: the first reserved, begin or end token decides alone.
     for (const std::uint16_t token : bag) {
+        if (token == 1) return {1, kReservedScript, kPlainCase};
+        if (token == tokens::begin) return {tokens::begin, kBeginScript, kPlainCase};
+        if (token == tokens::end) return {tokens::end, kEndScript, kPlainCase};
         if (ascii == 0 && token >= tokens::firstAscii && token <= tokens::lastAscii) ascii = token;
         if (kind == 0 && token >= tokens::otherCharacter && token <= tokens::control) kind = token;
         if (mark == 0 && token >= tokens::chineseReading && token <= tokens::modifiedLatinLigature)
@@ -110,6 +113,12 @@ BagIdentifiers bagIdentifiers(const TokenBag& bag, bool firstPiece) {
     return ids;
 }
 
+}  // namespace
+
+BagIdentifiers bagIdentifiers(const TokenBag& bag, bool firstPiece) {
+    return identifiersOf(bag, firstPiece);
+}
+
 void cutWordTokens(std::span<const std::uint32_t> c, std::vector<TokenRange>& out) {
     out.clear();
     std::size_t i = 0;
@@ -118,7 +127,7 @@ void cutWordTokens(std::span<const std::uint32_t> c, std::vector<TokenRange>& ou
         if (isDigit(c[i])) {
             do ++i;
             while (i < c.size() && isDigit(c[i]));
-        } else if (isRunJoiner(c[i]) || text::isRunLetterCategory(static_cast<char32_t>(c[i]))) {
+        } else if (isRunJoiner(c[i]) || isRunLetter(c[i])) {
             do ++i;
             while (i < c.size() && continuesLetterRun(c[i]));
         } else {
@@ -175,7 +184,7 @@ bool SegmenterEncoder::encodeInto(std::string_view name, EncodedName& encoded,
     for (std::size_t i = 0; i < n; ++i) {
         const bool firstPiece = i == 0 || expanded.sources[i] != expanded.sources[i - 1];
         if (firstPiece) groupStarts.push_back(static_cast<std::int32_t>(i));
-        const BagIdentifiers ids = bagIdentifiers(expanded.bags[i], firstPiece);
+        const BagIdentifiers ids = identifiersOf(expanded.bags[i], firstPiece);
         encoded.characterIds[i] = ids.character;
         encoded.scriptIds[i] = ids.script;
         encoded.caseIds[i] = ids.caseId;

@@ -12,6 +12,7 @@
 #include "model/schema_check.hpp"
 #include "model/segmenter.hpp"
 #include "model/weights.hpp"
+#include "quorvanite/schema.hpp"
 
 namespace quorvanite::model {
 
@@ -43,15 +44,17 @@ class NameSegmenter::Implementation {
         : encoder(encoderModelsIn(directory)), segmenter(loadNetwork(directory)) {
         checkSpanTypes(segmenter.spanTypes());
         checkGlobalFields(segmenter.globalFields());
+        spanKinds = spanKindsOf(segmenter);
     }
 
     Implementation(std::string_view directory, const Implementation& shared)
-        : encoder(encoderModelsIn(directory)), segmenter(shared.segmenter) {}
+        : encoder(encoderModelsIn(directory)), segmenter(shared.segmenter), spanKinds(shared.spanKinds) {}
 
     Analysis analyze(std::string_view name) {
         if (!encoder.encodeInto(name, encoded)) return Analysis{};
         AnalysisInputs inputs;
         inputs.spanTypes = &segmenter.spanTypes();
+        inputs.spanKinds = &spanKinds;
         inputs.globalFields = &segmenter.globalFields();
         inputs.decodedSpans = &decodedSpans;
         inputs.before = profileCounters();
@@ -66,6 +69,14 @@ class NameSegmenter::Implementation {
     Prediction prediction;
     std::vector<PredictedSpan> decodedSpans;
     Segmenter segmenter;  // shares the prepared network with every copy
+    std::vector<SpanType> spanKinds;
+
+  private:
+    static std::vector<SpanType> spanKindsOf(const Segmenter& network) {
+        std::vector<SpanType> kinds;
+        for (const std::string& type : network.spanTypes()) kinds.push_back(schema::spanType(type));
+        return kinds;
+    }
 };
 
 NameSegmenter::NameSegmenter(std::string_view modelDirectory)

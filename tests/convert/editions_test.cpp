@@ -57,9 +57,18 @@ TEST(Editions, FirstInTableOrderAndAllInValueOrder) {
         {"Restored", 61, {61}},
         {"", 0, {}},
     };
+    // A long text skips the shared alternations and tries every row: the
+    // same words behind a long title give the same editions.
+    std::string longTitle;
+    while (longTitle.size() <= 128) longTitle += "Name.";
     for (const Case& c : cases) {
         EXPECT_EQ(convert::editionIn(c.text), static_cast<EditionKind>(c.first)) << c.text;
         EXPECT_EQ(convert::editionsIn(c.text), kinds(c.all)) << c.text;
+        EXPECT_EQ(convert::editionIn(longTitle + c.text), static_cast<EditionKind>(c.first)) << c.text;
+        EXPECT_EQ(convert::editionsIn(longTitle + c.text), kinds(c.all)) << c.text;
+        const convert::EditionsFound found = convert::editionsFoundIn(c.text);
+        EXPECT_EQ(found.first, static_cast<EditionKind>(c.first)) << c.text;
+        EXPECT_EQ(found.all, kinds(c.all)) << c.text;
     }
 }
 

@@ -210,4 +210,27 @@ TEST(SourceToken, ExtrasOfCompoundTokens) {
     EXPECT_FALSE(none.hdr || none.dolbyVision);
 }
 
+// The readings of one token, cleaned once, are each single reading.
+TEST(SourceToken, ReadingsAgreeWithEachReading) {
+    for (const char* token : {"BD.Remux", "UHDR-DV", "4K", "uhd", "MicroHD", "HDLight", "WEB-DL",
+                              "BluRay.1080p", "HDTV", "REMUX", "", "\xE8\x93\x9D\xE5\x85\x89"}) {
+        SCOPED_TRACE(token);
+        const convert::SourceReadings readings = convert::sourceReadings(token);
+        EXPECT_EQ(readings.source, convert::sourceValue(token));
+        EXPECT_EQ(readings.remux, convert::sourceTokenIsRemux(token));
+        EXPECT_EQ(readings.lightEncode, convert::sourceTokenIsLightEncode(token));
+        EXPECT_EQ(readings.bareUhd, convert::sourceTokenIsBareUhd(token));
+        const convert::SourceExtras extras = convert::sourceTokenExtras(token);
+        EXPECT_EQ(readings.extras.resolution, extras.resolution);
+        EXPECT_EQ(readings.extras.hdr, extras.hdr);
+        EXPECT_EQ(readings.extras.dolbyVision, extras.dolbyVision);
+    }
+    // Every field is set somewhere above.
+    EXPECT_TRUE(convert::sourceReadings("BD.Remux").remux);
+    EXPECT_TRUE(convert::sourceReadings("MicroHD").lightEncode);
+    EXPECT_TRUE(convert::sourceReadings("UHDR-DV").extras.dolbyVision);
+    EXPECT_TRUE(convert::sourceReadings("4K").bareUhd);
+    EXPECT_EQ(convert::sourceReadings("WEB-DL").source, SourceKind::webDl);
+}
+
 }  // namespace

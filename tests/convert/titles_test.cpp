@@ -98,6 +98,11 @@ TEST(GroupText, CleansGroupTexts) {
         {"(GRP)[TGx]", "GRP"},
         {"Rakuv", "Rakuv"},
         {"Obfuscated", "Obfuscated"},
+        // Digits alone, in any script, are no group.
+        {"1234", ""},
+        {"[1234]", ""},
+        {"\xD9\xA1\xD9\xA2", ""},  // Arabic-Indic digits
+        {"1234a", "1234a"},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(std::string(c.text));

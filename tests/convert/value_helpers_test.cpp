@@ -108,6 +108,66 @@ TEST(EraseMatches, RemovesMatchesLeftToRight) {
     }
 }
 
+// A pre-check may only skip an expression that cannot match: wherever the
+// expression matches, the check must answer maybe. Subjects cover a final
+// newline (where "$" also matches), trailing whitespace, and digits, spaces
+// and letters beyond ASCII that \d, \s and caseless matching accept.
+TEST(PreChecks, AnswerMaybeWhereverTheirExpressionMatches) {
+    const std::string subjects[] = {
+        "",
+        "1080p",
+        "DTS x2",
+        "DTS x2\n",
+        "AAC 5.1 ",
+        "title -",
+        "title -\n",
+        "a(",
+        "2008",
+        "12.05.2019",
+        "x",
+        "ends in 0\n\n",
+        "\xD9\xA3",
+        "a\xC2\xA0",
+        "\xE2\x84\xAA",
+        "\xEF\xBC\x91\xEF\xBC\x90\xEF\xBC\x98\xEF\xBC\x90p",
+    };
+    struct EndCheck {
+        const char* pattern;
+        const char* lastBytes;
+    };
+    const EndCheck endChecks[] = {
+        {"[ ._-]?X[ ._-]?\\d+$", "0123456789"},
+        {"[ ._-]?(?:2[ ._]?0|5[ ._]?1|ch)\\s*$", "01Hh \t\n\v\f\r"},
+        {"[\\s(\\[{:;|/\\-]+$", "([{:;|/- \t\n\v\f\r"},
+        {"[ ._\\-]*(?:to|->|>)$", "oO>"},
+    };
+    for (const std::string& subject : subjects) {
+        SCOPED_TRACE(::testing::PrintToString(subject));
+        for (const EndCheck& check : endChecks) {
+            if (Regex(check.pattern, true).match(subject).matched) {
+                EXPECT_TRUE(convert::mayEndWithAnyOf(subject, check.lastBytes)) << check.pattern;
+            }
+        }
+        if (Regex("\\d.*\\d.*\\d.*\\d", false).match(subject).matched) {
+            EXPECT_GE(convert::mostDigitsIn(subject), 4U);
+        }
+        if (Regex("k", true).match(subject).matched) {
+            EXPECT_TRUE(convert::mayHoldAnyOf(subject, "kK"));
+        }
+    }
+}
+
+TEST(PreChecks, AnswerNoOnPlainAsciiThatLacksTheBytes) {
+    EXPECT_FALSE(convert::mayHoldAnyOf("1080p", "xX*"));
+    EXPECT_TRUE(convert::mayHoldAnyOf("1920x1080", "xX*"));
+    EXPECT_FALSE(convert::mayEndWithAnyOf("DTS", "0123456789"));
+    EXPECT_TRUE(convert::mayEndWithAnyOf("DTS x2\n", "0123456789"));
+    EXPECT_FALSE(convert::mayEndWithAnyOf("x2\n\n", "0123456789"));
+    EXPECT_FALSE(convert::mayEndWithAnyOf("", "0"));
+    EXPECT_EQ(convert::mostDigitsIn("S01E02 2008"), 8U);
+    EXPECT_EQ(convert::mostDigitsIn(""), 0U);
+}
+
 const convert::Spelling kSpellings[] = {
     {"(?:^|[ ._-])(Director'?s[ ._-]?Cut)(?:$|[ ._-])", "Director's Cut"},
     {"(?:^|[ ._-])(Extended)(?:$|[ ._-])", "Extended"},

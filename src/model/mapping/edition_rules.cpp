@@ -82,12 +82,13 @@ void tagIf(std::string_view text, const text::Regex& pattern, bool& flag, const 
 
 void mapEditionSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     ReleaseInfo& info = state.info;
-    for (const EditionKind kind : convert::editionsIn(text)) {
+    const convert::EditionsFound found = convert::editionsFoundIn(text);
+    for (const EditionKind kind : found.all) {
         if (std::find(info.editions.begin(), info.editions.end(), kind) == info.editions.end()) {
             info.editions.push_back(kind);
         }
     }
-    const EditionKind edition = convert::editionIn(text);
+    const EditionKind edition = found.first;
     if (edition != EditionKind::none && info.edition == EditionKind::none) info.edition = edition;
 
     std::vector<std::string> words;

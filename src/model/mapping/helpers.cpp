@@ -1,5 +1,7 @@
 #include "model/mapping/helpers.hpp"
 
+#include <array>
+
 #include "convert/value_helpers.hpp"
 #include "quorvanite/text/unicode.hpp"
 
@@ -40,7 +42,17 @@ bool isAsciiText(std::string_view text) {
 }
 
 bool containsAsciiWithoutCase(std::string_view text, std::initializer_list<std::string_view> lowerNeedles) {
-    for (std::size_t i = 0; i <= text.size(); ++i) {
+    // The bytes a needle may start with, in either case: most positions of a
+    // text start none, and cost one look-up.
+    std::array<bool, 256> starts{};
+    for (const std::string_view needle : lowerNeedles) {
+        if (needle.empty()) return true;
+        const char first = needle[0];
+        starts[static_cast<unsigned char>(first)] = true;
+        if (first >= 'a' && first <= 'z') starts[static_cast<unsigned char>(first - 'a' + 'A')] = true;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!starts[static_cast<unsigned char>(text[i])]) continue;
         for (const std::string_view needle : lowerNeedles) {
             if (needle.size() > text.size() - i) continue;
             std::size_t k = 0;

@@ -7,6 +7,7 @@
 #include "convert/codec_hdr_bit_depth.hpp"
 #include "convert/containers_platforms_subtitles.hpp"
 #include "convert/resolution_source.hpp"
+#include "convert/value_helpers.hpp"
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/release_tag_patterns.hpp"
 #include "model/mapping/rules.hpp"
@@ -84,10 +85,11 @@ void mapResolution(MappingState& state, const SegmentedSpan& span, std::string_v
     }
 
     // A connective the span swallowed ("1080p to") belongs to the gap before
-    // the next size.
+    // the next size. Every connective ends in "o" or ">".
     static const text::Regex trailingConnective(R"([ ._\-]*(?:to|->|>)$)", true);
     state.lastResolutionEnd = span.end;
-    const text::Match connective = trailingConnective.match(text);
+    const text::Match connective =
+        convert::mayEndWithAnyOf(text, "oO>") ? trailingConnective.match(text) : text::Match{};
     if (connective.matched) {
         state.lastResolutionEnd -= static_cast<std::int32_t>(text.size() - connective.capturedStart(0));
     }
@@ -96,8 +98,9 @@ void mapResolution(MappingState& state, const SegmentedSpan& span, std::string_v
 
 void mapSource(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     ReleaseInfo& info = state.info;
-    const SourceKind source = convert::sourceValue(text);
-    const bool bareUhd = convert::sourceTokenIsBareUhd(text);
+    const convert::SourceReadings readings = convert::sourceReadings(text);
+    const SourceKind source = readings.source;
+    const bool bareUhd = readings.bareUhd;
     // A bare UHD mark gives way to the next specific source.
     if (source != SourceKind::none &&
         (info.source == SourceKind::none || (state.sourceFromBareUhd && !bareUhd))) {
@@ -105,13 +108,13 @@ void mapSource(MappingState& state, const SegmentedSpan& span, std::string_view 
         state.sourceFromBareUhd = bareUhd;
     }
 
-    const bool remux = convert::sourceTokenIsRemux(text);
-    const bool lightEncode = convert::sourceTokenIsLightEncode(text);
+    const bool remux = readings.remux;
+    const bool lightEncode = readings.lightEncode;
     if (remux) info.remux = true;
     if (lightEncode) info.lightEncode = true;
     if (matches(text, isHybrid())) info.hybrid = true;
 
-    const convert::SourceExtras extras = convert::sourceTokenExtras(text);
+    const convert::SourceExtras& extras = readings.extras;
     if (extras.resolution != ResolutionTier::none && info.screenSize == ResolutionTier::none) {
         info.screenSize = extras.resolution;
     }

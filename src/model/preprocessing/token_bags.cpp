@@ -3,6 +3,8 @@
 #include "model/preprocessing/token_bags.hpp"
 
 #include <algorithm>
+#include <array>
+#include <numeric>
 #include <stdexcept>
 
 #include "model/preprocessing/character_preprocessor.hpp"
@@ -58,6 +60,32 @@ void pushExpansion(std::uint64_t word, TokenBag& bag) {
     }
 }
 
+// The tokens of a character routed as ASCII; `v` is its normalised form.
+void pushAscii(std::uint32_t c, std::uint32_t v, TokenBag& bag) {
+    if (v >= 0x20 && v <= 0x7E) {
+        const std::uint32_t folded = (v >= 'A' && v <= 'Z') ? v + 0x20 : v;
+        bag.push(static_cast<std::uint16_t>(folded - tokens::asciiOffset));
+        if (c >= 'A' && c <= 'Z') bag.push(tokens::uppercase);
+    } else if (v < 0x20 || v == 0x7F) {
+        bag.push(tokens::control);
+    } else {
+        bag.push(tokens::punctuation);
+        if (isUppercaseLetter(c)) bag.push(tokens::uppercase);
+    }
+}
+
+// The bag of every ASCII code point routed as ASCII, made once: most
+// characters of most names are ASCII, and a copy costs less than filling the
+// bag again.
+const std::array<TokenBag, 0x80>& asciiBags() {
+    static const std::array<TokenBag, 0x80> bags = [] {
+        std::array<TokenBag, 0x80> made{};
+        for (std::uint32_t c = 0; c < 0x80; ++c) pushAscii(c, normalisedForBags(c), made[c]);
+        return made;
+    }();
+    return bags;
+}
+
 bool isLatinLigature(std::uint32_t c) {
     return c == 0x00C6 || c == 0x00E6 || c == 0x0152 || c == 0x0153;
 }
@@ -99,16 +127,7 @@ void CharacterPreprocessor::fillBag(std::uint32_t c, Route route, const Contextu
     switch (route) {
         case Route::ascii:
             tokenClass = TokenClass::ascii;
-            if (v >= 0x20 && v <= 0x7E) {
-                const std::uint32_t folded = (v >= 'A' && v <= 'Z') ? v + 0x20 : v;
-                bag.push(static_cast<std::uint16_t>(folded - tokens::asciiOffset));
-                if (c >= 'A' && c <= 'Z') bag.push(tokens::uppercase);
-            } else if (v < 0x20 || v == 0x7F) {
-                bag.push(tokens::control);
-            } else {
-                bag.push(tokens::punctuation);
-                if (isUppercaseLetter(c)) bag.push(tokens::uppercase);
-            }
+            pushAscii(c, v, bag);
             return;
         case Route::modified_latin:
             if (const auto word = tables_.latinModified.find(c)) {
@@ -180,14 +199,19 @@ void CharacterPreprocessor::appendTokens(std::span<const std::uint32_t> s, std::
     if (needed > bags.capacity()) bags.reserve(std::max(needed, 2 * bags.capacity()));
     if (traces != nullptr) traces->assign(s.size(), ContextualTrace{});
 
+    const auto count = [counters](const TokenBag& bag, TokenClass tokenClass, bool unmapped) {
+        if (counters == nullptr) return;
+        counters->tokens += bag.count;
+        ++counters->classCounts[static_cast<std::size_t>(tokenClass)];
+        if (unmapped) ++counters->unmapped;
+    };
+
     bags.push_back(singleTokenBag(tokens::begin));
     std::size_t runStart = 0;
     std::size_t runEnd = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const std::uint32_t c = s[i];
         const Route r = routes[i] <= Route::unknown ? routes[i] : Route::unknown;
-        bags.emplace_back();
-        TokenBag& bag = bags.back();
 
         if (i >= runEnd) {
             positions_.clear();
@@ -201,6 +225,13 @@ void CharacterPreprocessor::appendTokens(std::span<const std::uint32_t> s, std::
                 while (runEnd < s.size() && routes[runEnd] == r) ++runEnd;
                 transliterator->encode(s.subspan(runStart, runEnd - runStart), positions_);
             }
+        }
+
+        // No run of contextual readings holds an ASCII character.
+        if (r == Route::ascii && c < 0x80) {
+            bags.push_back(asciiBags()[c]);
+            count(bags.back(), TokenClass::ascii, false);
+            continue;
         }
 
         const ContextualPosition* covered = nullptr;
@@ -222,12 +253,9 @@ void CharacterPreprocessor::appendTokens(std::span<const std::uint32_t> s, std::
 
         TokenClass tokenClass = TokenClass::unknown;
         bool unmapped = false;
+        TokenBag& bag = bags.emplace_back();
         fillBag(c, r, covered, bag, tokenClass, unmapped);
-        if (counters != nullptr) {
-            counters->tokens += bag.count;
-            ++counters->classCounts[static_cast<std::size_t>(tokenClass)];
-            if (unmapped) ++counters->unmapped;
-        }
+        count(bag, tokenClass, unmapped);
     }
     bags.push_back(singleTokenBag(tokens::end));
     if (counters != nullptr) {
@@ -251,16 +279,28 @@ ExpandedBags CharacterPreprocessor::expand(std::span<const TokenBag> bags) const
 }
 
 void CharacterPreprocessor::expandInto(std::span<const TokenBag> bags, ExpandedBags& expanded) const {
+    const auto splits = [](const TokenBag& bag) {
+        std::size_t letters = 0;
+        if (bag.count > 1)
+            for (const std::uint16_t token : bag) letters += tokens::isLetter(token) ? 1 : 0;
+        return letters > 1;
+    };
     expanded.bags.clear();
     expanded.sources.clear();
+    // Most names split no bag (no ASCII bag holds two letters): their bags
+    // are copied whole.
+    if (std::none_of(bags.begin(), bags.end(), splits)) {
+        expanded.bags.assign(bags.begin(), bags.end());
+        expanded.sources.resize(bags.size());
+        std::iota(expanded.sources.begin(), expanded.sources.end(), std::uint32_t{0});
+        return;
+    }
     expanded.bags.reserve(2 * bags.size());
     expanded.sources.reserve(2 * bags.size());
     for (std::size_t j = 0; j < bags.size(); ++j) {
         const TokenBag& bag = bags[j];
         const auto source = static_cast<std::uint32_t>(j);
-        std::size_t letters = 0;
-        for (const std::uint16_t token : bag) letters += tokens::isLetter(token) ? 1 : 0;
-        if (letters <= 1) {
+        if (!splits(bag)) {
             expanded.bags.push_back(bag);
             expanded.sources.push_back(source);
             continue;
