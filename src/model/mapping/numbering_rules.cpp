@@ -99,6 +99,8 @@ void recordScanned(MappingState& state, std::int32_t season, std::size_t seasonS
     }
 }
 
+}  // namespace
+
 // A lettered season cut off from the episode or run of episodes that follows
 // it ("S2023" of S2023E05, "S01" of S01E01-E03): read with them, or the digit
 // rule would split S2023 into season 20, episode 23, and S01 alone would give
@@ -113,8 +115,6 @@ std::string withFollowingEpisode(std::string_view name, const SegmentedSpan& spa
     if (!episode.matched) return std::string(text);
     return std::string(text) + std::string(episode.captured(0));
 }
-
-}  // namespace
 
 void mapPackMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     state.info.pack = true;

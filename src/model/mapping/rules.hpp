@@ -3,12 +3,17 @@
 // origins through the state's builder.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "model/mapping/mapping_state.hpp"
 #include "quorvanite/analysis.hpp"
 
 namespace quorvanite::model {
+
+// A lettered season cut off from the episode or run of episodes that
+// follows it ("S2023" of S2023E05) with them, else the text (numbering_rules.cpp).
+std::string withFollowingEpisode(std::string_view name, const SegmentedSpan& span, std::string_view text);
 
 // Titles and years (title_rules.cpp).
 void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);

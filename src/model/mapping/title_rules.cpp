@@ -1,5 +1,4 @@
 // Titles, their pieces and years.
-#include <algorithm>
 #include <string>
 
 #include "convert/numbering.hpp"
@@ -88,16 +87,19 @@ convert::DateReading dateEndingWithYear(const MappingState& state, const Segment
 
 // Japanese broadcast recordings lead with their air date, yymmdd and a space
 // ("221206 Show ep08"); the segmenter may read it into the title, or make it
-// a title piece of its own. Whether the span starts the name with such a date.
-bool leadsWithAirDate(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
-    constexpr std::size_t kDigits = 6;
-    if (span.begin != 0 || !state.info.title.empty() || state.info.airDate.year != 0) return false;
-    if (text.size() < kDigits || state.name.size() < kDigits + 2) return false;
-    if (state.name[kDigits] != ' ' && state.name[kDigits] != '_') return false;
-    for (std::size_t i = 0; i < kDigits; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
+// a title piece of its own. The date when the span starts the name with one,
+// else the empty reading.
+constexpr std::size_t kAirDateDigits = 6;
+
+convert::DateReading leadingAirDate(const MappingState& state, const SegmentedSpan& span,
+                                    std::string_view text) {
+    if (span.begin != 0 || !state.info.title.empty() || state.info.airDate.year != 0) return {};
+    if (text.size() < kAirDateDigits || state.name.size() < kAirDateDigits + 2) return {};
+    if (state.name[kAirDateDigits] != ' ' && state.name[kAirDateDigits] != '_') return {};
+    for (std::size_t i = 0; i < kAirDateDigits; ++i) {
+        if (text[i] < '0' || text[i] > '9') return {};
     }
-    return convert::dateIn(text.substr(0, kDigits)).date.year != 0;
+    return convert::dateIn(text.substr(0, kAirDateDigits));
 }
 
 // A leading bracket that holds a web address ("【高清影视之家发布 www.HDBTHD.com】")
@@ -132,18 +134,16 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
     if (const std::string_view banner = leadingBannerBracket(state, span); !banner.empty()) {
         return state.builder.record(Field::siteBanner, std::string(banner), span, text);
     }
-    if (leadsWithAirDate(state, span, text)) {
-        constexpr std::int32_t kDigits = 6;
+    if (convert::DateReading reading = leadingAirDate(state, span, text); reading.date.year != 0) {
+        constexpr auto kDigits = static_cast<std::int32_t>(kAirDateDigits);
         SegmentedSpan date = span;
         date.end = span.begin + kDigits;
-        const std::string_view dateText = text.substr(0, kDigits);
-        convert::DateReading reading = convert::dateIn(dateText);
         state.info.airDate = reading.date;
-        state.builder.record(Field::airDate, std::move(reading.iso), date, dateText);
-        if (text.size() <= kDigits + 1) return;
+        state.builder.record(Field::airDate, std::move(reading.iso), date, text.substr(0, kAirDateDigits));
+        if (text.size() <= kAirDateDigits + 1) return;
         SegmentedSpan rest = span;
         rest.begin = span.begin + kDigits + 1;
-        return mapMainSpan(state, rest, text.substr(kDigits + 1));
+        return mapMainSpan(state, rest, text.substr(kAirDateDigits + 1));
     }
     std::string title = convert::titleText(text);
     if (!state.pendingTitle.empty() && adjacentAfter(state.name, state.pendingTitleEnd, span.begin)) {
@@ -207,25 +207,10 @@ namespace {
 // year to the segmenter: it gives the season, the episode and the year.
 // Returns the season, or 0 for any other text.
 std::int32_t yearSeasonOfMarker(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
-    if (text.size() < 5 || (text[0] != 'S' && text[0] != 's')) return 0;
-    if (text[1] < '0' || text[1] > '9') return 0;
-    std::int32_t season = 0;
-    const bool seasonAlone = text.size() == 5 && std::all_of(text.begin() + 1, text.end(),
-                                                             [](char c) { return c >= '0' && c <= '9'; });
-    if (seasonAlone) {
-        std::string_view after = state.name.substr(static_cast<std::size_t>(span.end));
-        if (!after.empty() && (after[0] == '.' || after[0] == ' ' || after[0] == '_' || after[0] == '-')) {
-            after.remove_prefix(1);
-        }
-        if (after.size() < 2 || (after[0] != 'E' && after[0] != 'e') || after[1] < '0' || after[1] > '9')
-            return 0;
-        season = integer(text.substr(1));
-    } else {
-        const convert::EpisodeMarker marker = convert::seasonEpisodeMarkerIn(text);
-        if (!marker.found) return 0;
-        season = marker.season;
-    }
-    return season >= kEarliestYear && season <= kLatestYear ? season : 0;
+    if (text.size() < 5 || (text[0] != 'S' && text[0] != 's') || text[1] < '0' || text[1] > '9') return 0;
+    const convert::EpisodeMarker marker =
+        convert::seasonEpisodeMarkerIn(withFollowingEpisode(state.name, span, text));
+    return marker.found && marker.season >= kEarliestYear && marker.season <= kLatestYear ? marker.season : 0;
 }
 
 }  // namespace
