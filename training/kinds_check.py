@@ -8,6 +8,10 @@ release archive (vlc-3.0.24.tar.xz) and the bare name with its version (vlc 3.0.
 software. Writes them as a labelled set in the corpora schema and scores the content-kind verdict
 with evaluate.py's parser.
 
+A second, small set (sets/kinds_written.jsonl) holds non-video names of every kind written by hand
+the way people post them (albums, audiobooks, comics, game repacks, software installers); it is
+scored per kind.
+
 usage: kinds_check.py [--probe --build build] [--model models/default] [--out work/kinds/debian.jsonl]
 """
 import argparse
@@ -64,6 +68,8 @@ def main():
     ap.add_argument("--limit", type=int, default=400, help="packages drawn from the validation share")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--out", default=os.path.join(here, "work", "kinds", "debian.jsonl"))
+    ap.add_argument("--written", default=os.path.join(here, "sets", "kinds_written.jsonl"),
+                    help="hand-written names with their content kind; '' skips them")
     args = ap.parse_args()
     rows = names(args.limit, args.seed)
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
@@ -87,6 +93,23 @@ def main():
     for form, c in sorted(by_form.items()):
         print("  %-13s %4d of %4d" % (form, c[True], c[True] + c[False]))
     print("  verdicts: " + ", ".join("%s %d" % kv for kv in verdicts.most_common()))
+    if args.written:
+        score_written(command, args.written)
+
+
+def score_written(command, path):
+    with open(path, encoding="utf-8") as f:
+        rows = [json.loads(line) for line in f if line.strip()]
+    parsed = evaluate.run_parser(command, [r["name"] for r in rows])
+    by_kind = collections.defaultdict(collections.Counter)
+    for row, p in zip(rows, parsed):
+        want = row["expect"]["content_kind"]
+        by_kind[want][str(evaluate.parsed_field(p, "content_kind") or "")] += 1
+    right = sum(c[k] for k, c in by_kind.items())
+    print("written names: %d from %s, content kind right %d (%.3f)" % (len(rows), path, right, right / max(1, len(rows))))
+    for kind, c in sorted(by_kind.items()):
+        wrong = ", ".join("%s %d" % kv for kv in c.most_common() if kv[0] != kind)
+        print("  %-14s %3d of %3d%s" % (kind, c[kind], sum(c.values()), "  (read as: " + wrong + ")" if wrong else ""))
 
 
 if __name__ == "__main__":

@@ -21,6 +21,7 @@ import real  # noqa: E402
 import sources  # noqa: E402
 import synth  # noqa: E402
 import titles  # noqa: E402
+import vocab as V  # noqa: E402
 from builder import cleanup, merge_ranges  # noqa: E402
 from schema import GLOBAL_NAMES, SPAN_TYPE_SET, check_globals  # noqa: E402
 from split import is_validation  # noqa: E402
@@ -117,11 +118,64 @@ def replace_span(ex, index, text):
             m[1] += delta
 
 
+_GROUP_POOLS = {
+    "fansub": V.GROUPS_FANSUB, "cjk": V.GROUPS_CJK, "scene": V.GROUPS_SCENE + V.GROUPS_GAME + V.GROUPS_MUSIC,
+}
+_RESOLUTIONS = ["480p", "576p", "720p", "1080p", "2160p", "1080i", "720P", "1080P"]
+
+
+def _swap_value(out, rnd):
+    """Another release group, year or resolution in the place of one: the network must read the
+    slot from its context, not remember the value."""
+    name = out["name"]
+    slots = [(i, t) for i, (s, e, t) in enumerate(out["spans"]) if t in ("release_group", "year", "resolution")]
+    if not slots:
+        return None
+    i, t = rnd.choice(slots)
+    old = name[out["spans"][i][0]:out["spans"][i][1]]
+    if t == "year":
+        if not re.fullmatch(r"(19|20)\d\d", old):
+            return None
+        new = str(rnd.randint(1950, 2025))
+    elif t == "resolution":
+        if not re.fullmatch(r"\d{3,4}[pPi]", old):
+            return None
+        new = rnd.choice(_RESOLUTIONS)
+    else:
+        if re.search(r"[\u3040-\u9fff]", old):
+            pool = _GROUP_POOLS["cjk"]
+        elif re.fullmatch(r"[A-Z0-9]+", old):
+            pool = V.GROUPS_SCENE + V.GROUPS_GAME
+        elif re.fullmatch(r"[\w-]+", old):
+            pool = _GROUP_POOLS["fansub"] + V.GROUPS_SCENE
+        else:
+            return None
+        new = rnd.choice(pool)
+        if " " in new or (re.fullmatch(r"[A-Z0-9]+", old) and not re.fullmatch(r"[A-Z0-9]+", new)):
+            return None
+    replace_span(out, i, new)
+    return out
+
+
 def perturb(ex, rnd, pools):
-    """A copy of a real example with small label-preserving changes, or None."""
+    """A copy of a real example with one or two small label-preserving changes, or None."""
+    out = _perturb_once(ex, rnd, pools)
+    if out is not None and rnd.random() < 0.5:
+        again = _perturb_once(out, rnd, pools)
+        out = again if again is not None else out
+    return out
+
+
+def _perturb_once(ex, rnd, pools):
     out = json.loads(json.dumps(ex))
     name = out["name"]
-    choice = rnd.randrange(4)
+    choice = rnd.randrange(6)
+    if choice >= 4:
+        out = _swap_value(out, rnd)
+        if out is None:
+            return None
+        out["spans"], out["mask"] = cleanup(out["name"], out["spans"], out["mask"])
+        return out
     if choice == 0:
         # another title in the same separator style
         mains = [i for i, sp in enumerate(out["spans"]) if sp[2] == "MAIN"]
@@ -172,7 +226,7 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap.add_argument("--work", default=os.path.join(here, "..", "work"))
     ap.add_argument("--synthetic", type=int, default=200000)
-    ap.add_argument("--real-copies", type=int, default=3, help="perturbed copies per real training name")
+    ap.add_argument("--real-copies", type=int, default=6, help="perturbed copies per real training name")
     ap.add_argument("--seed", type=int, default=20240611)
     args = ap.parse_args()
     t0 = time.time()

@@ -906,6 +906,78 @@ class Gen(Families):
         self.finish(b, "audio", 0.15, " ")
         return b, g("music", pack=pack)
 
+    def music_loose(self):
+        """Music as people post it outside the scene: genre or medium banners first, free words in
+        brackets after the album, bit rates or sample rates without a codec word, codec lists in one
+        bracket, or no codec at all."""
+        r = self.rnd
+        b = NameBuilder()
+        artist = self.p.composed_latin(r, 1, 3) if chance(r, 0.8) else r.choice(["VA", "Various Artists", "OST"])
+        album = self.p.composed_latin(r, 1, 4)
+        if chance(r, 0.15):
+            album += r.choice([", Volume %d" % r.randint(1, 5), " %d" % r.randint(2, 99), ": Part %s" % r.choice("12III")])
+        if chance(r, 0.15):
+            b.raw("(").add(r.choice(["Heavy Metal", "Progressive Rock", "Jazz", "Classical", "Pop", "Electronic",
+                                     "Hip-Hop", "Eclectic Progressive Rock", "Soundtrack"]), "other").raw(") ")
+        if chance(r, 0.1):
+            b.raw("[").add(r.choice(["CD", "LP", "Vinyl", "WEB"]), "other").raw("] ")
+        if chance(r, 0.12):
+            # classical: composer - work - performer
+            b.add(artist + " - " + album + " - " + self.p.composed_latin(r, 2, 2), "MAIN")
+        else:
+            b.add(artist + " - " + album, "MAIN")
+        if chance(r, 0.35):
+            free = r.choice(["Live", "Taylor's Version", "Original Motion Picture Soundtrack", "OST", "Bonus Track Version",
+                             "Live at Wembley", "Acoustic", "Instrumental", "EP", "Single", "Album", "Mixtape",
+                             "Legacy Edition", "Expanded", "%d Remix" % r.randint(2000, 2023),
+                             "%d Remaster" % r.randint(2000, 2023), "Deluxe", "Collector's Edition"])
+            close = ")" if chance(r, 0.7) else "]"
+            b.raw(" (" if close == ")" else " [").add(free, "other").raw(close)
+        y = r.random()
+        if y < 0.45:
+            b.raw(" (").add(self.year(), "year").raw(")")
+        elif y < 0.6:
+            b.raw(" - ").add(self.year(), "year")
+            if chance(r, 0.5):
+                b.raw(",")
+        elif y < 0.75:
+            b.raw(" ").add(self.year(), "year")
+        elif y < 0.85:
+            b.raw(" [").add(self.year(), "year").raw("]")
+        if chance(r, 0.2):
+            b.raw(" ").add(r.choice(["2CD", "3CD", "2LP", "2 CD", "(2CD)", "4CD Box Set"]).strip("()"), "other")
+        shape = r.random()
+        if shape >= 0.8 and not any(t == "other" for _, _, t in b.spans):
+            shape = r.random() * 0.8  # "Artist - Album" alone says nothing: keep one music word
+        if shape < 0.15:
+            b.raw(" ").add(r.choice(["320 kbps", "320kbps", "256 kbps", "V0", "192 kbps", "@320", "@256", "24-96",
+                                     "Hi-Res", "Lossless", "lossless"]), "other")
+        elif shape < 0.3:
+            b.raw(" [").add(r.choice(["320", "V0", "24Bit-48kHz", "24bit-96kHz", "16B-44.1kHz", "24-192", "Hi-Res",
+                                      "256", "24bit192kHz", "Lossless"]), "other").raw("]")
+        elif shape < 0.45:
+            codec = r.choice(["FLAC", "APE", "ALAC", "MP3", "AAC", "WAV", "OGG", "M4A", "Ogg", "flac", "mp3"])
+            b.raw(r.choice([" ", " - ", ", "])).add(codec, "audio_codec" if codec.upper() not in ("M4A",) else "other")
+            if chance(r, 0.3):
+                b.raw(" ").add(r.choice(["(tracks + .cue)", "(image + .cue)", "(tracks)", "tracks+cue"]), "other")
+            if chance(r, 0.3):
+                b.raw(", ").add(r.choice(["lossless", "Lossless", "320 kbps", "VBR"]), "other")
+        elif shape < 0.6:
+            b.raw(" [")
+            b.add(r.choice(["FLAC", "MP3", "AAC", "Ogg", "ALAC"]), "audio_codec")
+            for part in r.sample(["Lossless", "CD", "Log (100%)", "Cue", "320 kbps", "VBR", "q8", "WEB", "24bit"], r.randint(1, 3)):
+                b.raw(r.choice([" / ", "/", ", "])).add(part, "source_type" if part == "WEB" else "other")
+            b.raw("]")
+        elif shape < 0.7:
+            b.raw(" [").add(r.choice(["M4A-256", "MP3-320", "Mp3~Kbps", "AAC-256", "FLAC-24"]), "other").raw("]")
+        elif shape < 0.8:
+            b.raw(" [").add(r.choice(["iTunes Plus AAC M4A", "iTunes AAC", "Amazon MP3", "Bandcamp FLAC", "Qobuz 24-96"]), "other").raw("]")
+        # else: no codec word at all
+        if chance(r, 0.15):
+            b.raw(r.choice(["-", " - ", " "])).add(self.group("music"), "release_group")
+        self.finish(b, "audio", 0.1, " ")
+        return b, g("music")
+
     def book(self):
         r = self.rnd
         b = NameBuilder()
@@ -1122,7 +1194,10 @@ class Gen(Families):
                 b.raw("-").add(r.choice(["VENOM", "BigBlueBox", "SUXXORS", "iNSOMNi", "DUPLEX", "LiGHTFORCE"]), "release_group")
         else:
             b.add(styled(title, "_").lower() if chance(r, 0.5) else title, "MAIN")
-            b.raw("_" if "_" in b.text[-1] or " " not in b.text[-1] else " ").add(self.version(), "other")
+            if chance(r, 0.75):
+                b.raw("_" if "_" in b.text[-1] or " " not in b.text[-1] else " ").add(self.version(), "other")
+            if chance(r, 0.2):
+                b.raw(" ").add(r.choice(["Linux", "MacOS", "Mac", "Win", "Windows", "macOS"]), "other")
             if chance(r, 0.5):
                 b.raw(" ").add(r.choice(["(64bit)", "(%d)" % r.randint(10000, 80000)])[1:-1], "other" if chance(r, 0.5) else "other")
                 t = b.text.pop(); b.length -= len(t); b.spans.pop()
@@ -1312,7 +1387,7 @@ class Gen(Families):
 
     # ----- driver -------------------------------------------------------------------------
     KINDS = [("movie", 24), ("series", 22), ("season_pack", 6), ("daily", 3), ("anime", 14),
-             ("cjk_live", 6), ("japanese_tv", 2), ("russian", 5), ("music", 4), ("book", 3),
+             ("cjk_live", 6), ("japanese_tv", 2), ("russian", 5), ("music", 4), ("music_loose", 3), ("book", 3),
              ("comic", 3), ("software", 3), ("game", 3), ("adult", 2), ("subtitle_file", 0.5),
              ("language_tags", 4), ("subtitle_track", 0.6)] + Families.FAMILY_KINDS
 
