@@ -112,7 +112,7 @@ TEST(NameFamilies, CombinedMarkersInARowGrowIntoARun) {
     EXPECT_EQ(crossed.episodeEnd, 3);
 }
 
-TEST(NameFamilies, EpisodesJoinedByATildeAreOneRun) {
+TEST(NameFamilies, EpisodesJoinedByATildeOrARangeWordAreOneRun) {
     for (const std::string_view tilde : {"~", "\uFF5E", "\u301C"}) {
         const std::string name = "[G] Show 2nd Season - 01 " + std::string(tilde) + " 12 [720p]";
         const ReleaseInfo run =
@@ -121,6 +121,22 @@ TEST(NameFamilies, EpisodesJoinedByATildeAreOneRun) {
         EXPECT_EQ(run.episodeEnd, 12) << name;
         EXPECT_TRUE(run.pack) << name;
     }
+    // So are episodes joined by a word for "to".
+    for (const std::string_view word : {"ao", "\u00e0", "to", "bis", "A"}) {
+        const std::string name = "Bleach - 215 " + std::string(word) + " 220 - [DB]";
+        const ReleaseInfo run =
+            mapped(name, {{SpanType::episodeMarker, "215"}, {SpanType::episodeMarker, "220"}});
+        EXPECT_EQ(run.episode, 215) << name;
+        EXPECT_EQ(run.episodeEnd, 220) << name;
+    }
+    // The network may type the word as an episode title: it is still the run's.
+    const ReleaseInfo typed = mapped("Show - S02 - E01 \u00e0 E12 - [WEB-DL]",
+                                     {{SpanType::seasonMarker, "S02"},
+                                      {SpanType::episodeMarker, "E01"},
+                                      {SpanType::episodeTitle, "\u00e0"},
+                                      {SpanType::episodeMarker, "E12"}});
+    EXPECT_EQ(typed.episodeEnd, 12);
+    EXPECT_TRUE(typed.episodeTitle.empty());
     // Any other word between them, or an episode before the first, keeps one episode.
     const ReleaseInfo words =
         mapped("[G] Show - 01 and 12", {{SpanType::episodeMarker, "01"}, {SpanType::episodeMarker, "12"}});

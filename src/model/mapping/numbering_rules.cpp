@@ -54,28 +54,67 @@ void firstEpisodeMarker(MappingState& state, const SegmentedSpan& span,
     }
 }
 
-// Only spaces and one tilde (ASCII, full-width or wave dash) lie between the
-// previous episode marker and this span: "01 ~ 12" is one run.
-bool joinedByTilde(const MappingState& state, const SegmentedSpan& span) {
-    if (state.lastEpisodeMarkerEnd < 0 || span.begin < state.lastEpisodeMarkerEnd) return false;
-    std::string_view gap =
-        state.name.substr(static_cast<std::size_t>(state.lastEpisodeMarkerEnd),
-                          static_cast<std::size_t>(span.begin - state.lastEpisodeMarkerEnd));
-    while (!gap.empty() && gap.front() == ' ') gap.remove_prefix(1);
-    while (!gap.empty() && gap.back() == ' ') gap.remove_suffix(1);
-    return gap == "~" || gap == "\uFF5E" || gap == "\u301C";
+bool asciiCaselessEquals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
 }
 
+bool isRangeWord(std::string_view text) {
+    static constexpr std::string_view rangeWords[] = {
+        "to", "a", "ao", "au", "al", "bis", "tot", "\u00e0", "\u00c0", "at\u00e9", "\u0434\u043e"};
+    for (const std::string_view word : rangeWords)
+        if (asciiCaselessEquals(text, word)) return true;
+    return false;
+}
+
+std::string_view trimmedSpaces(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// Only spaces and one range mark lie between the previous episode marker and
+// this span: a tilde (ASCII, full-width or wave dash), as in "01 ~ 12", or a
+// word for "to" that names use between two episodes ("215 ao 220", "E01 à E12",
+// "1 bis 10").
+bool joinedByRangeMark(const MappingState& state, const SegmentedSpan& span) {
+    if (state.lastEpisodeMarkerEnd < 0 || span.begin < state.lastEpisodeMarkerEnd) return false;
+    const std::string_view gap = trimmedSpaces(
+        state.name.substr(static_cast<std::size_t>(state.lastEpisodeMarkerEnd),
+                          static_cast<std::size_t>(span.begin - state.lastEpisodeMarkerEnd)));
+    return gap == "~" || gap == "\uFF5E" || gap == "\u301C" || isRangeWord(gap);
+}
+
+}  // namespace
+
+bool isRangeWordAfterEpisode(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (state.lastEpisodeMarkerEnd < 0 || span.begin < state.lastEpisodeMarkerEnd || !isRangeWord(text))
+        return false;
+    const std::string_view before = state.name.substr(static_cast<std::size_t>(state.lastEpisodeMarkerEnd),
+                                                      static_cast<std::size_t>(span.begin - state.lastEpisodeMarkerEnd));
+    if (!trimmedSpaces(before).empty()) return false;
+    std::string_view after = state.name.substr(std::min(static_cast<std::size_t>(span.end), state.name.size()));
+    while (!after.empty() && after.front() == ' ') after.remove_prefix(1);
+    if (!after.empty() && (after.front() == 'E' || after.front() == 'e')) after.remove_prefix(1);
+    return !after.empty() && text::isAsciiDigit(static_cast<char32_t>(after.front()));
+}
+
+namespace {
+
 // A single episode right after the episodes so far extends them into a run,
-// and so does a later one joined to them by a tilde.
+// and so does a later one joined to them by a range mark.
 void furtherEpisodeMarker(MappingState& state, const SegmentedSpan& span,
                           const convert::EpisodeMarker& marker) {
     ReleaseInfo& info = state.info;
     if (marker.count != 1 || marker.last != 0 || !info.episode) return;
     const std::int64_t lastSoFar = info.episodeEnd ? *info.episodeEnd : *info.episode;
     const bool sameSeason = marker.season == 0 || !info.season || marker.season == *info.season;
-    const bool tildeRun = marker.season == 0 && marker.first > lastSoFar && joinedByTilde(state, span);
-    if (sameSeason && (marker.first == lastSoFar + 1 || tildeRun)) {
+    const bool markedRun = marker.season == 0 && marker.first > lastSoFar && joinedByRangeMark(state, span);
+    if (sameSeason && (marker.first == lastSoFar + 1 || markedRun)) {
         info.episodeEnd = marker.first;
         info.episodeCount = marker.first - *info.episode + 1;
         info.pack = true;

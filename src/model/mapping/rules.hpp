@@ -21,6 +21,9 @@ void mapAltSpan(MappingState& state, const SegmentedSpan& span, std::string_view
 void mapSubtitlePartSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
 void mapFranchisePrefixSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
 void mapEpisodeTitleSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// A word for "to" right after an episode marker and before a number ("215 ao
+// 220"): part of a run of episodes, not an episode title.
+bool isRangeWordAfterEpisode(const MappingState& state, const SegmentedSpan& span, std::string_view text);
 void mapYearSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
 
 // Pack, special and numbering markers (numbering_rules.cpp).

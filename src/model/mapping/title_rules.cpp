@@ -192,6 +192,7 @@ void mapFranchisePrefixSpan(MappingState& state, const SegmentedSpan& span, std:
 }
 
 void mapEpisodeTitleSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (isRangeWordAfterEpisode(state, span, text)) return;
     std::string title = convert::titleText(text);
     if (state.info.episodeTitle.empty()) {
         state.info.episodeTitle = title;
