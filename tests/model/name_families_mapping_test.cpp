@@ -146,6 +146,32 @@ TEST(NameFamilies, EpisodesJoinedByATildeOrARangeWordAreOneRun) {
     EXPECT_FALSE(backwards.episodeEnd.has_value());
 }
 
+TEST(NameFamilies, ATwoWordEditionPhraseEndingTheTitleIsTheEdition) {
+    struct Case {
+        std::string_view name;
+        std::string_view span;
+        std::string_view title;
+        bool edition;
+    };
+    const Case cases[] = {
+        {"Lord of the Rings THEATRICAL EDITION (2001)", "Lord of the Rings THEATRICAL EDITION", "Lord of the Rings",
+         true},
+        {"Brazil_Criterion_Edition_(1985)", "Brazil_Criterion_Edition", "Brazil", true},
+        {"Alien.Director.Cut.Ita", "Alien.Director.Cut", "Alien", true},
+        {"Movie Title 50th Anniversary Edition 2012", "Movie Title 50th Anniversary Edition", "Movie Title", true},
+        // Titles made of edition words, or an edition phrase alone, stay whole.
+        {"Final.Cut.2012", "Final.Cut", "Final Cut", false},
+        {"Special Edition 1977", "Special Edition", "Special Edition", false},
+        {"The.Final.Edition.2012", "The.Final.Edition", "The Final Edition", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        const ReleaseInfo info = mapped(c.name, {{SpanType::main, c.span}});
+        EXPECT_EQ(info.title, c.title);
+        EXPECT_EQ(!info.editions.empty(), c.edition);
+    }
+}
+
 TEST(NameFamilies, AYearBeforeAnEditionAndAVolumeAfterAnAnimeTitle) {
     const ReleaseInfo edition =
         mapped("Title.1984.Collectors.Edition.1080p", {{SpanType::main, "Title"},

@@ -343,6 +343,17 @@ TEST(AudioMapping, CodecsChannelsAndProfilesKeepTheFirstValue) {
         EXPECT_EQ(mapped(name, {{SpanType::audioCodec, codec}}).releaseGroup, "");
     }
 
+    // Nor is a codec word after the codec's dash that the segmenter typed as a
+    // group; a group after channels ("DD5.1-EX") stays the group.
+    const ReleaseInfo split = mapped("Movie 2016 DD-EX x264-Grp", {{SpanType::audioCodec, "DD"},
+                                                                  {SpanType::releaseGroup, "EX"},
+                                                                  {SpanType::releaseGroup, "Grp"}});
+    EXPECT_EQ(split.releaseGroup, "Grp");
+    const ReleaseInfo channels = mapped(
+        "Movie.2016.DD5.1-EX", {{SpanType::audioCodec, "DD"}, {SpanType::audioChannels, "5.1"},
+                                {SpanType::releaseGroup, "EX"}});
+    EXPECT_EQ(channels.releaseGroup, "EX");
+
     // A video codec's spelling in an audio codec span is the video codec.
     const ReleaseInfo mpeg = mapped("Bad Boys 2 1080i.mpg2.rus.ts", {{SpanType::audioCodec, "mpg2"}});
     EXPECT_EQ(mpeg.videoCodec, VideoCodec::mpeg2);

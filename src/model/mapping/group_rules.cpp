@@ -1,7 +1,9 @@
 // Release-group, site-banner and tracker-tag spans.
+#include <cctype>
 #include <string>
 #include <string_view>
 
+#include "convert/audio.hpp"
 #include "convert/languages.hpp"
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
@@ -73,7 +75,26 @@ bool isChineseLanguageTag(std::string_view text) {
     return !convert::languageCodesOfToken(text).empty();
 }
 
+// The word after an audio codec's dash that makes another spelling of it
+// ("DD-EX", "DTS-HD", "TrueHD-Atmos") is the codec's, not a release group.
+bool continuesAudioCodec(std::string_view name, const SegmentedSpan& span, std::string_view text) {
+    const auto dash = static_cast<std::size_t>(span.begin) - 1;
+    if (span.begin < 2 || name[dash] != '-') return false;
+    std::size_t start = dash;
+    while (start > 0 && (std::isalnum(static_cast<unsigned char>(name[start - 1])) || name[start - 1] == '+'))
+        --start;
+    if (start == dash) return false;
+    const std::string codec = convert::audioCodecValue(name.substr(start, dash - start));
+    if (codec.empty()) return false;
+    const std::string joined =
+        convert::audioCodecValue(name.substr(start, static_cast<std::size_t>(span.end) - start));
+    if ((!joined.empty() && joined != codec) || !convert::audioProfileValue(text).empty()) return true;
+    const std::string word = text::asciiUpper(text);
+    return word == "EX" || word == "ES" || word == "HD" || word == "MA" || word == "HRA";
+}
+
 void mapReleaseGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (continuesAudioCodec(state.name, span, text)) return;
     if (isChineseLanguageTag(text)) {
         SegmentedSpan language = span;
         const bool subtitles = text.find("\u5b57") != std::string_view::npos;  // 字, as in 字幕 and 中字

@@ -1,4 +1,5 @@
 // Titles, their pieces and years.
+#include <cctype>
 #include <string>
 
 #include "convert/numbering.hpp"
@@ -128,6 +129,41 @@ std::string_view leadingBannerBracket(const MappingState& state, const Segmented
     return {};
 }
 
+// A title that ends in a two-word edition phrase ("The Lord of the Rings
+// THEATRICAL EDITION", "Brazil_Criterion_Edition", "Alien.Director.Cut"):
+// the segmenter sometimes reads the phrase into the title. Only phrases that
+// no title is made of alone are cut, and only after other words, so "Final
+// Cut" or "Uncut Gems" stay whole. The length of the phrase with the
+// separator before it, or 0.
+std::size_t trailingEditionPhrase(std::string_view text) {
+    static constexpr std::string_view firstWords[] = {
+        "theatrical", "criterion", "director", "directors", "director's", "extended", "special",
+        "collectors", "collector's", "ultimate", "unrated", "remastered", "anniversary", "imax"};
+    const auto separator = [](char c) { return c == ' ' || c == '.' || c == '_' || c == '-'; };
+    std::size_t end = text.size();
+    const std::size_t lastStart = text.find_last_of(" ._-");
+    if (lastStart == std::string_view::npos || lastStart == 0) return 0;
+    const std::string last = text::asciiLower(text.substr(lastStart + 1, end - lastStart - 1));
+    if (last != "edition" && last != "cut" && last != "collection") return 0;
+    std::size_t firstStart = lastStart;
+    while (firstStart > 0 && !separator(text[firstStart - 1])) --firstStart;
+    if (firstStart < 2) return 0;
+    const std::string first = text::asciiLower(text.substr(firstStart, lastStart - firstStart));
+    bool known = false;
+    for (const std::string_view word : firstWords) known = known || first == word;
+    if (!known || (last == "collection" && first != "criterion")) return 0;
+    // "50th Anniversary Edition": the ordinal belongs to the phrase.
+    if (first == "anniversary" && firstStart >= 2) {
+        std::size_t ordinalStart = firstStart - 1;
+        while (ordinalStart > 0 && !separator(text[ordinalStart - 1])) --ordinalStart;
+        const std::string_view ordinal = text.substr(ordinalStart, firstStart - 1 - ordinalStart);
+        if (ordinalStart >= 2 && ordinal.size() >= 3 && text::isAsciiDigit(static_cast<char32_t>(ordinal[0])) &&
+            std::isalpha(static_cast<unsigned char>(ordinal.back())))
+            firstStart = ordinalStart;
+    }
+    return end - (firstStart - 1);
+}
+
 }  // namespace
 
 void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
@@ -144,6 +180,17 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         SegmentedSpan rest = span;
         rest.begin = span.begin + kDigits + 1;
         return mapMainSpan(state, rest, text.substr(kAirDateDigits + 1));
+    }
+    if (state.info.title.empty()) {
+        if (const std::size_t phrase = trailingEditionPhrase(text); phrase > 0) {
+            const auto cut = static_cast<std::int32_t>(text.size() - phrase);
+            SegmentedSpan head = span;
+            head.end = span.begin + cut;
+            SegmentedSpan edition = span;
+            edition.begin = head.end + 1;
+            mapMainSpan(state, head, text.substr(0, text.size() - phrase));
+            return mapEditionSpan(state, edition, text.substr(text.size() - phrase + 1));
+        }
     }
     std::string title = convert::titleText(text);
     if (!state.pendingTitle.empty() && adjacentAfter(state.name, state.pendingTitleEnd, span.begin)) {
