@@ -29,6 +29,9 @@ struct WordedSeasonEpisode {
     std::int32_t episodeEnd = -1;
 };
 std::optional<WordedSeasonEpisode> wordedSeasonEpisodeIn(std::string_view text);
+// Where the first season written with a word starts ("2 сезон", "第2期",
+// "Season 2"), or npos.
+std::size_t wordedSeasonStart(std::string_view text);
 
 // A date written with a month name ("5 January 2019", "March 4 2025") or
 // numerically before a four-digit year ("14.03.2024" day first, "10-30-2010"

@@ -93,6 +93,20 @@ bool holdsLetterOrDigit(std::string_view text) {
     return anyCodePoint(text, [](char32_t c) { return text::isLetter(c) || text::isDecimalDigit(c); });
 }
 
+// Broadcast and medium tags written in Latin letters beside a native title
+// ("进击的巨人 TV", "標題 OVA") are no title in another script.
+bool isMediumTag(std::string_view word) {
+    static constexpr std::string_view tags[] = {"tv", "ova", "oad", "ona", "sp", "bd", "dvd", "web"};
+    for (const std::string_view tag : tags) {
+        if (word.size() != tag.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < tag.size() && same; ++i)
+            same = (word[i] | 0x20) == tag[i];
+        if (same) return true;
+    }
+    return false;
+}
+
 // preferLatinTitle of a text that is valid UTF-8 and simplified already.
 std::string preferLatinOfSimplified(std::string s) {
     // No ASCII character is of a foreign script.
@@ -107,7 +121,7 @@ std::string preferLatinOfSimplified(std::string s) {
     bool embeddedLatin = false;
     for (std::string_view word : w) {
         const bool foreignWord = anyCodePoint(word, [](char32_t c) { return text::isForeignScript(c); });
-        const bool latinWord = hasTwoLatinLettersInARow(word);
+        const bool latinWord = hasTwoLatinLettersInARow(word) && !isMediumTag(word);
         if (foreignWord && latinAfterForeign) embeddedLatin = true;
         if (latinWord && !foreignWord && foreign) latinAfterForeign = true;
         foreign = foreign || foreignWord;

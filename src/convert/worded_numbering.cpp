@@ -170,6 +170,11 @@ NumberAt episodeIn(std::string_view text, std::size_t seasonNumberStart) {
 
 }  // namespace
 
+std::size_t wordedSeasonStart(std::string_view text) {
+    const NumberAt season = seasonIn(text);
+    return season.found ? season.matchStart : std::string_view::npos;
+}
+
 std::optional<WordedSeasonEpisode> wordedSeasonEpisodeIn(std::string_view text) {
     const NumberAt season = seasonIn(text);
     if (!season.found) return std::nullopt;

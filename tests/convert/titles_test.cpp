@@ -59,6 +59,9 @@ TEST(PreferLatinTitle, KeepsTheLatinPartOfMixedTitles) {
         // Latin words inside the native title are part of it
         {kanji + " Lv1 " + kanji, kanji + " Lv1 " + kanji},
         {kanji + " Attack on Titan " + kanji + "2", kanji + " Attack on Titan " + kanji + "2"},
+        // a broadcast or medium tag beside the native title is no Latin title
+        {kanji + " TV", kanji + " TV"},
+        {kanji + " OVA Attack", "OVA Attack"},
         {"", ""},
         {"ab\xFF", ""},
     };

@@ -146,6 +146,22 @@ TEST(NameFamilies, EpisodesJoinedByATildeOrARangeWordAreOneRun) {
     EXPECT_FALSE(backwards.episodeEnd.has_value());
 }
 
+TEST(NameFamilies, ATitleRunIntoAWordedSeasonMarkerIsTheTitle) {
+    const ReleaseInfo russian = mapped("\u0421\u0435\u0440\u0438\u0430\u043b 2 \u0441\u0435\u0437\u043e\u043d 5",
+                                       {{SpanType::seasonMarker, "\u0421\u0435\u0440\u0438\u0430\u043b 2 \u0441\u0435\u0437\u043e\u043d"},
+                                        {SpanType::episodeMarker, "5"}});
+    EXPECT_EQ(russian.title, "\u0421\u0435\u0440\u0438\u0430\u043b");
+    EXPECT_EQ(russian.season, 2);
+    const ReleaseInfo japanese = mapped("[G] Title \u7b2c2\u671f - 05", {{SpanType::seasonMarker, "Title \u7b2c2\u671f"}});
+    EXPECT_EQ(japanese.title, "Title");
+    EXPECT_EQ(japanese.season, 2);
+    // Not when a title was read already, nor when the words before hold a number.
+    const ReleaseInfo titled = mapped("Show Part Season 2", {{SpanType::main, "Show"}, {SpanType::seasonMarker, "Part Season 2"}});
+    EXPECT_EQ(titled.title, "Show");
+    const ReleaseInfo lettered = mapped("S01 Season 1", {{SpanType::seasonMarker, "S01 Season 1"}});
+    EXPECT_EQ(lettered.title, "");
+}
+
 TEST(NameFamilies, ATwoWordEditionPhraseEndingTheTitleIsTheEdition) {
     struct Case {
         std::string_view name;

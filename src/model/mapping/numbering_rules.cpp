@@ -171,7 +171,41 @@ void mapVolumeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::st
     state.builder.record(Field::packMarker, std::string(text), span, text);
 }
 
+namespace {
+
+// The segmenter sometimes runs the title into a worded season marker that
+// follows it ("Сериал 2 сезон", "Title 第2期"). The length of such a leading
+// title, letters and no digits, when no title was read yet; else 0.
+std::size_t leadingTitleOfSeason(const MappingState& state, std::string_view text) {
+    if (!state.info.title.empty()) return 0;
+    const std::size_t start = convert::wordedSeasonStart(text);
+    if (start == std::string_view::npos || start == 0) return 0;
+    std::size_t end = start;
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '.' || text[end - 1] == '_')) --end;
+    if (end == start) return 0;  // the marker starts inside a word ("S01 Season")
+    const std::string_view head = text.substr(0, end);
+    bool letter = false;
+    for (std::size_t position = 0; position < head.size();) {
+        const char32_t c = text::decodeAt(head, position);
+        if (text::isDecimalDigit(c)) return 0;
+        letter = letter || text::isLetter(c);
+    }
+    return letter ? end : 0;
+}
+
+}  // namespace
+
 void mapSeasonMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (const std::size_t title = leadingTitleOfSeason(state, text); title > 0) {
+        SegmentedSpan head = span;
+        head.type = SpanType::main;
+        head.end = span.begin + static_cast<std::int32_t>(title);
+        mapMainSpan(state, head, text.substr(0, title));
+        const std::size_t start = convert::wordedSeasonStart(text);
+        SegmentedSpan rest = span;
+        rest.begin = span.begin + static_cast<std::int32_t>(start);
+        return mapSeasonMarkerSpan(state, rest, text.substr(start));
+    }
     // A crossed pair typed as a season alone ("1x02") still names its episode,
     // not a run of seasons 1 to 2.
     static const text::Regex crossedPair("^\\d{1,2}x\\d{2,3}$", true);
