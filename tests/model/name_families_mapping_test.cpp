@@ -225,6 +225,8 @@ TEST(NameFamilies, DatesWithMonthNamesDayFirstAndAroundAYear) {
         {"Series Title - 30-04-2024 HDTV", "2024", "2024-04-30", "30-04-2024"},
         {"Something 10/25/2010", "2010", "2010-10-25", "10/25/2010"},
         {"Series.Title.13.02.2025.1080i", "2025", "2025-02-13", "13.02.2025"},
+        // ... after numbers that would read as another date first
+        {"Show.27x88.14.03.2024.HDTV", "2024", "2024-03-14", "14.03.2024"},
     };
     for (const DateCase& c : cases) {
         SCOPED_TRACE(std::string(c.name));

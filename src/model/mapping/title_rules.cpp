@@ -76,14 +76,23 @@ convert::DateReading dateEndingWithYear(const MappingState& state, const Segment
                                         std::string_view year) {
     const auto end = static_cast<std::size_t>(span.end);
     const auto begin = static_cast<std::size_t>(span.begin);
-    const std::size_t from = begin > kDateLeadBytes ? begin - kDateLeadBytes : 0;
-    const std::string_view window = state.name.substr(from, end - from);
+    std::size_t from = begin > kDateLeadBytes ? begin - kDateLeadBytes : 0;
     if (!convert::mayEndWithADate(state.name.substr(from, begin - from))) return {};
-    convert::DateReading date = convert::writtenDateIn(window);
-    if (date.date.year != integer(year) || date.end != static_cast<std::int32_t>(window.size())) return {};
-    date.start += static_cast<std::int32_t>(from);
-    date.end += static_cast<std::int32_t>(from);
-    return date;
+    // The first date in the window may be another one, or numbers that look
+    // like one ("27x88.14.03.2024"): start again after each separator.
+    while (from < begin) {
+        const std::string_view window = state.name.substr(from, end - from);
+        convert::DateReading date = convert::writtenDateIn(window);
+        if (date.date.year == integer(year) && date.end == static_cast<std::int32_t>(window.size())) {
+            date.start += static_cast<std::int32_t>(from);
+            date.end += static_cast<std::int32_t>(from);
+            return date;
+        }
+        const std::size_t separator = state.name.find_first_of(" ._-", from);
+        if (separator == std::string_view::npos || separator >= begin) break;
+        from = separator + 1;
+    }
+    return {};
 }
 
 // Japanese broadcast recordings lead with their air date, yymmdd and a space
