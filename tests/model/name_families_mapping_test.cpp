@@ -162,6 +162,13 @@ TEST(NameFamilies, ATitleRunIntoAWordedSeasonMarkerIsTheTitle) {
     EXPECT_EQ(lettered.title, "");
 }
 
+TEST(NameFamilies, ASeasonGluedToTheTitleIsNotTheTitles) {
+    const ReleaseInfo glued = mapped("ShowS2.E45.720p", {{SpanType::main, "ShowS2"}, {SpanType::episodeMarker, "E45"}});
+    EXPECT_EQ(glued.title, "Show");
+    EXPECT_EQ(glued.season, 2);
+    EXPECT_EQ(glued.episode, 45);
+}
+
 TEST(NameFamilies, ATwoWordEditionPhraseEndingTheTitleIsTheEdition) {
     struct Case {
         std::string_view name;

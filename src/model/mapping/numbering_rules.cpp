@@ -138,6 +138,20 @@ void recordScanned(MappingState& state, std::int32_t season, std::size_t seasonS
     }
 }
 
+// "ShowS2.E45": the title that ends in the glued season ends before it.
+void dropGluedSeasonFromTitle(MappingState& state, std::size_t seasonStart, std::size_t seasonEnd) {
+    const std::size_t length = seasonEnd - seasonStart;
+    std::string& title = state.info.title;
+    if (state.lastTitleEnd != static_cast<std::int32_t>(seasonEnd) || title.size() <= length ||
+        !title.ends_with(state.name.substr(seasonStart, length)))
+        return;
+    title.resize(title.size() - length);
+    state.lastTitleEnd = static_cast<std::int32_t>(seasonStart);
+    const std::size_t begin = seasonStart >= title.size() ? seasonStart - title.size() : 0;
+    state.builder.record(Field::title, title, scannedSpan(begin, seasonStart),
+                         state.name.substr(begin, seasonStart - begin));
+}
+
 }  // namespace
 
 // A lettered season cut off from the episode or run of episodes that follows
@@ -298,7 +312,10 @@ void scanWrittenOutSeasonEpisode(MappingState& state) {
     }
     text::Match match;
     if (seasonLetter) match = writtenOut.match(state.name);
-    if (!match.matched && seasonLetter) match = glued.match(state.name);
+    if (!match.matched && seasonLetter) {
+        match = glued.match(state.name);
+        if (match.matched) dropGluedSeasonFromTitle(state, match.capturedStart(1), match.capturedEnd(1));
+    }
     if (!match.matched && crossedDigits) match = crossed.match(state.name);
     if (match.matched) {
         recordScanned(state, integer(match.captured(2)), match.capturedStart(1), match.capturedEnd(1),
