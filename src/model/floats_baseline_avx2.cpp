@@ -29,6 +29,25 @@ inline void store(float* x, int count, __m256 v) {
         _mm256_maskstore_ps(x, firstLanes(count), v);
 }
 
+// entry[index] and entry[index + 1] of eight lanes. Each pair is one 64-bit
+// load: eight such loads and a transpose cost less here than two gathers of
+// eight single floats.
+inline void entryPairs(const float* entry, __m256i index, __m256& here, __m256& next) {
+    alignas(32) std::int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    __m128i pairs[4];
+    for (int k = 0; k < 4; ++k) {
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entry + at[2 * k]));
+        pairs[k] = _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(first), reinterpret_cast<const double*>(entry + at[2 * k + 1])));
+    }
+    // low: pairs of lanes 0, 1 | 4, 5; high: lanes 2, 3 | 6, 7 (128-bit halves).
+    const __m256 low = _mm256_castsi256_ps(_mm256_set_m128i(pairs[2], pairs[0]));
+    const __m256 high = _mm256_castsi256_ps(_mm256_set_m128i(pairs[3], pairs[1]));
+    here = _mm256_shuffle_ps(low, high, 0x88);
+    next = _mm256_shuffle_ps(low, high, 0xDD);
+}
+
 // The interpolated GELU: v <= -8 gives 0, v >= 8 or NaN gives v, otherwise
 // t = (v + 8) x 256, i = t truncated, entry[i] + (t - i) x (entry[i + 1] - entry[i]).
 // Lanes outside read entry 0 and are replaced afterwards.
@@ -45,8 +64,9 @@ void gelu(float* x, int n, const float* entry) {
             _mm256_andnot_ps(_mm256_or_ps(zero, unchanged), _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
         const __m256 t = _mm256_and_ps(_mm256_mul_ps(_mm256_add_ps(v, high), steps), inside);
         const __m256i index = _mm256_cvttps_epi32(t);
-        const __m256 here = _mm256_i32gather_ps(entry, index, 4);
-        const __m256 next = _mm256_i32gather_ps(entry + 1, index, 4);
+        __m256 here;
+        __m256 next;
+        entryPairs(entry, index, here, next);
         const __m256 fraction = _mm256_sub_ps(t, _mm256_cvtepi32_ps(index));
         const __m256 interpolated = _mm256_add_ps(here, _mm256_mul_ps(fraction, _mm256_sub_ps(next, here)));
         const __m256 result = _mm256_or_ps(_mm256_and_ps(inside, interpolated), _mm256_and_ps(unchanged, v));

@@ -173,6 +173,14 @@ void matmul(const MatrixView& matrix, const void* activations, std::int32_t coun
 
 constexpr int nearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
 
+// sum += the dot products of four unsigned by four signed bytes per lane. In
+// the unrolled loops GCC 12 copies each accumulator of the intrinsic into a
+// spare register and back (two moves per dot product); the instruction
+// written out updates the register in place.
+inline void dotInto(__m512i& sum, __m512i unsignedBytes, __m512i signedBytes) {
+    __asm__("vpdpbusd %2, %1, %0" : "+v"(sum) : "v"(unsignedBytes), "vm"(signedBytes));
+}
+
 inline __mmask16 firstLanes(std::int32_t count) {
     return count >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << count) - 1u);
 }
@@ -302,7 +310,7 @@ inline void laneBlock(const LaneView& matrix, const std::uint8_t* biased, std::i
             std::memcpy(&four, inputs[v] + 4 * static_cast<std::ptrdiff_t>(g), sizeof four);
             const __m512i input = _mm512_set1_epi32(four);
 #pragma GCC unroll 4
-            for (int b = 0; b < Blocks; ++b) sums[b][v] = _mm512_dpbusd_epi32(sums[b][v], input, rowWeights[b]);
+            for (int b = 0; b < Blocks; ++b) dotInto(sums[b][v], input, rowWeights[b]);
         }
     }
 #pragma GCC unroll 4

@@ -90,7 +90,9 @@ inline void laneVectors(const LaneView& matrix, const std::int16_t* inputs, std:
     }
 }
 
-// Two blocks (four registers of rows) by three vectors: 12 accumulators.
+// One block (two registers of rows) by three vectors: six accumulators, six
+// broadcast pairs and the two weight registers of a half fit the 16
+// registers (two blocks by three vectors spilled in the inner loop).
 void laneProduct(const LaneView& matrix, const std::uint8_t* biased, std::int32_t count,
                  std::int32_t inputStride, const float* scales, std::int32_t scaleStep, float* out) {
     if (count <= 0) return;
@@ -106,10 +108,8 @@ void laneProduct(const LaneView& matrix, const std::uint8_t* biased, std::int32_
             _mm256_sub_epi16(
                 _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(biased + i))), offset));
     for (; i < span; ++i) inputs[i] = static_cast<std::int16_t>(biased[i] - 128);
-    std::int32_t b = 0;
-    for (; b + 2 <= matrix.blocks; b += 2)
-        laneVectors<2>(matrix, inputs, count, inputStride, b, scales, scaleStep, out);
-    if (b < matrix.blocks) laneVectors<1>(matrix, inputs, count, inputStride, b, scales, scaleStep, out);
+    for (std::int32_t b = 0; b < matrix.blocks; ++b)
+        laneVectors<1>(matrix, inputs, count, inputStride, b, scales, scaleStep, out);
 }
 
 }  // namespace

@@ -17,6 +17,14 @@ namespace quorvanite::model::kernels::detail {
 #if defined(__AVX2__) && defined(__AVXVNNI__)
 namespace {
 
+// sum += the dot products of four unsigned by four signed bytes per lane. In
+// these unrolled loops GCC 12 copies each accumulator of the intrinsic into a
+// spare register and back (two moves per dot product, and spills); the
+// instruction written out updates the register in place.
+inline void dotInto(__m256i& sum, __m256i unsignedBytes, __m256i signedBytes) {
+    __asm__("%{vex%} vpdpbusd %2, %1, %0" : "+x"(sum) : "x"(unsignedBytes), "xm"(signedBytes));
+}
+
 // Halves (eight-row registers) of consecutive blocks against Vectors vectors.
 template <int Halves, int Vectors>
 inline void laneBlock(const LaneView& matrix, const std::uint8_t* biased, std::int32_t inputStride,
@@ -50,8 +58,7 @@ inline void laneBlock(const LaneView& matrix, const std::uint8_t* biased, std::i
             std::memcpy(&four, inputs[v] + 4 * static_cast<std::ptrdiff_t>(g), sizeof four);
             const __m256i input = _mm256_set1_epi32(four);
 #pragma GCC unroll 4
-            for (int h = 0; h < Halves; ++h)
-                sums[h][v] = _mm256_dpbusd_avx_epi32(sums[h][v], input, rowWeights[h]);
+            for (int h = 0; h < Halves; ++h) dotInto(sums[h][v], input, rowWeights[h]);
         }
     }
 #pragma GCC unroll 4

@@ -45,14 +45,15 @@ void plainSoftmax(float* x, int n) {
     for (int i = 0; i < n; ++i) x[i] *= inv;
 }
 
-// On the AVX-512 path the baseline table runs wider forms of some of its
-// primitives; the tests hold both those and the four-lane forms to the plain
-// loops.
+// On the vector paths the baseline table runs wider forms of some of its
+// primitives (AVX-512 on one, AVX2 on the two others); the tests hold each
+// form this processor runs, and the four-lane forms, to the plain loops.
 template <typename Body>
 void onEveryBaselineForm(Body body) {
     namespace k = kernels;
     const k::Path active = k::activePath();
-    for (const k::Path path : {active, k::Path::scalar}) {
+    for (const k::Path path : {k::Path::avx512vnni, k::Path::avx2vnni, k::Path::avx2, k::Path::scalar}) {
+        if (!k::pathSupported(path)) continue;
         SCOPED_TRACE(k::pathName(path));
         k::forcePath(path);
         body();

@@ -326,7 +326,7 @@ TEST(LaneKernels, ProductIsTheExactProductFinishedBitForBit) {
             for (const bool withBias : {false, true}) {
                 k::LaneMatrix laneMatrix;
                 laneMatrix.build(m, bias.data(), withBias ? bias.size() : 0);
-                for (const int count : {1, 3, 4, 5, 9}) {
+                for (const int count : {1, 2, 3, 4, 5, 9}) {
                     for (const int inputStride : {std::max(1, shape.cols / 2), m.stride}) {
                         SCOPED_TRACE(testing::Message()
                                      << shape.rows << "x" << shape.cols << " count " << count << " stride "
@@ -360,6 +360,60 @@ TEST(LaneKernels, ProductIsTheExactProductFinishedBitForBit) {
                             0, std::memcmp(actual.data(), expected.data(), expected.size() * sizeof(float)));
                     }
                 }
+            }
+        }
+    }
+}
+
+// Weights at -128 and 127 against activations at -127 and 127, signed so
+// that every product of a row adds up: the largest pair sums and row sums the
+// kernels can meet (a 16-bit pair sum would saturate past 32767).
+TEST(LaneKernels, ProductIsExactAtTheEndsOfTheRanges) {
+    struct Extremes {
+        const char* name;
+        std::int8_t (*weight)(int row, int col);
+        std::int8_t (*input)(int col);
+    };
+    const Extremes cases[] = {
+        {"all -128 by -127", [](int, int) -> std::int8_t { return -128; },
+         [](int) -> std::int8_t { return -127; }},
+        {"all -128 by 127", [](int, int) -> std::int8_t { return -128; },
+         [](int) -> std::int8_t { return 127; }},
+        {"alternating, same signs",
+         [](int row, int col) -> std::int8_t { return (row + col) % 2 == 0 ? -128 : 127; },
+         [](int col) -> std::int8_t { return col % 2 == 0 ? -127 : 127; }},
+    };
+    for (const LaneFamily& family : laneFamilies()) {
+        SCOPED_TRACE(family.name);
+        for (const Extremes& extremes : cases) {
+            SCOPED_TRACE(extremes.name);
+            const int rows = 33;
+            const int cols = 258;  // 65 groups, the last one half full
+            std::vector<std::int8_t> weights(static_cast<std::size_t>(rows * cols));
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < cols; ++c)
+                    weights[static_cast<std::size_t>(r * cols + c)] = extremes.weight(r, c);
+            const k::PackedMatrix m = packed(weights, rows, cols);
+            k::LaneMatrix laneMatrix;
+            laneMatrix.build(m, nullptr, 0);
+            for (const int count : {1, 2, 3, 4, 5}) {
+                SCOPED_TRACE(count);
+                std::vector<std::int8_t> input(static_cast<std::size_t>(count * m.stride), 0);
+                for (int v = 0; v < count; ++v)
+                    for (int c = 0; c < cols; ++c)
+                        input[static_cast<std::size_t>(v * m.stride + c)] = extremes.input(c);
+                std::vector<std::uint8_t> biased(input.size());
+                for (std::size_t i = 0; i < input.size(); ++i)
+                    biased[i] = static_cast<std::uint8_t>(input[i] + 128);
+                const std::vector<float> scales(static_cast<std::size_t>(count), 1.0f);
+                const auto accumulators = expectedProducts(m, input, count, m.stride);
+                std::vector<float> expected(accumulators.size());
+                for (int v = 0; v < count; ++v)
+                    k::finish(m, accumulators.data() + v * rows, 1.0f, nullptr, expected.data() + v * rows);
+                std::vector<float> actual(expected.size(), 99.0f);
+                family.kernels->product(laneMatrix, biased.data(), count, m.stride, scales.data(), 1,
+                                        actual.data());
+                EXPECT_EQ(0, std::memcmp(actual.data(), expected.data(), expected.size() * sizeof(float)));
             }
         }
     }
