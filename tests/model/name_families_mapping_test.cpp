@@ -162,6 +162,20 @@ TEST(NameFamilies, ATitleRunIntoAWordedSeasonMarkerIsTheTitle) {
     EXPECT_EQ(lettered.title, "");
 }
 
+TEST(NameFamilies, ALaterTitlePieceThatIsOnlyASeasonIsTheSeason) {
+    for (const std::string_view piece : {"Season 2 Part 2", "2nd Season", "season.2"}) {
+        const std::string name = "[G] Title " + std::string(piece) + " - 13";
+        const ReleaseInfo info = mapped(name, {{SpanType::main, "Title"}, {SpanType::main, piece}});
+        EXPECT_EQ(info.title, "Title") << name;
+        EXPECT_EQ(info.season, 2) << name;
+        EXPECT_TRUE(info.alternativeTitles.empty()) << name;
+    }
+    // A title that starts with the word stays a title.
+    const ReleaseInfo titled = mapped("Title - Season of the Witch",
+                                      {{SpanType::main, "Title"}, {SpanType::main, "Season of the Witch"}});
+    EXPECT_EQ(titled.alternativeTitles.size(), 1U);
+}
+
 TEST(NameFamilies, ASeasonGluedToTheTitleIsNotTheTitles) {
     const ReleaseInfo glued = mapped("ShowS2.E45.720p", {{SpanType::main, "ShowS2"}, {SpanType::episodeMarker, "E45"}});
     EXPECT_EQ(glued.title, "Show");

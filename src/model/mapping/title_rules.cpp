@@ -6,6 +6,7 @@
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
 #include "quorvanite/convert.hpp"
+#include "quorvanite/text/regex.hpp"
 #include "quorvanite/text/unicode.hpp"
 
 namespace quorvanite::model {
@@ -173,6 +174,15 @@ std::size_t trailingEditionPhrase(std::string_view text) {
     return end - (firstStart - 1);
 }
 
+// A later title piece that is only a season, with the part of it that a
+// second cour adds ("Season 2 Part 2", "2nd Season"): the season, not
+// another title.
+bool isSeasonAlone(std::string_view text) {
+    static const text::Regex seasonAlone(
+        "^(?:season[ ._]?\\d{1,2}(?:[ ._]+part[ ._]?\\d)?|\\d{1,2}(?:st|nd|rd|th)[ ._]season)$", true);
+    return text.size() <= 24 && seasonAlone.match(text).matched;
+}
+
 }  // namespace
 
 void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
@@ -212,6 +222,10 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         state.builder.record(Field::title, std::move(title), span, text);
     } else if (continuesMixedScriptTitle(state, span, text)) {
         extendTitle(state, span, text, title);
+    } else if (isSeasonAlone(text)) {
+        SegmentedSpan season = span;
+        season.type = SpanType::seasonMarker;
+        mapSeasonMarkerSpan(state, season, text);
     } else {
         addAlternative(state, span, text, std::move(title));
     }
