@@ -163,7 +163,7 @@ TEST(NameFamilies, ATitleRunIntoAWordedSeasonMarkerIsTheTitle) {
 }
 
 TEST(NameFamilies, ALaterTitlePieceThatIsOnlyASeasonIsTheSeason) {
-    for (const std::string_view piece : {"Season 2 Part 2", "2nd Season", "season.2"}) {
+    for (const std::string_view piece : {"Season 2 Part 2", "2nd Season", "season.2", "\u0422\u0412-2"}) {
         const std::string name = "[G] Title " + std::string(piece) + " - 13";
         const ReleaseInfo info = mapped(name, {{SpanType::main, "Title"}, {SpanType::main, piece}});
         EXPECT_EQ(info.title, "Title") << name;

@@ -175,11 +175,13 @@ std::size_t trailingEditionPhrase(std::string_view text) {
 }
 
 // A later title piece that is only a season, with the part of it that a
-// second cour adds ("Season 2 Part 2", "2nd Season"): the season, not
-// another title.
+// second cour adds ("Season 2 Part 2", "2nd Season"), or the Russian
+// trackers' "ТВ-3": the season, not another title.
 bool isSeasonAlone(std::string_view text) {
     static const text::Regex seasonAlone(
-        "^(?:season[ ._]?\\d{1,2}(?:[ ._]+part[ ._]?\\d)?|\\d{1,2}(?:st|nd|rd|th)[ ._]season)$", true);
+        "^(?:season[ ._]?\\d{1,2}(?:[ ._]+part[ ._]?\\d)?|\\d{1,2}(?:st|nd|rd|th)[ ._]season|"
+        "(?:tv|\u0442\u0432|\u0422\u0412)-\\d{1,2})$",
+        true);
     return text.size() <= 24 && seasonAlone.match(text).matched;
 }
 
