@@ -6,16 +6,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace quorvanite::model::preprocessing {
 
 enum class FileReadStatus : std::uint8_t { ok, cannotOpen, readError };
 
+// A file's bytes in one buffer that is never zeroed first: the model files
+// are megabytes, and filling them twice was a large part of a parser's start.
+class FileBytes {
+  public:
+    std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
+    std::size_t size() const { return size_; }
+
+  private:
+    friend FileReadStatus readWholeFile(const std::filesystem::path& path, FileBytes& out);
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_ = 0;
+};
+
 // Reads every byte of the file into `out`. On a read error `out` keeps the
 // bytes read before it.
-FileReadStatus readWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out);
+FileReadStatus readWholeFile(const std::filesystem::path& path, FileBytes& out);
 
 class ByteCursor {
   public:
