@@ -114,7 +114,7 @@ bool statesAudioSampleDepth(std::string_view text) {
         R"(\b(?:16|24|32)[ ._-]?(?:bits?|BIT)\b|\b(?:16|24)[ ._-](?:44|48|88|96|176|192)\b|)"
         R"(\b(?:16|24|32)[ ._-]?bits?[ ._-]?(?:\d+(?:\.\d+)?[ ._-]?k?hz)?\b)",
         true);
-    return sampleDepth.match(text).matched;
+    return sampleDepth.matches(text);
 }
 
 }  // namespace quorvanite::convert

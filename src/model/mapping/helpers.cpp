@@ -8,7 +8,7 @@
 namespace quorvanite::model {
 
 bool matches(std::string_view text, const text::Regex& regex) {
-    return regex.match(text, 0).matched;
+    return regex.matches(text, 0);
 }
 
 std::int32_t integer(std::string_view text) {
