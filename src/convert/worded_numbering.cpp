@@ -110,10 +110,10 @@ bool mayHoldSeasonWord(std::string_view text) {
     const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
     const auto letter = [&lower](char c) { return lower(c) >= 'a' && lower(c) <= 'z'; };
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto wordAt = [&](std::size_t at, std::string_view word) {
-        if (text.size() - at < word.size()) return false;
+    const auto sameWord = [&lower](std::string_view letters, std::string_view word) {
+        if (letters.size() != word.size()) return false;
         for (std::size_t k = 0; k < word.size(); ++k)
-            if (lower(text[at + k]) != word[k]) return false;
+            if (lower(letters[k]) != word[k]) return false;
         return true;
     };
     bool anyDigit = false;
@@ -122,26 +122,28 @@ bool mayHoldSeasonWord(std::string_view text) {
         anyDigit = anyDigit || digit(c);
     }
     if (!anyDigit) return false;  // both forms need a number
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char first = lower(text[at]);
-        if (first != 's' && first != 't' && first != 'k') continue;
-        // Every word's second letter is one of these.
-        const char second = at + 1 < text.size() ? lower(text[at + 1]) : '\0';
-        if (second != 'e' && second != 'a' && second != 't' && second != 'n') continue;
-        if (at == 0 || !letter(text[at - 1])) {
-            for (const std::string_view word : leadingWords) {
-                if (!wordAt(at, word)) continue;
-                std::size_t next = at + word.size();
-                while (next < text.size() && (text[next] == ' ' || text[next] == '.' || text[next] == '_' ||
-                                              text[next] == ':' || text[next] == '-'))
-                    ++next;
-                if (next < text.size() && digit(text[next])) return true;
-            }
+    // The words are letters alone and neither form lets a letter follow one,
+    // so a word ends where a run of letters ends: a leading word is a whole
+    // run, a trailing word any ending of one.
+    for (std::size_t at = 0; at < text.size();) {
+        if (!letter(text[at])) {
+            ++at;
+            continue;
         }
-        for (const std::string_view word : trailingWords) {
-            const std::size_t end = at + word.size();
-            if (wordAt(at, word) && (end == text.size() || !letter(text[end]))) return true;
+        std::size_t end = at;
+        while (end < text.size() && letter(text[end])) ++end;
+        const std::string_view run = text.substr(at, end - at);
+        at = end;
+        std::size_t next = end;
+        while (next < text.size() && (text[next] == ' ' || text[next] == '.' || text[next] == '_' ||
+                                      text[next] == ':' || text[next] == '-'))
+            ++next;
+        if (next < text.size() && digit(text[next])) {
+            for (const std::string_view word : leadingWords)
+                if (sameWord(run, word)) return true;
         }
+        for (const std::string_view word : trailingWords)
+            if (word.size() <= run.size() && sameWord(run.substr(run.size() - word.size()), word)) return true;
     }
     return false;
 }
