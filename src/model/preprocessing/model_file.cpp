@@ -58,18 +58,6 @@ FileReadStatus readWholeFile(const std::filesystem::path& path, FileBytes& out) 
     }
 }
 
-std::span<const std::uint8_t> ByteCursor::take(std::size_t count) {
-    if (failed_) return {};
-    if (count > data_.size() - position_) {
-        position_ = data_.size();
-        failed_ = true;
-        return {};
-    }
-    const auto bytes = data_.subspan(position_, count);
-    position_ += count;
-    return bytes;
-}
-
 bool ByteCursor::holds(std::uint64_t count, std::uint64_t recordSize) const {
     if (failed_) return false;
     const std::uint64_t remaining = data_.size() - position_;

@@ -41,7 +41,18 @@ class ByteCursor {
 
     // Gives the next `count` bytes in place. A short read gives an empty span
     // and fails the cursor; check failed() when `count` may be 0.
-    std::span<const std::uint8_t> take(std::size_t count);
+    // Inline: the loaders read megabytes a few bytes at a time.
+    std::span<const std::uint8_t> take(std::size_t count) {
+        if (failed_) return {};
+        if (count > data_.size() - position_) {
+            position_ = data_.size();
+            failed_ = true;
+            return {};
+        }
+        const auto bytes = data_.subspan(position_, count);
+        position_ += count;
+        return bytes;
+    }
 
     // Whether `count` records of `recordSize` bytes are all still present;
     // lets loaders refuse absurd counts before reserving memory for them.
