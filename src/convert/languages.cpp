@@ -1,12 +1,11 @@
 #include "convert/languages.hpp"
 
 #include <algorithm>
-#include <functional>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "convert/generated/languages.hpp"
 #include "convert/row_groups.hpp"
+#include "convert/token_memo.hpp"
 #include "convert/value_helpers.hpp"
 #include "quorvanite/text/regex.hpp"
 #include "quorvanite/text/unicode.hpp"
@@ -139,18 +138,6 @@ void appendCodesOfChineseWords(std::string_view token, std::vector<std::string>&
     }
 }
 
-struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-
-// The same few audio and subtitle tokens (AAC, DDP5.1, Atmos, ENG) come back
-// name after name, and finding their codes runs many matchers: each thread
-// keeps the codes of the tokens it has seen, up to a bound.
-using CodeMemo = std::unordered_map<std::string, std::vector<std::string>, StringHash, std::equal_to<>>;
-constexpr std::size_t kMemoTokens = 2048;
-constexpr std::size_t kMemoTokenBytes = 64;
-
 std::vector<std::string> codesOfToken(std::string_view token) {
     std::vector<std::string> codes;
     appendCodes(token, codes);
@@ -172,12 +159,11 @@ std::vector<std::string> codesOfToken(std::string_view token) {
 
 }  // namespace
 
+// Finding a token's codes runs many matchers; each thread keeps the codes
+// of the tokens it has seen.
 std::vector<std::string> languageCodesOfToken(std::string_view token) {
-    if (token.size() > kMemoTokenBytes) return codesOfToken(token);
-    thread_local CodeMemo memo;
-    if (const auto found = memo.find(token); found != memo.end()) return found->second;
-    if (memo.size() >= kMemoTokens) memo.clear();
-    return memo.emplace(std::string(token), codesOfToken(token)).first->second;
+    thread_local TokenMemo<std::vector<std::string>> memo;
+    return memo.valueOf(token, codesOfToken);
 }
 
 }  // namespace quorvanite::convert
