@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/row_groups.hpp"
+#include "convert/token_memo.hpp"
 #include "quorvanite/text/regex.hpp"
 
 namespace quorvanite::convert {
@@ -208,7 +209,10 @@ std::vector<EditionKind> editionsIn(std::string_view text) {
     return editionsFoundIn(text).all;
 }
 
-EditionsFound editionsFoundIn(std::string_view text) {
+namespace {
+
+// What editionsFoundIn reads, without the memo.
+EditionsFound editionsOfText(std::string_view text) {
     EditionsFound found;
     bool firstRow = true;
     forEachMatchingRow(text, [&](std::size_t row) {
@@ -223,6 +227,13 @@ EditionsFound editionsFoundIn(std::string_view text) {
     });
     std::sort(found.all.begin(), found.all.end());
     return found;
+}
+
+}  // namespace
+
+EditionsFound editionsFoundIn(std::string_view text) {
+    thread_local TokenMemo<EditionsFound> memo;
+    return memo.valueOf(text, editionsOfText);
 }
 
 }  // namespace quorvanite::convert
