@@ -1,6 +1,7 @@
 #include "convert/value_helpers.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace quorvanite::convert {
@@ -70,8 +71,16 @@ std::string eraseMatches(std::string_view text, const text::Regex& regex) {
 }
 
 bool holdsNonAscii(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+    // Eight bytes at a time: the pre-checks run it over whole names.
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word & 0x8080808080808080ull) != 0) return true;
+    }
+    for (; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0x80) != 0) return true;
+    return false;
 }
 
 std::size_t mostDigitsIn(std::string_view text) {

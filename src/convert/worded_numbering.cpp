@@ -2,6 +2,8 @@
 // "Season 2 Episode 3", "Stagione 3 Episodio 4", "Staffel 2 Folge 5",
 // "2 сезон 5 серия", "2.Sezon 7.Bölüm", "시즌2 3화", "第2季 第05集", and Russian
 // written in Latin letters ("3.sezon.22.seria", "8.sez.21.ser").
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -107,8 +109,25 @@ bool mayHoldSeasonWord(std::string_view text) {
     static constexpr std::string_view trailingWords[] = {"season",  "seasons",  "saison",    "saisons",
                                                          "staffel", "stagione", "temporada", "temporadas",
                                                          "sezonu",  "sezon",    "sez",       "seizoen"};
+    // The first letters of the leading words and the last two of the
+    // trailing words (all of three letters or more): most runs of letters
+    // start or end in none of them and skip the comparisons.
+    static constexpr std::uint32_t kLeadingStarts = [] {
+        std::uint32_t bits = 0;
+        for (const std::string_view word : leadingWords) bits |= 1u << (word.front() - 'a');
+        return bits;
+    }();
+    static constexpr std::array<bool, 26 * 26> kTrailingEndings = [] {
+        std::array<bool, 26 * 26> endings{};
+        for (const std::string_view word : trailingWords)
+            endings[static_cast<std::size_t>((word[word.size() - 2] - 'a') * 26 + (word.back() - 'a'))] = true;
+        return endings;
+    }();
     const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
-    const auto letter = [&lower](char c) { return lower(c) >= 'a' && lower(c) <= 'z'; };
+    // Setting bit 5 lowers an ASCII capital and moves no other byte onto a
+    // small letter.
+    const auto letter = [](char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; };
+    const auto among = [&lower](std::uint32_t bits, char c) { return ((bits >> (lower(c) - 'a')) & 1u) != 0; };
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     const auto sameWord = [&lower](std::string_view letters, std::string_view word) {
         if (letters.size() != word.size()) return false;
@@ -116,12 +135,8 @@ bool mayHoldSeasonWord(std::string_view text) {
             if (lower(letters[k]) != word[k]) return false;
         return true;
     };
-    bool anyDigit = false;
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return true;
-        anyDigit = anyDigit || digit(c);
-    }
-    if (!anyDigit) return false;  // both forms need a number
+    if (holdsNonAscii(text)) return true;
+    if (std::none_of(text.begin(), text.end(), digit)) return false;  // both forms need a number
     // The words are letters alone and neither form lets a letter follow one,
     // so a word ends where a run of letters ends: a leading word is a whole
     // run, a trailing word any ending of one.
@@ -138,10 +153,13 @@ bool mayHoldSeasonWord(std::string_view text) {
         while (next < text.size() && (text[next] == ' ' || text[next] == '.' || text[next] == '_' ||
                                       text[next] == ':' || text[next] == '-'))
             ++next;
-        if (next < text.size() && digit(text[next])) {
+        if (next < text.size() && digit(text[next]) && among(kLeadingStarts, run.front())) {
             for (const std::string_view word : leadingWords)
                 if (sameWord(run, word)) return true;
         }
+        if (run.size() < 3 || !kTrailingEndings[static_cast<std::size_t>((lower(run[run.size() - 2]) - 'a') * 26 +
+                                                                          (lower(run.back()) - 'a'))])
+            continue;
         for (const std::string_view word : trailingWords)
             if (word.size() <= run.size() && sameWord(run.substr(run.size() - word.size()), word)) return true;
     }
