@@ -120,14 +120,17 @@ bool mayHoldSeasonWord(std::string_view text) {
     static constexpr std::array<bool, 26 * 26> kTrailingEndings = [] {
         std::array<bool, 26 * 26> endings{};
         for (const std::string_view word : trailingWords)
-            endings[static_cast<std::size_t>((word[word.size() - 2] - 'a') * 26 + (word.back() - 'a'))] = true;
+            endings[static_cast<std::size_t>((word[word.size() - 2] - 'a') * 26 + (word.back() - 'a'))] =
+                true;
         return endings;
     }();
     const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
     // Setting bit 5 lowers an ASCII capital and moves no other byte onto a
     // small letter.
     const auto letter = [](char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; };
-    const auto among = [&lower](std::uint32_t bits, char c) { return ((bits >> (lower(c) - 'a')) & 1u) != 0; };
+    const auto among = [&lower](std::uint32_t bits, char c) {
+        return ((bits >> (lower(c) - 'a')) & 1u) != 0;
+    };
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     const auto sameWord = [&lower](std::string_view letters, std::string_view word) {
         if (letters.size() != word.size()) return false;
@@ -157,11 +160,12 @@ bool mayHoldSeasonWord(std::string_view text) {
             for (const std::string_view word : leadingWords)
                 if (sameWord(run, word)) return true;
         }
-        if (run.size() < 3 || !kTrailingEndings[static_cast<std::size_t>((lower(run[run.size() - 2]) - 'a') * 26 +
-                                                                          (lower(run.back()) - 'a'))])
+        if (run.size() < 3 || !kTrailingEndings[static_cast<std::size_t>(
+                                  (lower(run[run.size() - 2]) - 'a') * 26 + (lower(run.back()) - 'a'))])
             continue;
         for (const std::string_view word : trailingWords)
-            if (word.size() <= run.size() && sameWord(run.substr(run.size() - word.size()), word)) return true;
+            if (word.size() <= run.size() && sameWord(run.substr(run.size() - word.size()), word))
+                return true;
     }
     return false;
 }

@@ -233,7 +233,7 @@ TEST(Regex, MatchesAnswersAsMatchDoes) {
         {"(?<=b)x", false, "abx", 2, true},
         {"t", false, "\xC3\xA9t\xC3\xA9", 1, false},
         {"t", false, "\xC3\xA9t\xC3\xA9", 2, true},
-        {"a", false, "a\xFF" "b", 0, false},
+        {"a", false, "a\xFF", 0, false},
         {"\\d", false, "\xD9\xA3", 0, true},  // ARABIC-INDIC DIGIT THREE
         {"S(\\d+)", true, "name.s01", 0, true},
         {"^(?:(a+)+c|a+b)", false, std::string(20, 'a') + "b", 0, false},

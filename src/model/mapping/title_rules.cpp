@@ -206,7 +206,8 @@ namespace {
 // year to the segmenter: it gives the season, the episode and the year.
 // Returns the season, or 0 for any other text.
 std::int32_t yearSeasonOfMarker(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
-    if (text.size() < 5 || (text[0] != 'S' && text[0] != 's') || !text::isAsciiDigit(static_cast<unsigned char>(text[1])))
+    if (text.size() < 5 || (text[0] != 'S' && text[0] != 's') ||
+        !text::isAsciiDigit(static_cast<unsigned char>(text[1])))
         return 0;
     const convert::EpisodeMarker marker =
         convert::seasonEpisodeMarkerIn(withFollowingEpisode(state.name, span, text));

@@ -15,7 +15,8 @@ namespace {
 // Closes the descriptor however the read ends.
 class OpenFile {
   public:
-    explicit OpenFile(const std::filesystem::path& path) : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit OpenFile(const std::filesystem::path& path)
+        : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
     ~OpenFile() {
         if (descriptor_ >= 0) ::close(descriptor_);
     }
@@ -39,7 +40,8 @@ FileReadStatus readWholeFile(const std::filesystem::path& path, FileBytes& out) 
     // without growing); a file that reports no length, or grows meanwhile,
     // is read on in chunks.
     struct stat status {};
-    const bool sized = ::fstat(file.descriptor(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+    const bool sized =
+        ::fstat(file.descriptor(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
     constexpr std::size_t kChunk = 1 << 16;
     std::size_t capacity = sized ? static_cast<std::size_t>(status.st_size) + 1 : kChunk;
     out.data_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);

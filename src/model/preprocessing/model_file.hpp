@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <utility>
 
 namespace quorvanite::model::preprocessing {
 
@@ -17,6 +18,16 @@ enum class FileReadStatus : std::uint8_t { ok, cannotOpen, readError };
 // are megabytes, and filling them twice was a large part of a parser's start.
 class FileBytes {
   public:
+    FileBytes() = default;
+    // A moved-from object holds no bytes.
+    FileBytes(FileBytes&& other) noexcept
+        : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)) {}
+    FileBytes& operator=(FileBytes&& other) noexcept {
+        data_ = std::move(other.data_);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
+
     std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
     std::size_t size() const { return size_; }
 
