@@ -16,7 +16,7 @@ std::optional<std::int32_t> number(std::string_view digits) {
 }
 
 bool matches(const text::Regex& pattern, std::string_view text) {
-    return pattern.match(text).matched;
+    return pattern.matches(text);
 }
 
 }  // namespace

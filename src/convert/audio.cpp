@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "convert/token_memo.hpp"
 #include "convert/value_helpers.hpp"
 #include "quorvanite/text/regex.hpp"
 #include "quorvanite/text/unicode.hpp"
@@ -38,9 +39,8 @@ std::string_view codecOfCleaned(std::string_view c) {
     return {};
 }
 
-}  // namespace
-
-std::string audioCodecValue(std::string_view text) {
+// What audioCodecValue reads, without the memo.
+std::string audioCodecOfText(std::string_view text) {
     static const text::Regex trailingLayout(
         R"([ ._-]?(?:2[ ._]?0|5[ ._]?1|7[ ._]?1|6[ ._]?CH|\d[ ._]?\dch|ch)\s*$)", true);
     static const text::Regex leadingMultiplier(R"(^\d+[ ._-]?X[ ._-]?)", true);
@@ -81,6 +81,13 @@ std::string audioCodecValue(std::string_view text) {
     }
 }
 
+}  // namespace
+
+std::string audioCodecValue(std::string_view text) {
+    thread_local TokenMemo<std::string> memo;
+    return memo.valueOf(text, audioCodecOfText);
+}
+
 std::string audioChannelsValue(std::string_view text) {
     std::string c = text::asciiUpper(text);
     for (char& byte : c) {
@@ -114,7 +121,7 @@ bool statesAudioSampleDepth(std::string_view text) {
         R"(\b(?:16|24|32)[ ._-]?(?:bits?|BIT)\b|\b(?:16|24)[ ._-](?:44|48|88|96|176|192)\b|)"
         R"(\b(?:16|24|32)[ ._-]?bits?[ ._-]?(?:\d+(?:\.\d+)?[ ._-]?k?hz)?\b)",
         true);
-    return sampleDepth.match(text).matched;
+    return sampleDepth.matches(text);
 }
 
 }  // namespace quorvanite::convert

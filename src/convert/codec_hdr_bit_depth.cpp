@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "convert/token_memo.hpp"
 #include "convert/value_helpers.hpp"
 #include "quorvanite/text/unicode.hpp"
 
@@ -66,7 +67,10 @@ std::string_view hdrFormatLabel(HdrFormat format) noexcept {
     return {};
 }
 
-VideoCodec codecValue(std::string_view token) {
+namespace {
+
+// What codecValue reads, without the memo.
+VideoCodec codecOfToken(std::string_view token) {
     const std::string c = text::asciiUpper(token);
     // AV1 first: a token naming it beside an older codec is an AV1 encode.
     if (contains(c, "AV1")) return VideoCodec::av1;
@@ -89,7 +93,17 @@ VideoCodec codecValue(std::string_view token) {
     return VideoCodec::none;
 }
 
-HdrMatch hdrValue(std::string_view text) {
+}  // namespace
+
+VideoCodec codecValue(std::string_view token) {
+    thread_local TokenMemo<VideoCodec> memo;
+    return memo.valueOf(token, codecOfToken);
+}
+
+namespace {
+
+// What hdrValue reads, without the memo.
+HdrMatch hdrOfText(std::string_view text) {
     SpellingMatch m = firstMatch(text, hdrSpellings());
     if (!m.label.empty()) {
         const HdrFormat format = formatOfLabel(m.label);
@@ -105,6 +119,13 @@ HdrMatch hdrValue(std::string_view text) {
     if (containsAny(u, {"HDR10+", "HDR10P"})) return whole(HdrFormat::hdr10Plus);
     if (contains(u, "HDR")) return whole(HdrFormat::hdr10);
     return {};
+}
+
+}  // namespace
+
+HdrMatch hdrValue(std::string_view text) {
+    thread_local TokenMemo<HdrMatch> memo;
+    return memo.valueOf(text, hdrOfText);
 }
 
 SpellingMatch bitDepthIn(std::string_view text) {

@@ -47,7 +47,7 @@ std::string containerValue(std::string_view text) {
     std::string s = text::asciiLower(text::trimmed(text));
     if (const std::size_t dot = s.rfind('.'); dot != std::string::npos) s.erase(0, dot + 1);
     static const text::Regex extensionShape("^[a-z0-9]{1,9}$", true);
-    if (extensionShape.match(s).matched && mediumOfContainer(s) != MediumKind::none) return s;
+    if (extensionShape.matches(s) && mediumOfContainer(s) != MediumKind::none) return s;
     return {};
 }
 
@@ -80,7 +80,7 @@ bool statesSubtitlesOnly(std::string_view text) {
         R"(SOFT[ ._-]?SUBS?|HARD[ ._-]?SUBS?|SOFT|SUBBED|SUBTITLES?|SUBS?|W[ ._-]?SUBS?|INC[ ._-]?SUBS?))"
         R"((?:[ ._-]?x?\d+)?\W*$)",
         true);
-    return subtitlesOnly.match(text::trimmed(text)).matched;
+    return subtitlesOnly.matches(text::trimmed(text));
 }
 
 bool statesSeveralSubtitles(std::string_view text) {
@@ -89,12 +89,12 @@ bool statesSeveralSubtitles(std::string_view text) {
         R"(MORE[ ._-]?SUBTITLES?|MSUBS?|MULTI\d)\b)",
         true);
     static const text::Regex formatTimes(R"(\b(?:ASS|SSA|SRT|SUP|SUB)[ ._-]?x[ ._-]?[2-9]\b)", true);
-    return severalWords.match(text).matched || formatTimes.match(text).matched;
+    return severalWords.matches(text) || formatTimes.matches(text);
 }
 
 bool statesSoftwareBitness(std::string_view text) {
     static const text::Regex bitness(R"(\b(?:32|64)[ ._-]?bits?\b|\bx(?:86|64)[ ._-]?(?:32|64)?\b)", true);
-    return bitness.match(text).matched;
+    return bitness.matches(text);
 }
 
 bool isChecksum(std::string_view text) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/row_groups.hpp"
+#include "convert/token_memo.hpp"
 #include "quorvanite/text/regex.hpp"
 
 namespace quorvanite::convert {
@@ -157,24 +159,10 @@ text::Regex alternationOf(std::size_t begin, std::size_t end) {
     return text::Regex(full, true);
 }
 
-struct RowGroup {
-    text::Regex regex;
-    std::size_t begin;
-    std::size_t end;
-};
-
 // Rows in runs of eight, so that a text naming an edition runs the rows of
 // the runs that hold it rather than all 78.
-const std::vector<RowGroup>& rowGroups() {
-    static const std::vector<RowGroup> groups = [] {
-        constexpr std::size_t kRowsPerGroup = 8;
-        std::vector<RowGroup> built;
-        for (std::size_t begin = 0; begin < kSpellings.size(); begin += kRowsPerGroup) {
-            const std::size_t end = std::min(begin + kRowsPerGroup, kSpellings.size());
-            built.push_back({alternationOf(begin, end), begin, end});
-        }
-        return built;
-    }();
+const RowGroups& rowGroups() {
+    static const RowGroups groups(kSpellings.size(), 8, alternationOf);
     return groups;
 }
 
@@ -190,16 +178,10 @@ void forEachMatchingRow(std::string_view text, Found found) {
     const std::vector<text::Regex>& rows = editionRows();
     if (text.size() > kFilteredBytes) {
         for (std::size_t row = 0; row < rows.size(); ++row)
-            if (rows[row].match(text).matched && !found(row)) return;
+            if (rows[row].matches(text) && !found(row)) return;
         return;
     }
-    static const text::Regex anyRow = alternationOf(0, kSpellings.size());
-    if (!anyRow.match(text).matched) return;
-    for (const RowGroup& group : rowGroups()) {
-        if (!group.regex.match(text).matched) continue;
-        for (std::size_t row = group.begin; row < group.end; ++row)
-            if (rows[row].match(text).matched && !found(row)) return;
-    }
+    rowGroups().forEachCandidate(text, [&](std::size_t row) { return !rows[row].matches(text) || found(row); });
 }
 
 // Exact comparison with the enumeration's labels: case and spaces count.
@@ -227,7 +209,10 @@ std::vector<EditionKind> editionsIn(std::string_view text) {
     return editionsFoundIn(text).all;
 }
 
-EditionsFound editionsFoundIn(std::string_view text) {
+namespace {
+
+// What editionsFoundIn reads, without the memo.
+EditionsFound editionsOfText(std::string_view text) {
     EditionsFound found;
     bool firstRow = true;
     forEachMatchingRow(text, [&](std::size_t row) {
@@ -242,6 +227,13 @@ EditionsFound editionsFoundIn(std::string_view text) {
     });
     std::sort(found.all.begin(), found.all.end());
     return found;
+}
+
+}  // namespace
+
+EditionsFound editionsFoundIn(std::string_view text) {
+    thread_local TokenMemo<EditionsFound> memo;
+    return memo.valueOf(text, editionsOfText);
 }
 
 }  // namespace quorvanite::convert

@@ -51,7 +51,7 @@ std::string groupText(std::string_view text) {
     if (s.empty()) return {};
     // Digits only: a text that starts with another ASCII byte is none.
     const auto lead = static_cast<unsigned char>(s.front());
-    if (((lead >= '0' && lead <= '9') || lead >= 0x80) && digitsOnly.match(s).matched) return {};
+    if (((lead >= '0' && lead <= '9') || lead >= 0x80) && digitsOnly.matches(s)) return {};
     return s;
 }
 
@@ -63,7 +63,7 @@ bool isNeverAGroup(std::string_view text) {
     // A bare season, episode or season-and-episode marker.
     static const text::Regex coverage("^(?:S\\d{1,2}(?:E\\d{1,4})?|E\\d{1,4}|EP\\d{1,3})$", true);
     // Every marker starts with an S or an E.
-    return mayHoldAnyOf(text.substr(0, 1), "sSeE") && coverage.match(text).matched;
+    return mayHoldAnyOf(text.substr(0, 1), "sSeE") && coverage.matches(text);
 }
 
 }  // namespace quorvanite::convert

@@ -1,11 +1,11 @@
 #include "convert/languages.hpp"
 
 #include <algorithm>
-#include <functional>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "convert/generated/languages.hpp"
+#include "convert/row_groups.hpp"
+#include "convert/token_memo.hpp"
 #include "convert/value_helpers.hpp"
 #include "quorvanite/text/regex.hpp"
 #include "quorvanite/text/unicode.hpp"
@@ -51,40 +51,21 @@ text::Regex alternationOf(std::size_t begin, std::size_t end) {
     return text::Regex(full, true);
 }
 
-struct LanguageGroup {
-    text::Regex regex;
-    std::size_t begin;
-    std::size_t end;
-};
-
 // Rows in runs of ten, so that a text naming a language runs the matchers of
 // the runs that hold it rather than every matcher.
-const std::vector<LanguageGroup>& languageGroups() {
-    static const std::vector<LanguageGroup> groups = [] {
-        constexpr std::size_t kRowsPerGroup = 10;
-        std::vector<LanguageGroup> built;
-        for (std::size_t begin = 0; begin < generated::languages.size(); begin += kRowsPerGroup) {
-            const std::size_t end = std::min(begin + kRowsPerGroup, generated::languages.size());
-            built.push_back({alternationOf(begin, end), begin, end});
-        }
-        return built;
-    }();
+const RowGroups& languageGroups() {
+    static const RowGroups groups(generated::languages.size(), 10, alternationOf);
     return groups;
 }
 
 void appendCodes(std::string_view text, std::vector<std::string>& codes) {
-    static const text::Regex anyLanguage = alternationOf(0, generated::languages.size());
-    if (!anyLanguage.match(text).matched) return;
     const std::vector<LanguageMatcher>& matchers = compiledLanguageTags();
-    for (const LanguageGroup& group : languageGroups()) {
-        if (!group.regex.match(text).matched) continue;
-        for (std::size_t row = group.begin; row < group.end; ++row) {
-            const LanguageMatcher& matcher = matchers[row];
-            if (!matcher.regex.match(text).matched) continue;
-            if (std::find(codes.begin(), codes.end(), matcher.code) == codes.end())
-                codes.push_back(matcher.code);
-        }
-    }
+    languageGroups().forEachCandidate(text, [&](std::size_t row) {
+        const LanguageMatcher& matcher = matchers[row];
+        if (matcher.regex.matches(text) && std::find(codes.begin(), codes.end(), matcher.code) == codes.end())
+            codes.push_back(matcher.code);
+        return true;
+    });
 }
 
 // Track counts (2x, x2) and subtitle, dub and format words, removed wherever
@@ -157,18 +138,6 @@ void appendCodesOfChineseWords(std::string_view token, std::vector<std::string>&
     }
 }
 
-struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-
-// The same few audio and subtitle tokens (AAC, DDP5.1, Atmos, ENG) come back
-// name after name, and finding their codes runs many matchers: each thread
-// keeps the codes of the tokens it has seen, up to a bound.
-using CodeMemo = std::unordered_map<std::string, std::vector<std::string>, StringHash, std::equal_to<>>;
-constexpr std::size_t kMemoTokens = 2048;
-constexpr std::size_t kMemoTokenBytes = 64;
-
 std::vector<std::string> codesOfToken(std::string_view token) {
     std::vector<std::string> codes;
     appendCodes(token, codes);
@@ -190,12 +159,11 @@ std::vector<std::string> codesOfToken(std::string_view token) {
 
 }  // namespace
 
+// Finding a token's codes runs many matchers; each thread keeps the codes
+// of the tokens it has seen.
 std::vector<std::string> languageCodesOfToken(std::string_view token) {
-    if (token.size() > kMemoTokenBytes) return codesOfToken(token);
-    thread_local CodeMemo memo;
-    if (const auto found = memo.find(token); found != memo.end()) return found->second;
-    if (memo.size() >= kMemoTokens) memo.clear();
-    return memo.emplace(std::string(token), codesOfToken(token)).first->second;
+    thread_local TokenMemo<std::vector<std::string>> memo;
+    return memo.valueOf(token, codesOfToken);
 }
 
 }  // namespace quorvanite::convert

@@ -259,7 +259,7 @@ EpisodeMarker episodeMarkerIn(std::string_view text) {
     if (!match.matched && episodeLetter) match = lettered.match(text);
     if (!match.matched && mayHoldAnyOf(text, "#")) match = hashSeasonEpisode.match(text);
     if (match.matched) return seasonAndEpisode(integer(match.captured(1)), integer(match.captured(2)));
-    if (episodeLetter && letteredRun.match(text).matched) {
+    if (episodeLetter && letteredRun.matches(text)) {
         if (const auto run = letteredSeasonEpisode(text)) return *run;
     }
     match = digits >= 2 && mayHoldAnyOf(text, "oOdDvVzZsSiI") ? outOf.match(text) : text::Match{};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/token_memo.hpp"
 #include "convert/value_helpers.hpp"
 #include "quorvanite/text/regex.hpp"
 #include "quorvanite/text/unicode.hpp"
@@ -221,9 +222,9 @@ bool isStreamingServiceQuality(std::string_view c) {
     return false;
 }
 
-}  // namespace
 
-ResolutionTier resolutionValue(std::string_view text) {
+// What resolutionValue reads, without the memo.
+ResolutionTier resolutionOfText(std::string_view text) {
     const std::string corrected = withLetterOAsZero(text);
     const std::vector<StatedSize> sizes = statedSizes(corrected);
     const bool numericPresent =
@@ -239,6 +240,13 @@ ResolutionTier resolutionValue(std::string_view text) {
         best = std::max(best, nearestTier(height));
     }
     return tierOf(best);
+}
+
+}  // namespace
+
+ResolutionTier resolutionValue(std::string_view text) {
+    thread_local TokenMemo<ResolutionTier> memo;
+    return memo.valueOf(text, resolutionOfText);
 }
 
 namespace {
@@ -349,10 +357,20 @@ SourceExtras sourceTokenExtras(std::string_view token) {
     return extrasOfCleaned(cleanedSourceToken(token));
 }
 
-SourceReadings sourceReadings(std::string_view token) {
+namespace {
+
+// What sourceReadings reads, without the memo.
+SourceReadings sourceReadingsOfToken(std::string_view token) {
     const std::string c = cleanedSourceToken(token);
     return {sourceOfCleaned(c), isRemuxCleaned(c), isLightEncodeCleaned(c), isBareUhdCleaned(c),
             extrasOfCleaned(c)};
+}
+
+}  // namespace
+
+SourceReadings sourceReadings(std::string_view token) {
+    thread_local TokenMemo<SourceReadings> memo;
+    return memo.valueOf(token, sourceReadingsOfToken);
 }
 
 }  // namespace quorvanite::convert

@@ -144,17 +144,18 @@ std::string titleText(std::string_view text) {
     for (char& c : s) {
         if (c == '.' || c == '_') c = ' ';
     }
-    s = text::simplified(s);
-    std::vector<std::string_view> w = words(s);
-    // A title written twice ("A B A B") keeps one copy; any other title is
-    // its simplified text, which its words joined again would only repeat.
-    const std::size_t half = w.size() / 2;
-    std::string joined;
-    if (w.size() >= 4 && w.size() % 2 == 0 && std::equal(w.begin(), w.begin() + half, w.begin() + half)) {
-        w.resize(half);
-        joined = join(w);
-    } else {
-        joined = std::move(s);
+    std::string joined = text::simplified(s);
+    // A title written twice ("A B A B") keeps one copy. The simplified text
+    // holds its words one space apart, so the two halves of its words are
+    // the text before and after the middle space.
+    const std::size_t spaces = static_cast<std::size_t>(std::count(joined.begin(), joined.end(), ' '));
+    if (spaces >= 3 && spaces % 2 == 1) {
+        std::size_t middle = 0;
+        for (std::size_t seen = 0; seen <= spaces / 2; ++middle)
+            if (joined[middle] == ' ') ++seen;
+        --middle;
+        const std::string_view whole = joined;
+        if (whole.substr(0, middle) == whole.substr(middle + 1)) joined.resize(middle);
     }
     static const text::Regex trailing("[\\s(\\[{:;|/\\-]+$", false);
     if (mayEndWithAnyOf(joined, "([{:;|/- \t\n\v\f\r")) {

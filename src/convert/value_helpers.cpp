@@ -1,15 +1,12 @@
 #include "convert/value_helpers.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace quorvanite::convert {
 
 namespace {
-
-constexpr bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // Offsets past the 32-bit range cannot be reported; they count as "no span".
 std::int32_t spanOffset(std::size_t offset) {
@@ -33,12 +30,12 @@ std::int32_t integer(std::string_view text) {
     std::size_t position = 0;
     const bool negative = !text.empty() && text[0] == '-';
     if (negative) ++position;
-    if (position >= text.size() || !isDigit(text[position])) return 0;
+    if (position >= text.size() || !text::isAsciiDigit(static_cast<unsigned char>(text[position]))) return 0;
 
     // The magnitude of the smallest 32-bit value is the largest accepted.
     constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
     std::int64_t value = 0;
-    for (; position < text.size() && isDigit(text[position]); ++position) {
+    for (; position < text.size() && text::isAsciiDigit(static_cast<unsigned char>(text[position])); ++position) {
         value = value * 10 + (text[position] - '0');
         if (value > kLimit) return 0;
     }
@@ -74,15 +71,23 @@ std::string eraseMatches(std::string_view text, const text::Regex& regex) {
 }
 
 bool holdsNonAscii(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+    // Eight bytes at a time: the pre-checks run it over whole names.
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word & 0x8080808080808080ull) != 0) return true;
+    }
+    for (; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0x80) != 0) return true;
+    return false;
 }
 
 std::size_t mostDigitsIn(std::string_view text) {
     std::size_t digits = 0;
     for (const char c : text) {
         if ((static_cast<unsigned char>(c) & 0x80) != 0) return std::numeric_limits<std::size_t>::max();
-        if (isDigit(c)) ++digits;
+        if (text::isAsciiDigit(static_cast<unsigned char>(c))) ++digits;
     }
     return digits;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quorvanite/text/regex.hpp"
+#include "quorvanite/text/unicode.hpp"
 
 namespace quorvanite::convert {
 
@@ -71,6 +72,14 @@ inline bool isAny(std::string_view text, std::initializer_list<std::string_view>
         if (text == value) return true;
     }
     return false;
+}
+
+// Every byte of the text is an ASCII digit (true for an empty text): the
+// fixed-width numbers a rule reads itself, such as a yymmdd date.
+inline bool allAsciiDigits(std::string_view text) {
+    for (const char c : text)
+        if (!text::isAsciiDigit(static_cast<unsigned char>(c))) return false;
+    return true;
 }
 
 inline bool beginsWithAny(std::string_view text, std::initializer_list<std::string_view> prefixes) {

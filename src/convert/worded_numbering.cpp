@@ -2,6 +2,8 @@
 // "Season 2 Episode 3", "Stagione 3 Episodio 4", "Staffel 2 Folge 5",
 // "2 сезон 5 серия", "2.Sezon 7.Bölüm", "시즌2 3화", "第2季 第05集", and Russian
 // written in Latin letters ("3.sezon.22.seria", "8.sez.21.ser").
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -107,41 +109,63 @@ bool mayHoldSeasonWord(std::string_view text) {
     static constexpr std::string_view trailingWords[] = {"season",  "seasons",  "saison",    "saisons",
                                                          "staffel", "stagione", "temporada", "temporadas",
                                                          "sezonu",  "sezon",    "sez",       "seizoen"};
+    // The first letters of the leading words and the last two of the
+    // trailing words (all of three letters or more): most runs of letters
+    // start or end in none of them and skip the comparisons.
+    static constexpr std::uint32_t kLeadingStarts = [] {
+        std::uint32_t bits = 0;
+        for (const std::string_view word : leadingWords) bits |= 1u << (word.front() - 'a');
+        return bits;
+    }();
+    static constexpr std::array<bool, 26 * 26> kTrailingEndings = [] {
+        std::array<bool, 26 * 26> endings{};
+        for (const std::string_view word : trailingWords)
+            endings[static_cast<std::size_t>((word[word.size() - 2] - 'a') * 26 + (word.back() - 'a'))] =
+                true;
+        return endings;
+    }();
     const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
-    const auto letter = [&lower](char c) { return lower(c) >= 'a' && lower(c) <= 'z'; };
+    // Setting bit 5 lowers an ASCII capital and moves no other byte onto a
+    // small letter.
+    const auto letter = [](char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; };
+    const auto among = [&lower](std::uint32_t bits, char c) {
+        return ((bits >> (lower(c) - 'a')) & 1u) != 0;
+    };
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto wordAt = [&](std::size_t at, std::string_view word) {
-        if (text.size() - at < word.size()) return false;
+    const auto sameWord = [&lower](std::string_view letters, std::string_view word) {
+        if (letters.size() != word.size()) return false;
         for (std::size_t k = 0; k < word.size(); ++k)
-            if (lower(text[at + k]) != word[k]) return false;
+            if (lower(letters[k]) != word[k]) return false;
         return true;
     };
-    bool anyDigit = false;
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return true;
-        anyDigit = anyDigit || digit(c);
-    }
-    if (!anyDigit) return false;  // both forms need a number
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char first = lower(text[at]);
-        if (first != 's' && first != 't' && first != 'k') continue;
-        // Every word's second letter is one of these.
-        const char second = at + 1 < text.size() ? lower(text[at + 1]) : '\0';
-        if (second != 'e' && second != 'a' && second != 't' && second != 'n') continue;
-        if (at == 0 || !letter(text[at - 1])) {
-            for (const std::string_view word : leadingWords) {
-                if (!wordAt(at, word)) continue;
-                std::size_t next = at + word.size();
-                while (next < text.size() && (text[next] == ' ' || text[next] == '.' || text[next] == '_' ||
-                                              text[next] == ':' || text[next] == '-'))
-                    ++next;
-                if (next < text.size() && digit(text[next])) return true;
-            }
+    if (holdsNonAscii(text)) return true;
+    if (std::none_of(text.begin(), text.end(), digit)) return false;  // both forms need a number
+    // The words are letters alone and neither form lets a letter follow one,
+    // so a word ends where a run of letters ends: a leading word is a whole
+    // run, a trailing word any ending of one.
+    for (std::size_t at = 0; at < text.size();) {
+        if (!letter(text[at])) {
+            ++at;
+            continue;
         }
-        for (const std::string_view word : trailingWords) {
-            const std::size_t end = at + word.size();
-            if (wordAt(at, word) && (end == text.size() || !letter(text[end]))) return true;
+        std::size_t end = at;
+        while (end < text.size() && letter(text[end])) ++end;
+        const std::string_view run = text.substr(at, end - at);
+        at = end;
+        std::size_t next = end;
+        while (next < text.size() && (text[next] == ' ' || text[next] == '.' || text[next] == '_' ||
+                                      text[next] == ':' || text[next] == '-'))
+            ++next;
+        if (next < text.size() && digit(text[next]) && among(kLeadingStarts, run.front())) {
+            for (const std::string_view word : leadingWords)
+                if (sameWord(run, word)) return true;
         }
+        if (run.size() < 3 || !kTrailingEndings[static_cast<std::size_t>(
+                                  (lower(run[run.size() - 2]) - 'a') * 26 + (lower(run.back()) - 'a'))])
+            continue;
+        for (const std::string_view word : trailingWords)
+            if (word.size() <= run.size() && sameWord(run.substr(run.size() - word.size()), word))
+                return true;
     }
     return false;
 }

@@ -52,7 +52,7 @@ std::int32_t monthNumber(std::string_view name) {
         return built;
     }();
     for (std::size_t m = 0; m < months.size(); ++m) {
-        if (months[m].match(name).matched) return static_cast<std::int32_t>(m + 1);
+        if (months[m].matches(name)) return static_cast<std::int32_t>(m + 1);
     }
     return 0;
 }
@@ -157,7 +157,7 @@ bool mayEndWithADate(std::string_view textBeforeYear) {
     }
     const std::string_view word = textBeforeYear.substr(start, end + 1 - start);
     static const text::Regex dateWord("^(?:st|nd|rd|th|de|" + monthAlternation() + ")$", true);
-    return !word.empty() && dateWord.match(word).matched;
+    return !word.empty() && dateWord.matches(word);
 }
 
 DateReading writtenDateIn(std::string_view text) {

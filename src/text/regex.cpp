@@ -68,15 +68,33 @@ struct Regex::Impl {
 
     ~Impl() { pcre2_code_free(code); }
 
-    // One block per thread, made on the thread's first match and reused after, so
-    // that matching allocates nothing and needs no lock.
+    // Blocks per thread, made on the thread's first match and reused after, so
+    // that matching allocates nothing and needs no lock: one with room for
+    // every group, one for group 0 alone, which a test for any match fills
+    // with less copying.
+    template <int kGroups>
     static pcre2_match_data* threadMatchData() {
         thread_local std::unique_ptr<pcre2_match_data, MatchDataDeleter> data;
         if (!data) {
-            data.reset(pcre2_match_data_create(Match::kMaxGroups, nullptr));
+            data.reset(pcre2_match_data_create(kGroups, nullptr));
             if (!data) throw std::bad_alloc();
         }
         return data.get();
+    }
+
+    // PCRE2's return code: the groups set plus one, 0 when `data` is too
+    // small for them all, negative for no match or an error.
+    int run(std::string_view subject, std::size_t start, pcre2_match_data* data) const {
+        const char* bytes = subject.data() != nullptr ? subject.data() : kEmptySubject;
+        // An ASCII subject goes straight to the JIT code: pcre2_match would only
+        // add its checks of the arguments (made by the callers) and of UTF-8 (not
+        // needed).
+        const bool ascii = isAscii(subject);
+        const auto* const units = reinterpret_cast<PCRE2_SPTR>(bytes);
+        return ascii && jitted
+                   ? pcre2_jit_match(code, units, subject.size(), start, 0, data, boundedMatchContext())
+                   : pcre2_match(code, units, subject.size(), start, ascii ? PCRE2_NO_UTF_CHECK : 0, data,
+                                 boundedMatchContext());
     }
 };
 
@@ -113,17 +131,8 @@ Match Regex::match(std::string_view subject, std::size_t start) const {
     // A moved-from Regex has no code: it matches nothing rather than crashing.
     if (start > subject.size() || !impl_) return result;
 
-    pcre2_match_data* data = Impl::threadMatchData();
-    const char* bytes = subject.data() != nullptr ? subject.data() : kEmptySubject;
-    // An ASCII subject goes straight to the JIT code: pcre2_match would only
-    // add its checks of the arguments (made above) and of UTF-8 (not needed).
-    const bool ascii = isAscii(subject);
-    const auto* const units = reinterpret_cast<PCRE2_SPTR>(bytes);
-    const int rc =
-        ascii && impl_->jitted
-            ? pcre2_jit_match(impl_->code, units, subject.size(), start, 0, data, boundedMatchContext())
-            : pcre2_match(impl_->code, units, subject.size(), start, ascii ? PCRE2_NO_UTF_CHECK : 0, data,
-                          boundedMatchContext());
+    pcre2_match_data* data = Impl::threadMatchData<Match::kMaxGroups>();
+    const int rc = impl_->run(subject, start, data);
     // No match, or a limit reached (PCRE2_ERROR_MATCHLIMIT, _DEPTHLIMIT,
     // _HEAPLIMIT): either way nothing matched.
     if (rc < 0) return result;
@@ -135,6 +144,12 @@ Match Regex::match(std::string_view subject, std::size_t start) const {
         result.offsets[static_cast<std::size_t>(group)] = {ovector[2 * group], ovector[2 * group + 1]};
     }
     return result;
+}
+
+bool Regex::matches(std::string_view subject, std::size_t start) const {
+    if (start > subject.size() || !impl_) return false;
+    // Return code 0 (groups beyond group 0 set) is a match as well.
+    return impl_->run(subject, start, Impl::threadMatchData<1>()) >= 0;
 }
 
 }  // namespace quorvanite::text

@@ -213,6 +213,43 @@ TEST(Regex, MovedRegexKeepsItsCode) {
     EXPECT_TRUE(assigned.match("b", 0).matched);
 }
 
+// The test without a Match runs on a block with room for group 0 alone; a
+// match that sets more groups than that must still count as one.
+TEST(Regex, MatchesAnswersAsMatchDoes) {
+    std::string twentyGroups;
+    for (int i = 0; i < 20; ++i) twentyGroups += "(.)";
+    const struct {
+        const char* pattern;
+        bool caseless;
+        std::string subject;
+        std::size_t start;
+        bool expected;
+    } cases[] = {
+        {"(a)(x)?(c)", false, "zac", 0, true},
+        {twentyGroups.c_str(), false, "abcdefghijklmnopqrst", 0, true},
+        {twentyGroups.c_str(), false, "abcdefghijklmnopqrs", 0, false},
+        {"x*", false, "abx", 3, true},
+        {"x*", false, "abx", 4, false},
+        {"(?<=b)x", false, "abx", 2, true},
+        {"t", false, "\xC3\xA9t\xC3\xA9", 1, false},
+        {"t", false, "\xC3\xA9t\xC3\xA9", 2, true},
+        {"a", false, "a\xFF", 0, false},
+        {"\\d", false, "\xD9\xA3", 0, true},  // ARABIC-INDIC DIGIT THREE
+        {"S(\\d+)", true, "name.s01", 0, true},
+        {"^(?:(a+)+c|a+b)", false, std::string(20, 'a') + "b", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.pattern) + " / " + c.subject));
+        const Regex regex(c.pattern, c.caseless);
+        EXPECT_EQ(regex.matches(c.subject, c.start), c.expected);
+        EXPECT_EQ(regex.match(c.subject, c.start).matched, c.expected);
+    }
+    Regex original("b");
+    const Regex moved(std::move(original));
+    EXPECT_TRUE(moved.matches("abc"));
+    EXPECT_FALSE(original.matches("abc"));  // NOLINT(bugprone-use-after-move)
+}
+
 const Regex& sharedEpisodePattern() {
     static const Regex regex("S(\\d{1,2})E(\\d{1,3})", true);
     return regex;

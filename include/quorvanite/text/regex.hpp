@@ -68,6 +68,10 @@ class QUORVANITE_API Regex {
     // error is reported as no match.
     Match match(std::string_view subject, std::size_t start = 0) const;
 
+    // Whether match() would find a match, without building the Match: the
+    // cheaper call where only that is asked.
+    bool matches(std::string_view subject, std::size_t start = 0) const;
+
     struct Impl;
 
   private:

@@ -4,28 +4,29 @@
 
 namespace quorvanite::model {
 
+// Origins are built in place at the end of the list: a name records one for
+// about every span, and moving each finished one in would move its strings
+// again.
 void Builder::record(Field field, std::string value, const SegmentedSpan& span, std::string_view text) {
-    FieldOrigin origin;
+    FieldOrigin& origin = info_.origins.emplace_back();
     origin.field = field;
     origin.unresolved = value.empty();
     origin.value = std::move(value);
-    origin.text = std::string(text);
+    origin.text.assign(text);
     origin.begin = span.begin;
     origin.end = span.end;
     origin.confidence = span.confidence;
-    info_.origins.push_back(std::move(origin));
 }
 
 void Builder::verdict(Field field, const SegmentedField& verdict) {
     if (verdict.label.empty()) return;
-    FieldOrigin origin;
+    FieldOrigin& origin = info_.origins.emplace_back();
     origin.field = field;
     origin.value = verdict.label;
     origin.begin = -1;
     origin.end = -1;
     origin.confidence = verdict.confidence;
     origin.unresolved = false;
-    info_.origins.push_back(std::move(origin));
 }
 
 SegmentedSpan scannedSpan(std::size_t begin, std::size_t end) {

@@ -1,6 +1,6 @@
 #include "model/mapping/helpers.hpp"
 
-#include <array>
+#include <bitset>
 
 #include "convert/value_helpers.hpp"
 #include "quorvanite/text/unicode.hpp"
@@ -8,7 +8,7 @@
 namespace quorvanite::model {
 
 bool matches(std::string_view text, const text::Regex& regex) {
-    return regex.match(text, 0).matched;
+    return regex.matches(text, 0);
 }
 
 std::int32_t integer(std::string_view text) {
@@ -36,20 +36,18 @@ char lowerAscii(char c) {
 }  // namespace
 
 bool isAsciiText(std::string_view text) {
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0x80u) != 0) return false;
-    return true;
+    return !convert::holdsNonAscii(text);
 }
 
 bool containsAsciiWithoutCase(std::string_view text, std::initializer_list<std::string_view> lowerNeedles) {
     // The bytes a needle may start with, in either case: most positions of a
     // text start none, and cost one look-up.
-    std::array<bool, 256> starts{};
+    std::bitset<256> starts;
     for (const std::string_view needle : lowerNeedles) {
         if (needle.empty()) return true;
         const char first = needle[0];
-        starts[static_cast<unsigned char>(first)] = true;
-        if (first >= 'a' && first <= 'z') starts[static_cast<unsigned char>(first - 'a' + 'A')] = true;
+        starts.set(static_cast<unsigned char>(first));
+        if (first >= 'a' && first <= 'z') starts.set(static_cast<unsigned char>(first - 'a' + 'A'));
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (!starts[static_cast<unsigned char>(text[i])]) continue;

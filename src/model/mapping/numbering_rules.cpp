@@ -161,7 +161,7 @@ void dropGluedSeasonFromTitle(MappingState& state, std::size_t seasonStart, std:
 std::string withFollowingEpisode(std::string_view name, const SegmentedSpan& span, std::string_view text) {
     static const text::Regex letteredSeason("^s\\d{1,4}$", true);
     static const text::Regex followingEpisode("^[ ._-]?e\\d{1,5}(?:-e?\\d{1,5})?(?!\\d)", true);
-    if (!letteredSeason.match(text).matched || span.end < 0) return std::string(text);
+    if (!letteredSeason.matches(text) || span.end < 0) return std::string(text);
     const auto end = static_cast<std::size_t>(span.end);
     if (end >= name.size()) return std::string(text);
     const text::Match episode = followingEpisode.match(name.substr(end));
@@ -223,7 +223,7 @@ void mapSeasonMarkerSpan(MappingState& state, const SegmentedSpan& span, std::st
     // A crossed pair typed as a season alone ("1x02") still names its episode,
     // not a run of seasons 1 to 2.
     static const text::Regex crossedPair("^\\d{1,2}x\\d{2,3}$", true);
-    if (crossedPair.match(text).matched) {
+    if (crossedPair.matches(text)) {
         mapSeasonEpisodeMarkerSpan(state, span, text);
         return;
     }

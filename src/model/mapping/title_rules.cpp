@@ -3,6 +3,7 @@
 #include <string>
 
 #include "convert/numbering.hpp"
+#include "convert/value_helpers.hpp"
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
 #include "quorvanite/convert.hpp"
@@ -107,9 +108,7 @@ convert::DateReading leadingAirDate(const MappingState& state, const SegmentedSp
     if (span.begin != 0 || !state.info.title.empty() || state.info.airDate.year != 0) return {};
     if (text.size() < kAirDateDigits || state.name.size() < kAirDateDigits + 2) return {};
     if (state.name[kAirDateDigits] != ' ' && state.name[kAirDateDigits] != '_') return {};
-    for (std::size_t i = 0; i < kAirDateDigits; ++i) {
-        if (text[i] < '0' || text[i] > '9') return {};
-    }
+    if (!convert::allAsciiDigits(text.substr(0, kAirDateDigits))) return {};
     return convert::dateIn(text.substr(0, kAirDateDigits));
 }
 
@@ -280,7 +279,9 @@ namespace {
 // year to the segmenter: it gives the season, the episode and the year.
 // Returns the season, or 0 for any other text.
 std::int32_t yearSeasonOfMarker(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
-    if (text.size() < 5 || (text[0] != 'S' && text[0] != 's') || text[1] < '0' || text[1] > '9') return 0;
+    if (text.size() < 5 || (text[0] != 'S' && text[0] != 's') ||
+        !text::isAsciiDigit(static_cast<unsigned char>(text[1])))
+        return 0;
     const convert::EpisodeMarker marker =
         convert::seasonEpisodeMarkerIn(withFollowingEpisode(state.name, span, text));
     return marker.found && marker.season >= kEarliestYear && marker.season <= kLatestYear ? marker.season : 0;

@@ -1,6 +1,5 @@
 // Resolution, source, platform, codec, bit-depth and HDR spans, the scan for a
 // stereoscopic layout after the title, and the HDR summary.
-#include <algorithm>
 #include <string>
 
 #include "convert/audio.hpp"
@@ -186,8 +185,7 @@ void mapSourceSpan(MappingState& state, const SegmentedSpan& span, std::string_v
     constexpr std::size_t kYearDigits = 4;
     const bool leadingYear =
         text.size() > kYearDigits + 1 && (text.starts_with("19") || text.starts_with("20")) &&
-        std::all_of(text.begin() + 2, text.begin() + kYearDigits,
-                    [](char c) { return c >= '0' && c <= '9'; }) &&
+        convert::allAsciiDigits(text.substr(2, kYearDigits - 2)) &&
         (text[kYearDigits] == '.' || text[kYearDigits] == ' ' || text[kYearDigits] == '_');
     if (!leadingYear) return mapSource(state, span, text);
     SegmentedSpan year = span;

@@ -60,12 +60,12 @@ std::uint64_t CharacterTables::bytes() const {
 
 CharacterTables CharacterTables::load(const std::filesystem::path& path) {
     const std::string pathText = path.native();
-    std::vector<std::uint8_t> data;
+    FileBytes data;
     // A read error leaves the bytes read so far, which then fail the checks
     // below just as a short file does.
     if (readWholeFile(path, data) == FileReadStatus::cannotOpen)
         fail("cannot open character map " + pathText);
-    ByteCursor cursor(data);
+    ByteCursor cursor(data.bytes());
 
     // A file shorter than the magic never matches it, even where the missing
     // bytes would be the magic's trailing zeros.

@@ -24,7 +24,7 @@ std::uint32_t u32At(std::span<const std::uint8_t> data, std::size_t position) {
 }  // namespace
 
 HashedLinearCjModel::HashedLinearCjModel(const std::filesystem::path& path) {
-    std::vector<std::uint8_t> data;
+    FileBytes data;
     switch (readWholeFile(path, data)) {
         case FileReadStatus::cannotOpen:
             throw std::runtime_error("cannot open CJ linear model " + path.native());
@@ -33,7 +33,7 @@ HashedLinearCjModel::HashedLinearCjModel(const std::filesystem::path& path) {
         case FileReadStatus::ok:
             break;
     }
-    load(data);
+    load(data.bytes());
     // The weights point into `data`'s buffer, which moving keeps in place.
     fileData_ = std::move(data);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/preprocessing/cj_features.hpp"
+#include "model/preprocessing/model_file.hpp"
 #include "quorvanite/export.h"
 
 namespace quorvanite::model::preprocessing {
@@ -57,7 +58,7 @@ class QUORVANITE_API HashedLinearCjModel {
     std::int32_t threshold_ = 0;
     float scale_ = 1.0F;
     std::uint64_t fileBytes_ = 0;
-    std::vector<std::uint8_t> fileData_;
+    FileBytes fileData_;
     const std::uint8_t* weights_ = nullptr;
     std::uint64_t tableBytes_ = 0;
     std::vector<std::uint32_t> buckets_;

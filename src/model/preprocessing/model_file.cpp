@@ -1,35 +1,63 @@
 #include "model/preprocessing/model_file.hpp"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace quorvanite::model::preprocessing {
 
-FileReadStatus readWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out) {
-    out.clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return FileReadStatus::cannotOpen;
-    constexpr std::size_t kChunk = 1 << 16;
-    while (true) {
-        const std::size_t before = out.size();
-        out.resize(before + kChunk);
-        file.read(reinterpret_cast<char*>(out.data() + before), static_cast<std::streamsize>(kChunk));
-        out.resize(before + static_cast<std::size_t>(file.gcount()));
-        if (file.bad()) return FileReadStatus::readError;
-        if (!file) break;
-    }
-    return FileReadStatus::ok;
-}
+namespace {
 
-std::span<const std::uint8_t> ByteCursor::take(std::size_t count) {
-    if (failed_) return {};
-    if (count > data_.size() - position_) {
-        position_ = data_.size();
-        failed_ = true;
-        return {};
+// Closes the descriptor however the read ends.
+class OpenFile {
+  public:
+    explicit OpenFile(const std::filesystem::path& path)
+        : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~OpenFile() {
+        if (descriptor_ >= 0) ::close(descriptor_);
     }
-    const auto bytes = data_.subspan(position_, count);
-    position_ += count;
-    return bytes;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    int descriptor() const { return descriptor_; }
+
+  private:
+    int descriptor_;
+};
+
+}  // namespace
+
+FileReadStatus readWholeFile(const std::filesystem::path& path, FileBytes& out) {
+    out = FileBytes{};
+    const OpenFile file(path);
+    if (file.descriptor() < 0) return FileReadStatus::cannotOpen;
+
+    // Sized once from the file's length (one byte more, to see the end
+    // without growing); a file that reports no length, or grows meanwhile,
+    // is read on in chunks.
+    struct stat status {};
+    const bool sized =
+        ::fstat(file.descriptor(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+    constexpr std::size_t kChunk = 1 << 16;
+    std::size_t capacity = sized ? static_cast<std::size_t>(status.st_size) + 1 : kChunk;
+    out.data_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    while (true) {
+        if (out.size_ == capacity) {
+            capacity += std::max(capacity, kChunk);
+            auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+            std::memcpy(grown.get(), out.data_.get(), out.size_);
+            out.data_ = std::move(grown);
+        }
+        const ssize_t got = ::read(file.descriptor(), out.data_.get() + out.size_, capacity - out.size_);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return FileReadStatus::readError;
+        if (got == 0) return FileReadStatus::ok;
+        out.size_ += static_cast<std::size_t>(got);
+    }
 }
 
 bool ByteCursor::holds(std::uint64_t count, std::uint64_t recordSize) const {

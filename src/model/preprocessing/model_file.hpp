@@ -6,16 +6,40 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
-#include <vector>
+#include <utility>
 
 namespace quorvanite::model::preprocessing {
 
 enum class FileReadStatus : std::uint8_t { ok, cannotOpen, readError };
 
+// A file's bytes in one buffer that is never zeroed first: the model files
+// are megabytes, and filling them twice was a large part of a parser's start.
+class FileBytes {
+  public:
+    FileBytes() = default;
+    // A moved-from object holds no bytes.
+    FileBytes(FileBytes&& other) noexcept
+        : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)) {}
+    FileBytes& operator=(FileBytes&& other) noexcept {
+        data_ = std::move(other.data_);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
+
+    std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
+    std::size_t size() const { return size_; }
+
+  private:
+    friend FileReadStatus readWholeFile(const std::filesystem::path& path, FileBytes& out);
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_ = 0;
+};
+
 // Reads every byte of the file into `out`. On a read error `out` keeps the
 // bytes read before it.
-FileReadStatus readWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out);
+FileReadStatus readWholeFile(const std::filesystem::path& path, FileBytes& out);
 
 class ByteCursor {
   public:
@@ -28,7 +52,18 @@ class ByteCursor {
 
     // Gives the next `count` bytes in place. A short read gives an empty span
     // and fails the cursor; check failed() when `count` may be 0.
-    std::span<const std::uint8_t> take(std::size_t count);
+    // Inline: the loaders read megabytes a few bytes at a time.
+    std::span<const std::uint8_t> take(std::size_t count) {
+        if (failed_) return {};
+        if (count > data_.size() - position_) {
+            position_ = data_.size();
+            failed_ = true;
+            return {};
+        }
+        const auto bytes = data_.subspan(position_, count);
+        position_ += count;
+        return bytes;
+    }
 
     // Whether `count` records of `recordSize` bytes are all still present;
     // lets loaders refuse absurd counts before reserving memory for them.

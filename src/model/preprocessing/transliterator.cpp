@@ -37,12 +37,12 @@ void requireRecords(const ByteCursor& cursor, std::uint32_t count, std::uint64_t
 }  // namespace
 
 ContextualTransliterator::ContextualTransliterator(const std::filesystem::path& path) {
-    std::vector<std::uint8_t> data;
+    FileBytes data;
     // A read error leaves the bytes read so far, which then fail the checks
     // below just as a short file does.
     if (readWholeFile(path, data) == FileReadStatus::cannotOpen)
         throw std::runtime_error("cannot open contextual transliteration model " + path.native());
-    ByteCursor cursor(data);
+    ByteCursor cursor(data.bytes());
 
     const auto magic = cursor.take(kMagic.size());
     if (magic.size() != kMagic.size() || !std::equal(magic.begin(), magic.end(), kMagic.begin()))
