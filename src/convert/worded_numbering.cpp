@@ -33,11 +33,12 @@ namespace {
     "(?:seasons?|saisons?|staffeln?|stagioni|stagione|temporadas?|sezonul|sezonu|sezony|sezon|sez|seizoen|" \
     "s\u00e4song|sasong|s\u00e6son|saeson|sesong|kausi|series|sn|se|"                                       \
     "\u0441\u0435\u0437\u043e\u043d(?:\u0430|\u044b)?|\uc2dc\uc98c|\u5b63|\u671f)"
+// The Korean, Japanese and Chinese words (화, 회, 話, 话, 集) only follow their
+// number: "集 1080" is no episode.
 #define QV_EPISODE_WORD                                                                                  \
     "(?:episodes?|episodios?|\u00e9pisodes?|epis\u00f3dios?|cap[i\u00ed]tulos?|folgen?|odcinki|odcinek|" \
     "b\u00f6l\u00fcm|bolum|afleveringen|aflevering|afl|avsnitt|afsnit|jakso|episodul|"                   \
-    "\u0441\u0435\u0440\u0438(?:\u044f|\u0438|\u0439)|\u044d\u043f\u0438\u0437\u043e\u0434|"             \
-    "\ud654|\ud68c|\u8a71|\u8bdd|\u96c6|ep|cap)"
+    "\u0441\u0435\u0440\u0438(?:\u044f|\u0438|\u0439)|\u044d\u043f\u0438\u0437\u043e\u0434|ep|cap)"
 // Words that may also stand after their number; the others only lead it.
 #define QV_SEASON_TRAILING_WORD                                                   \
     "(?:seasons?|saisons?|staffel|stagione|temporadas?|sezonu|sezon|sez|seizoen|" \
@@ -184,7 +185,8 @@ NumberAt seasonIn(std::string_view text) {
 NumberAt episodeIn(std::string_view text, std::size_t seasonNumberStart) {
     static const text::Regex leading(QV_BEFORE QV_EPISODE_WORD "[ ._:\\-]*" QV_NUMBER "(?!\\d)" QV_RANGE,
                                      true);
-    static const text::Regex trailing("(?<!\\d)(?:\u7b2c)?" QV_NUMBER QV_RANGE QV_ORDINAL
+    // 全 before the number counts the episodes of a pack ("全26集"), no episode.
+    static const text::Regex trailing("(?<!\\d)(?<!\u5168)(?:\u7b2c)?" QV_NUMBER QV_RANGE QV_ORDINAL
                                       "[ ._\\-]*" QV_EPISODE_TRAILING_WORD QV_AFTER,
                                       true);
     const NumberAt lead = firstNumber(leading, text, 1, 2, seasonNumberStart);

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert/numbering.hpp"
 #include "quorvanite/convert.hpp"
 
 using namespace quorvanite::convert;
@@ -190,6 +191,16 @@ TEST(SeasonAndEpisodeWords, BothReadersReadTheSeasonAndTheEpisode) {
         expectMarker(seasonEpisodeMarkerIn(c.text), c.expected);
         expectMarker(episodeMarkerIn(c.text), c.expected);
     }
+}
+
+// The Chinese, Japanese and Korean episode words follow their number, and a
+// number counted with 全 ("all 26 episodes") is a pack's size, not an episode.
+TEST(SeasonAndEpisodeWords, EastAsianEpisodeWordsOnlyFollowTheirNumber) {
+    EXPECT_FALSE(wordedSeasonEpisodeIn("\u7b2c\u4e00\u5b63 \u51688\u96c6 1080").has_value());  // 第一季 全8集 1080
+    EXPECT_FALSE(wordedSeasonEpisodeIn("\u7b2c2\u5b63 \u96c6 5").has_value());                  // 第2季 集 5
+    const auto found = wordedSeasonEpisodeIn("\u7b2c2\u5b63 5\u96c6");                           // 第2季 5集
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->marker.first, 5);
 }
 
 // Forms outside English S01E02 that each reader already gave right, or now

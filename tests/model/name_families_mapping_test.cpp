@@ -176,6 +176,16 @@ TEST(NameFamilies, ALaterTitlePieceThatIsOnlyASeasonIsTheSeason) {
     EXPECT_EQ(titled.alternativeTitles.size(), 1U);
 }
 
+TEST(NameFamilies, AKoreanEpisodeWithItsAirDateInOneSpan) {
+    const ReleaseInfo info = mapped("Moving.E01.230809.1080p", {{SpanType::main, "Moving"},
+                                                                {SpanType::episodeMarker, "E01.230809"}});
+    EXPECT_EQ(info.episode, 1);
+    EXPECT_FALSE(info.episodeEnd.has_value());
+    EXPECT_EQ(isoOf(info.airDate), "2023-08-09");
+    // Six digits that are no date stay with the marker.
+    EXPECT_EQ(mapped("Show.E01.239999", {{SpanType::episodeMarker, "E01.239999"}}).episode, 1);
+}
+
 TEST(NameFamilies, ASeasonGluedToTheTitleIsNotTheTitles) {
     const ReleaseInfo glued = mapped("ShowS2.E45.720p", {{SpanType::main, "ShowS2"}, {SpanType::episodeMarker, "E45"}});
     EXPECT_EQ(glued.title, "Show");

@@ -244,7 +244,39 @@ void mapSeasonMarkerSpan(MappingState& state, const SegmentedSpan& span, std::st
     state.seasonSeen = true;
 }
 
+namespace {
+
+// Korean broadcasts follow the episode with the air date, yymmdd
+// ("E01.230809"); a span holding both would read as a run of episodes. The
+// length of the episode part when the span ends so, else 0.
+constexpr std::size_t kAirDateDigits = 6;
+
+std::size_t episodeBeforeAirDate(std::string_view text) {
+    if (text.size() < kAirDateDigits + 3) return 0;
+    const std::size_t cut = text.size() - kAirDateDigits - 1;
+    const char separator = text[cut];
+    if ((separator != '.' && separator != ' ' && separator != '_') ||
+        !text::isAsciiDigit(static_cast<char32_t>(text[cut - 1])))
+        return 0;
+    for (std::size_t i = cut + 1; i < text.size(); ++i)
+        if (!text::isAsciiDigit(static_cast<char32_t>(text[i]))) return 0;
+    return convert::dateIn(text.substr(cut + 1)).date.year != 0 ? cut : 0;
+}
+
+}  // namespace
+
 void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (const std::size_t episode = episodeBeforeAirDate(text); episode > 0) {
+        SegmentedSpan head = span;
+        head.end = span.begin + static_cast<std::int32_t>(episode);
+        mapEpisodeMarkerSpan(state, head, text.substr(0, episode));
+        convert::DateReading date = convert::dateIn(text.substr(episode + 1));
+        if (state.info.airDate.year != 0) return;
+        SegmentedSpan tail = span;
+        tail.begin = head.end + 1;
+        state.info.airDate = date.date;
+        return state.builder.record(Field::airDate, std::move(date.iso), tail, text.substr(episode + 1));
+    }
     const convert::EpisodeMarker marker = convert::episodeMarkerIn(text);
     if (!marker.found) {
         state.builder.record(Field::episode, "", span, text);
