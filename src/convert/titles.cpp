@@ -107,6 +107,14 @@ bool isMediumTag(std::string_view word) {
     return false;
 }
 
+// A word that numbers a title's part or season rather than naming anything.
+bool isNumberingWord(std::string_view word) {
+    if (std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) return true;
+    static constexpr std::string_view words[] = {"part", "pt", "season", "vol", "volume", "cour"};
+    const std::string lower = text::asciiLower(word);
+    return std::find(std::begin(words), std::end(words), lower) != std::end(words);
+}
+
 // preferLatinTitle of a text that is valid UTF-8 and simplified already.
 std::string preferLatinOfSimplified(std::string s) {
     // No ASCII character is of a foreign script.
@@ -129,11 +137,15 @@ std::string preferLatinOfSimplified(std::string s) {
     }
     if (!foreign || !latin || embeddedLatin) return s;
     std::vector<std::string> kept;
+    bool numberingOnly = true;
     for (std::string_view word : w) {
         std::string part = latinPartOf(word);
-        if (holdsLetterOrDigit(part)) kept.push_back(std::move(part));
+        if (!holdsLetterOrDigit(part)) continue;
+        numberingOnly = numberingOnly && isNumberingWord(part);
+        kept.push_back(std::move(part));
     }
-    return kept.empty() ? s : join(kept);
+    // "最终季 Part.2" keeps its native title: "Part 2" is no title.
+    return kept.empty() || numberingOnly ? s : join(kept);
 }
 
 }  // namespace

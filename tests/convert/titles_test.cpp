@@ -62,6 +62,8 @@ TEST(PreferLatinTitle, KeepsTheLatinPartOfMixedTitles) {
         // a broadcast or medium tag beside the native title is no Latin title
         {kanji + " TV", kanji + " TV"},
         {kanji + " OVA Attack", "OVA Attack"},
+        // nor is a part or season number alone
+        {kanji + " Part 2", kanji + " Part 2"},
         {"", ""},
         {"ab\xFF", ""},
     };
