@@ -176,6 +176,20 @@ TEST(NameFamilies, ALaterTitlePieceThatIsOnlyASeasonIsTheSeason) {
     EXPECT_EQ(titled.alternativeTitles.size(), 1U);
 }
 
+TEST(NameFamilies, ALaterTitlePieceThatIsOnlyAnEpisodeIsTheEpisode) {
+    for (const std::string_view piece : {"08.seriya", "8 \u0441\u0435\u0440\u0438\u044f", "Episode 8"}) {
+        const std::string name = "MosGaz.(" + std::string(piece) + ").2012";
+        const ReleaseInfo info = mapped(name, {{SpanType::main, "MosGaz"}, {SpanType::main, piece}});
+        EXPECT_EQ(info.episode, 8) << name;
+        EXPECT_TRUE(info.alternativeTitles.empty()) << name;
+    }
+    // Not when a marker gave the episode already.
+    const ReleaseInfo marked = mapped("Show - 03 - Episode 8", {{SpanType::main, "Show"},
+                                                                {SpanType::episodeMarker, "03"},
+                                                                {SpanType::main, "Episode 8"}});
+    EXPECT_EQ(marked.episode, 3);
+}
+
 TEST(NameFamilies, AKoreanEpisodeWithItsAirDateInOneSpan) {
     const ReleaseInfo info = mapped("Moving.E01.230809.1080p", {{SpanType::main, "Moving"},
                                                                 {SpanType::episodeMarker, "E01.230809"}});

@@ -181,7 +181,35 @@ bool isSeasonAlone(std::string_view text) {
         "^(?:season[ ._]?\\d{1,2}(?:[ ._]+part[ ._]?\\d)?|\\d{1,2}(?:st|nd|rd|th)[ ._]season|"
         "(?:tv|\u0442\u0432|\u0422\u0412)-\\d{1,2})$",
         true);
-    return text.size() <= 24 && seasonAlone.match(text).matched;
+    return text.size() <= 24 && seasonAlone.matches(text);
+}
+
+// Likewise a later piece that is only an episode with its word ("08.seriya",
+// "5 серия", "Episode 5"), when no marker gave one.
+bool isEpisodeAlone(std::string_view text) {
+    static const text::Regex episodeAlone(
+        "^(?:\\d{1,4}[ ._]?(?:seriya|serija|seria|\u0441\u0435\u0440\u0438[\u044f\u0438\u0439]|"
+        "\u044d\u043f\u0438\u0437\u043e\u0434|folge|odcinek|b\u00f6l\u00fcm|bolum)|"
+        "(?:episode|episodio|\u00e9pisode|folge|odcinek|ep)[ ._]?\\d{1,4})$",
+        true);
+    return text.size() <= 24 && episodeAlone.matches(text);
+}
+
+// A title piece after the first that is only a season or an episode is read
+// as that marker; false when it is none.
+bool mappedAsNumbering(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    SegmentedSpan marker = span;
+    if (isSeasonAlone(text)) {
+        marker.type = SpanType::seasonMarker;
+        mapSeasonMarkerSpan(state, marker, text);
+        return true;
+    }
+    if (!state.episodeSeen && isEpisodeAlone(text)) {
+        marker.type = SpanType::episodeMarker;
+        mapEpisodeMarkerSpan(state, marker, text);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -223,16 +251,13 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         state.builder.record(Field::title, std::move(title), span, text);
     } else if (continuesMixedScriptTitle(state, span, text)) {
         extendTitle(state, span, text, title);
-    } else if (isSeasonAlone(text)) {
-        SegmentedSpan season = span;
-        season.type = SpanType::seasonMarker;
-        mapSeasonMarkerSpan(state, season, text);
-    } else {
+    } else if (!mappedAsNumbering(state, span, text)) {
         addAlternative(state, span, text, std::move(title));
     }
 }
 
 void mapAltSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (mappedAsNumbering(state, span, text)) return;
     addAlternative(state, span, text, convert::titleText(text));
 }
 
