@@ -190,6 +190,24 @@ TEST(NameFamilies, ALaterTitlePieceThatIsOnlyAnEpisodeIsTheEpisode) {
     EXPECT_EQ(marked.episode, 3);
 }
 
+TEST(NameFamilies, ATitleEndsBeforeTheWordedSeasonTheScanFinds) {
+    const ReleaseInfo dutch = mapped("13 Series Se.1 afl.2 [VTM]", {{SpanType::main, "13 Series Se.1 afl.2"}});
+    EXPECT_EQ(dutch.title, "13 Series");
+    EXPECT_EQ(dutch.season, 1);
+    const ReleaseInfo russian = mapped("Voina.Klonov.3.sezon.22.seria.XviD",
+                                       {{SpanType::main, "Voina.Klonov.3.sezon.22.seria"}});
+    EXPECT_EQ(russian.title, "Voina Klonov");
+    EXPECT_EQ(russian.episode, 22);
+}
+
+TEST(NameFamilies, FoldersBeforeANameAreNoTitle) {
+    const ReleaseInfo rooted =
+        mapped("/somefolder/12.monkeys.Season.1", {{SpanType::main, "somefolder/12.monkeys"}});
+    EXPECT_EQ(rooted.title, "12 monkeys");
+    // Without a root the slash is the title's own.
+    EXPECT_EQ(mapped("Fate/Zero - 01", {{SpanType::main, "Fate/Zero"}}).title, "Fate/Zero");
+}
+
 TEST(NameFamilies, AKoreanEpisodeWithItsAirDateInOneSpan) {
     const ReleaseInfo info = mapped("Moving.E01.230809.1080p", {{SpanType::main, "Moving"},
                                                                 {SpanType::episodeMarker, "E01.230809"}});

@@ -24,8 +24,9 @@ struct MappingState {
     ReleaseInfo& info;
     Builder builder;
 
-    // Titles: where the title and episode title last grew, and a title piece
+    // Titles: where the title began, where it and the episode title last grew, and a title piece
     // seen before any title, waiting for an adjacent main title.
+    std::int32_t titleBegin = -1;
     std::int32_t lastTitleEnd = -1;
     std::int32_t lastEpisodeTitleEnd = -1;
     std::string pendingTitle;

@@ -152,6 +152,23 @@ void dropGluedSeasonFromTitle(MappingState& state, std::size_t seasonStart, std:
                          state.name.substr(begin, seasonStart - begin));
 }
 
+// "13 Series Se.1 afl.2-3-4": a title span that runs into the worded season
+// the scan found ends before it.
+void endTitleBefore(MappingState& state, std::size_t position) {
+    if (state.titleBegin < 0 || position <= static_cast<std::size_t>(state.titleBegin) ||
+        position >= static_cast<std::size_t>(state.lastTitleEnd))
+        return;
+    const auto begin = static_cast<std::size_t>(state.titleBegin);
+    std::string_view kept = state.name.substr(begin, position - begin);
+    while (!kept.empty() && (kept.back() == ' ' || kept.back() == '.' || kept.back() == '_' || kept.back() == '-'))
+        kept.remove_suffix(1);
+    std::string title = convert::titleText(kept);
+    if (title.empty()) return;
+    state.info.title = title;
+    state.lastTitleEnd = static_cast<std::int32_t>(begin + kept.size());
+    state.builder.record(Field::title, std::move(title), scannedSpan(begin, begin + kept.size()), kept);
+}
+
 }  // namespace
 
 // A lettered season cut off from the episode or run of episodes that follows
@@ -358,6 +375,7 @@ void scanWrittenOutSeasonEpisode(MappingState& state) {
     const auto worded = convert::wordedSeasonEpisodeIn(state.name);
     if (!worded) return;
     const bool episodeFree = !state.episodeSeen;
+    endTitleBefore(state, static_cast<std::size_t>(worded->seasonStart));
     recordScanned(state, worded->marker.season, static_cast<std::size_t>(worded->seasonStart),
                   static_cast<std::size_t>(worded->seasonEnd), worded->marker.first,
                   static_cast<std::size_t>(worded->episodeStart),

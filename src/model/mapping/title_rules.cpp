@@ -173,6 +173,18 @@ std::size_t trailingEditionPhrase(std::string_view text) {
     return end - (firstStart - 1);
 }
 
+// A name given with its folders ("/somefolder/12.monkeys.Season.1") whose
+// first title piece runs over a folder separator: the folders are no title.
+// The length of the piece's part up to its last separator, or 0.
+std::size_t leadingFolders(const MappingState& state, std::string_view text) {
+    const std::string_view name = state.name;
+    const bool rooted = name.starts_with("/") || name.starts_with("\\") || name.starts_with("./") ||
+                        (name.size() > 2 && name[1] == ':' && (name[2] == '\\' || name[2] == '/'));
+    if (!rooted) return 0;
+    const std::size_t separator = text.find_last_of("/\\");
+    return separator == std::string_view::npos || separator + 1 >= text.size() ? 0 : separator + 1;
+}
+
 // A later title piece that is only a season, with the part of it that a
 // second cour adds ("Season 2 Part 2", "2nd Season"), or the Russian
 // trackers' "ТВ-3": the season, not another title.
@@ -246,7 +258,13 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
     }
     state.pendingTitle.clear();
     if (state.info.title.empty()) {
+        if (const std::size_t folders = leadingFolders(state, text); folders > 0) {
+            SegmentedSpan file = span;
+            file.begin = span.begin + static_cast<std::int32_t>(folders);
+            return mapMainSpan(state, file, text.substr(folders));
+        }
         state.info.title = title;
+        state.titleBegin = span.begin;
         state.lastTitleEnd = span.end;
         state.builder.record(Field::title, std::move(title), span, text);
     } else if (continuesMixedScriptTitle(state, span, text)) {
