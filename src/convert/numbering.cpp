@@ -217,7 +217,8 @@ MarkerNumbers markerNumbersIn(std::string_view text) {
 
 EpisodeMarker episodeMarkerIn(std::string_view text) {
     if (!isValidUtf8(text)) return {};
-    static const text::Regex crossed("^(?:ep(?:isode)?[ ._-]?)?(\\d{1,2})[ ._-]?[x\u00d7][ ._-]?(\\d{1,4})$",
+    // The episode may keep its letter after the cross ("01XE08").
+    static const text::Regex crossed("^(?:ep(?:isode)?[ ._-]?)?(\\d{1,2})[ ._-]?[x\u00d7][ ._-]?e?(\\d{1,4})$",
                                      true);
     // Four season digits read a year used as a season (S2019E05).
     static const text::Regex lettered("^[st](\\d{1,4})[ ._-]?x?[ ._-]?e(\\d{1,4})$", true);

@@ -73,6 +73,7 @@ TEST(EpisodeMarkerIn, ReadsSeasonAndEpisodeForms) {
          "05",
          {2, 5, 0, 1, true}},  // the multiplication sign
         {"Ep 3x07", {3, 7, 0, 1, true}},
+        {"01XE08", {1, 8, 0, 1, true}},  // the episode keeps its letter
         {"S01E05", {1, 5, 0, 1, true}},
         {"s01 x e05", {1, 5, 0, 1, true}},
         {"T02E10", {2, 10, 0, 1, true}},

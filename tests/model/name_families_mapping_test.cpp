@@ -137,6 +137,12 @@ TEST(NameFamilies, EpisodesJoinedByATildeOrARangeWordAreOneRun) {
                                       {SpanType::episodeMarker, "E12"}});
     EXPECT_EQ(typed.episodeEnd, 12);
     EXPECT_TRUE(typed.episodeTitle.empty());
+    // ... or take it into the next episode's span.
+    const ReleaseInfo inside = mapped("Show - S02 - E01 \u00e0 E12 - [WEB-DL]",
+                                      {{SpanType::seasonMarker, "S02"},
+                                       {SpanType::episodeMarker, "E01"},
+                                       {SpanType::episodeMarker, "\u00e0 E12"}});
+    EXPECT_EQ(inside.episodeEnd, 12);
     // Any other word between them, or an episode before the first, keeps one episode.
     const ReleaseInfo words =
         mapped("[G] Show - 01 and 12", {{SpanType::episodeMarker, "01"}, {SpanType::episodeMarker, "12"}});

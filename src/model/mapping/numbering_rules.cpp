@@ -283,6 +283,14 @@ std::size_t episodeBeforeAirDate(std::string_view text) {
 }  // namespace
 
 void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    // The word of a run taken into the next episode's span ("à E12"): the run's.
+    if (const std::size_t space = text.find(' ');
+        state.episodeSeen && space != std::string_view::npos && space + 1 < text.size() &&
+        isRangeWord(text.substr(0, space))) {
+        SegmentedSpan episode = span;
+        episode.begin = span.begin + static_cast<std::int32_t>(space + 1);
+        return mapEpisodeMarkerSpan(state, episode, text.substr(space + 1));
+    }
     if (const std::size_t episode = episodeBeforeAirDate(text); episode > 0) {
         SegmentedSpan head = span;
         head.end = span.begin + static_cast<std::int32_t>(episode);
