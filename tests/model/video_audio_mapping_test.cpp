@@ -358,6 +358,13 @@ TEST(AudioMapping, CodecsChannelsAndProfilesKeepTheFirstValue) {
     const ReleaseInfo mpeg = mapped("Bad Boys 2 1080i.mpg2.rus.ts", {{SpanType::audioCodec, "mpg2"}});
     EXPECT_EQ(mpeg.videoCodec, VideoCodec::mpeg2);
     EXPECT_EQ(mpeg.audioCodec, "");
+    // So is one in an episode span; an episode of digits stays an episode.
+    const ReleaseInfo asEpisode = mapped("Bad Boys 2 1080i.mpg2.rus.ts", {{SpanType::episodeMarker, "mpg2"}});
+    EXPECT_EQ(asEpisode.videoCodec, VideoCodec::mpeg2);
+    EXPECT_FALSE(asEpisode.episode.has_value());
+    const ReleaseInfo digits = mapped("[DB]_Bleach_265_[B4A04EC9].avi", {{SpanType::episodeMarker, "265"}});
+    EXPECT_EQ(digits.episode, 265);
+    EXPECT_EQ(digits.videoCodec, VideoCodec::none);
 }
 
 TEST(AudioMapping, LanguagesDubsAndMultiAudio) {

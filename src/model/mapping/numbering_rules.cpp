@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "convert/codec_hdr_bit_depth.hpp"
 #include "convert/numbering.hpp"
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
@@ -290,6 +291,16 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
         SegmentedSpan episode = span;
         episode.begin = span.begin + static_cast<std::int32_t>(space + 1);
         return mapEpisodeMarkerSpan(state, episode, text.substr(space + 1));
+    }
+    // A video codec's spelling with a digit ("mpg2") taken for an episode;
+    // digits alone ("265") stay an episode.
+    const bool lettered = std::any_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    if (const VideoCodec video = lettered ? convert::codecValue(text) : VideoCodec::none;
+        video != VideoCodec::none) {
+        if (state.info.videoCodec == VideoCodec::none) state.info.videoCodec = video;
+        return state.builder.record(Field::codec, std::string(label(video)), span, text);
     }
     if (const std::size_t episode = episodeBeforeAirDate(text); episode > 0) {
         SegmentedSpan head = span;
