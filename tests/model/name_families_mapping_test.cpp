@@ -214,6 +214,20 @@ TEST(NameFamilies, FoldersBeforeANameAreNoTitle) {
     EXPECT_EQ(mapped("Fate/Zero - 01", {{SpanType::main, "Fate/Zero"}}).title, "Fate/Zero");
 }
 
+TEST(NameFamilies, ASeasonDashNumberBeforeAPackWordIsASeasonRun) {
+    const ReleaseInfo pack = mapped("[REQ] Reno 911! S01 - 06 Complete DVDRip",
+                                    {{SpanType::seasonMarker, "S01"}, {SpanType::episodeMarker, "06"},
+                                     {SpanType::packMarker, "Complete"}});
+    EXPECT_EQ(pack.season, 1);
+    EXPECT_EQ(pack.seasonEnd, 6);
+    EXPECT_FALSE(pack.episode.has_value());
+    // Without the pack word it is season 1, episode 6.
+    const ReleaseInfo episode =
+        mapped("[G] Show S01 - 06 [720p]", {{SpanType::seasonMarker, "S01"}, {SpanType::episodeMarker, "06"}});
+    EXPECT_EQ(episode.episode, 6);
+    EXPECT_FALSE(episode.seasonEnd.has_value());
+}
+
 TEST(NameFamilies, AKoreanEpisodeWithItsAirDateInOneSpan) {
     const ReleaseInfo info = mapped("Moving.E01.230809.1080p", {{SpanType::main, "Moving"},
                                                                 {SpanType::episodeMarker, "E01.230809"}});

@@ -6,6 +6,7 @@
 
 #include "convert/codec_hdr_bit_depth.hpp"
 #include "convert/numbering.hpp"
+#include "convert/value_helpers.hpp"
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
 #include "quorvanite/convert.hpp"
@@ -283,7 +284,33 @@ std::size_t episodeBeforeAirDate(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// "S01 - 06 Complete": a lettered season, a dash, a greater number and a
+// pack word are a run of seasons, not season 1 episode 6. The last season,
+// or 0.
+std::int32_t lastSeasonOfAPack(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    static const text::Regex seasonAndDash("(?<![A-Za-z0-9])s(\\d{1,2}) *- *$", true);
+    static const text::Regex packWord("^[ ._]*(?:complete|collection)(?![A-Za-z])", true);
+    if (!state.seasonSeen || state.episodeSeen || text.empty() || text.size() > 2 || !convert::allAsciiDigits(text))
+        return 0;
+    const auto begin = static_cast<std::size_t>(span.begin);
+    const auto end = static_cast<std::size_t>(span.end);
+    const text::Match season = seasonAndDash.match(state.name.substr(0, begin));
+    if (!season.matched || !packWord.matches(state.name.substr(end))) return 0;
+    const std::int32_t first = integer(season.captured(1));
+    const std::int32_t last = integer(text);
+    return state.info.season && *state.info.season == first && last > first ? last : 0;
+}
+
+}  // namespace
+
 void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (const std::int32_t last = lastSeasonOfAPack(state, span, text); last > 0) {
+        state.info.seasonEnd = last;
+        state.info.pack = true;
+        return state.builder.record(Field::season, decimal(last), span, text);
+    }
     // The word of a run taken into the next episode's span ("à E12"): the run's.
     if (const std::size_t space = text.find(' ');
         state.episodeSeen && space != std::string_view::npos && space + 1 < text.size() &&
