@@ -498,6 +498,13 @@ TEST(Mapping, AnAbsoluteVerdictIsCorrectedByACombinedMarker) {
     ASSERT_NE(numbering, nullptr);
     EXPECT_EQ(numbering->value, "season_episode");
     EXPECT_FLOAT_EQ(numbering->confidence, 0.7f);
+
+    // So is a combined marker typed as an episode; three bare digits are not one.
+    const ReleaseInfo typedEpisode = mappedAbsolute("Show S02E05", {{SpanType::episodeMarker, "S02E05"}});
+    EXPECT_EQ(typedEpisode.numberingKind, NumberingKind::seasonEpisode);
+    EXPECT_EQ(typedEpisode.episode, 5);
+    const ReleaseInfo digits = mappedAbsolute("Show 105", {{SpanType::episodeMarker, "105"}});
+    EXPECT_EQ(digits.absoluteEpisode, 105);
 }
 
 TEST(Mapping, AnAbsoluteVerdictMovesTheEpisodesToAbsoluteNumbers) {

@@ -228,6 +228,18 @@ TEST(NameFamilies, ASeasonDashNumberBeforeAPackWordIsASeasonRun) {
     EXPECT_FALSE(episode.seasonEnd.has_value());
 }
 
+TEST(NameFamilies, LastWordsAfterASpacedDashAfterAMarkerAreTheEpisodeTitle) {
+    const ReleaseInfo titled = mapped("Some Show - S02E05 - Title.mkv", {{SpanType::main, "Some Show"},
+                                                                        {SpanType::seasonEpisodeMarker, "S02E05"},
+                                                                        {SpanType::releaseGroup, "Title"}});
+    EXPECT_EQ(titled.episodeTitle, "Title");
+    EXPECT_EQ(titled.releaseGroup, "");
+    // A group joined without spaces stays the group.
+    const ReleaseInfo group = mapped("Show.S02E05-GRP.mkv", {{SpanType::seasonEpisodeMarker, "S02E05"},
+                                                             {SpanType::releaseGroup, "GRP"}});
+    EXPECT_EQ(group.releaseGroup, "GRP");
+}
+
 TEST(NameFamilies, AKoreanEpisodeWithItsAirDateInOneSpan) {
     const ReleaseInfo info = mapped("Moving.E01.230809.1080p", {{SpanType::main, "Moving"},
                                                                 {SpanType::episodeMarker, "E01.230809"}});

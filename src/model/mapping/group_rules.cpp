@@ -8,6 +8,7 @@
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
 #include "quorvanite/convert.hpp"
+#include "quorvanite/text/regex.hpp"
 #include "quorvanite/text/unicode.hpp"
 
 namespace quorvanite::model {
@@ -93,8 +94,26 @@ bool continuesAudioCodec(std::string_view name, const SegmentedSpan& span, std::
     return word == "EX" || word == "ES" || word == "HD" || word == "MA" || word == "HRA";
 }
 
+// "Some Show - S02E05 - Title.mkv": the last words after a spaced dash that
+// follows a season-and-episode marker are the episode's title, whatever the
+// segmenter typed them; release groups join the name without spaces.
+bool isEpisodeTitleAfterMarker(std::string_view name, const SegmentedSpan& span) {
+    static const text::Regex markerAndDash("(?:s\\d{1,4}e\\d{1,4}|\\d{1,2}x\\d{1,3}) - $", true);
+    const auto begin = static_cast<std::size_t>(span.begin);
+    const auto end = static_cast<std::size_t>(span.end);
+    if (begin < 4 || !markerAndDash.matches(name.substr(0, begin))) return false;
+    const std::string_view after = name.substr(end);
+    return after.empty() || (after.front() == '.' && after.find_first_of(" -_[]()", 1) == std::string_view::npos &&
+                             after.size() <= 5);
+}
+
 void mapReleaseGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     if (continuesAudioCodec(state.name, span, text)) return;
+    if (isEpisodeTitleAfterMarker(state.name, span)) {
+        SegmentedSpan title = span;
+        title.type = SpanType::episodeTitle;
+        return mapEpisodeTitleSpan(state, title, text);
+    }
     if (isChineseLanguageTag(text)) {
         SegmentedSpan language = span;
         const bool subtitles = text.find("\u5b57") != std::string_view::npos;  // 字, as in 字幕 and 中字

@@ -41,6 +41,9 @@ void firstEpisodeMarker(MappingState& state, const SegmentedSpan& span,
                         const convert::EpisodeMarker& marker) {
     ReleaseInfo& info = state.info;
     info.episode = marker.first;
+    // An episode span that states its season (S01E02 typed as an episode) is
+    // a combined marker as much as one typed so.
+    if (marker.season > 0 && !state.seasonSeen) state.seasonFromCombinedMarker = true;
     if (marker.first < marker.last) {
         info.episodeEnd = marker.last;
         if (marker.season > 0 && !state.seasonSeen) info.season = marker.season;
