@@ -240,6 +240,22 @@ TEST(NameFamilies, LastWordsAfterASpacedDashAfterAMarkerAreTheEpisodeTitle) {
     EXPECT_EQ(group.releaseGroup, "GRP");
 }
 
+TEST(NameFamilies, ANativeTitleTypedAsALanguageBeforeAnyTitleIsTheTitle) {
+    const ReleaseInfo site = mapped("\u9633\u5149\u7535\u5f71www.ygdy8.com.\u72c2\u98d9.\u7b2c01\u96c6.mp4",
+                                    {{SpanType::siteBanner, "\u9633\u5149\u7535\u5f71www.ygdy8.com"},
+                                     {SpanType::subtitleLanguage, "\u72c2\u98d9"},
+                                     {SpanType::episodeMarker, "\u7b2c01\u96c6"}});
+    EXPECT_EQ(site.title, "\u72c2\u98d9");  // 狂飙
+    EXPECT_TRUE(site.subtitleLanguages.empty());
+    // A language word, a fansub group's name or a subtitle note stays what it was.
+    const ReleaseInfo language = mapped("Title.\u4e2d\u6587", {{SpanType::subtitleLanguage, "\u4e2d\u6587"}});
+    EXPECT_EQ(language.subtitleLanguages, (std::vector<std::string>{"zho"}));
+    EXPECT_EQ(language.title, "");
+    const ReleaseInfo group = mapped("\u60a0\u54c8\u7483\u7fbd\u5b57\u5e55\u793e Title",
+                                     {{SpanType::subtitleLanguage, "\u60a0\u54c8\u7483\u7fbd\u5b57\u5e55\u793e"}});
+    EXPECT_EQ(group.title, "");
+}
+
 TEST(NameFamilies, AKoreanEpisodeWithItsAirDateInOneSpan) {
     const ReleaseInfo info = mapped("Moving.E01.230809.1080p", {{SpanType::main, "Moving"},
                                                                 {SpanType::episodeMarker, "E01.230809"}});
@@ -250,7 +266,7 @@ TEST(NameFamilies, AKoreanEpisodeWithItsAirDateInOneSpan) {
     EXPECT_EQ(mapped("Show.E01.239999", {{SpanType::episodeMarker, "E01.239999"}}).episode, 1);
 }
 
-TEST(NameFamilies, ASeasonGluedToTheTitleIsNotTheTitles) {
+TEST(NameFamilies, ASeasonGluedToTheTitleIsCutFromIt) {
     const ReleaseInfo glued = mapped("ShowS2.E45.720p", {{SpanType::main, "ShowS2"}, {SpanType::episodeMarker, "E45"}});
     EXPECT_EQ(glued.title, "Show");
     EXPECT_EQ(glued.season, 2);

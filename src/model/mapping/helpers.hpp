@@ -34,6 +34,10 @@ bool containsAsciiWithoutCase(std::string_view text, std::initializer_list<std::
 // The folded needle occurs in the folded haystack; an empty needle always does.
 bool containsInsensitive(std::string_view haystack, std::string_view needle);
 
+// The text holds a Chinese, Japanese or Korean character (CJK ideographs,
+// kana, Hangul, full-width forms).
+bool holdsEastAsianText(std::string_view text);
+
 // The items in order, the separator before each item while the text built so
 // far is not empty.
 std::string join(const std::vector<std::string>& items, std::string_view separator);

@@ -62,9 +62,27 @@ void mapHardsub(MappingState& state, const SegmentedSpan& span, std::string_view
 
 }  // namespace
 
+// Chinese or Japanese words that read as no language, no subtitle format and
+// no subtitle note, before any title ("阳光电影www.ygdy8.com.狂飙.第01集"): the
+// segmenter mistook the title for a language.
+bool isNativeTitleAsLanguage(const MappingState& state, std::string_view text) {
+    // 字 (字幕, subtitles), 组, 組 and 社 name fansub groups and subtitle notes.
+    for (const std::string_view groupWord : {"\u5b57", "\u7ec4", "\u7d44", "\u793e"})
+        if (text.find(groupWord) != std::string_view::npos) return false;
+    return state.info.title.empty() && !text.empty() && !isAsciiText(text) && holdsEastAsianText(text) &&
+           text.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") == std::string_view::npos &&
+           convert::languageCodesOfToken(text).empty() && convert::subtitleFormatValue(text) == SubtitleFormat::none &&
+           !convert::statesSeveralSubtitles(text) && !convert::statesSubtitlesOnly(text);
+}
+
 void mapSubtitleSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     switch (span.type) {
         case SpanType::subtitleLanguage:
+            if (isNativeTitleAsLanguage(state, text)) {
+                SegmentedSpan title = span;
+                title.type = SpanType::main;
+                return mapMainSpan(state, title, text);
+            }
             return mapSubtitleLanguage(state, span, text);
         case SpanType::hardsubTag:
             return mapHardsub(state, span, text);

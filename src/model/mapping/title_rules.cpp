@@ -29,22 +29,6 @@ void extendTitle(MappingState& state, const SegmentedSpan& span, std::string_vie
     state.builder.record(Field::title, state.info.title, span, text);
 }
 
-bool holdsEastAsianText(std::string_view text) {
-    for (std::size_t position = 0; position < text.size();) {
-        if (static_cast<unsigned char>(text[position]) < 0x80) {
-            ++position;
-            continue;
-        }
-        const std::size_t start = position;
-        const char32_t c = text::decodeAt(text, position);
-        if (position <= start) return false;
-        if ((c >= 0x3000 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-            (c >= 0xFF00 && c <= 0xFFEF))
-            return true;
-    }
-    return false;
-}
-
 // In a title that mixes Chinese, Japanese or Korean with Latin words or
 // numbers ("从 Lv1 开始的异世界") the segmenter sometimes cuts pieces at the
 // script changes. A piece one space, dot or underscore after the title, where
