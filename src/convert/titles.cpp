@@ -96,23 +96,12 @@ bool holdsLetterOrDigit(std::string_view text) {
 // Broadcast and medium tags written in Latin letters beside a native title
 // ("进击的巨人 TV", "標題 OVA") are no title in another script.
 bool isMediumTag(std::string_view word) {
-    static constexpr std::string_view tags[] = {"tv", "ova", "oad", "ona", "sp", "bd", "dvd", "web"};
-    for (const std::string_view tag : tags) {
-        if (word.size() != tag.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < tag.size() && same; ++i)
-            same = (word[i] | 0x20) == tag[i];
-        if (same) return true;
-    }
-    return false;
+    return isAnyWithoutCase(word, {"tv", "ova", "oad", "ona", "sp", "bd", "dvd", "web"});
 }
 
 // A word that numbers a title's part or season rather than naming anything.
 bool isNumberingWord(std::string_view word) {
-    if (std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) return true;
-    static constexpr std::string_view words[] = {"part", "pt", "season", "vol", "volume", "cour"};
-    const std::string lower = text::asciiLower(word);
-    return std::find(std::begin(words), std::end(words), lower) != std::end(words);
+    return allAsciiDigits(word) || isAnyWithoutCase(word, {"part", "pt", "season", "vol", "volume", "cour"});
 }
 
 // preferLatinTitle of a text that is valid UTF-8 and simplified already.

@@ -76,6 +76,20 @@ inline bool isAny(std::string_view text, std::initializer_list<std::string_view>
 
 // Every byte of the text is an ASCII digit (true for an empty text): the
 // fixed-width numbers a rule reads itself, such as a yymmdd date.
+// The text equals one of the lower-case values, ASCII letters compared
+// without case; other bytes must match exactly.
+inline bool isAnyWithoutCase(std::string_view text, std::initializer_list<std::string_view> lowerValues) {
+    for (const std::string_view value : lowerValues) {
+        if (value.size() != text.size()) continue;
+        std::size_t i = 0;
+        while (i < text.size() &&
+               (text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i]) == value[i])
+            ++i;
+        if (i == text.size()) return true;
+    }
+    return false;
+}
+
 inline bool allAsciiDigits(std::string_view text) {
     for (const char c : text)
         if (!text::isAsciiDigit(static_cast<unsigned char>(c))) return false;

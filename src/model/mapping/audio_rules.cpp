@@ -27,10 +27,10 @@ void mapAudioCodec(MappingState& state, const SegmentedSpan& span, std::string_v
     std::string value = convert::audioCodecValue(codec);
     if (value.empty()) {
         // A video codec's spelling that the segmenter took for audio ("mpg2").
-        const VideoCodec video = convert::codecValue(text);
-        if (video != VideoCodec::none) {
-            if (state.info.videoCodec == VideoCodec::none) state.info.videoCodec = video;
-            return state.builder.record(Field::codec, std::string(label(video)), span, text);
+        if (convert::codecValue(text) != VideoCodec::none) {
+            SegmentedSpan codec = span;
+            codec.type = SpanType::codec;
+            return mapVideoSpan(state, codec, text);
         }
     }
     keepFirst(state.keptAudioCodec, value);

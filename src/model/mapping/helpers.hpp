@@ -11,6 +11,9 @@
 
 namespace quorvanite::model {
 
+// Digits of a broadcast air date written yymmdd ("221206 Show ep08", "E01.230809").
+constexpr std::size_t kAirDateDigits = 6;
+
 // The regex matches anywhere in the text.
 bool matches(std::string_view text, const text::Regex& regex);
 

@@ -59,21 +59,9 @@ void firstEpisodeMarker(MappingState& state, const SegmentedSpan& span,
     }
 }
 
-bool asciiCaselessEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 bool isRangeWord(std::string_view text) {
-    static constexpr std::string_view rangeWords[] = {
-        "to", "a", "ao", "au", "al", "bis", "tot", "\u00e0", "\u00c0", "at\u00e9", "\u0434\u043e"};
-    for (const std::string_view word : rangeWords)
-        if (asciiCaselessEquals(text, word)) return true;
-    return false;
+    return convert::isAnyWithoutCase(
+        text, {"to", "a", "ao", "au", "al", "bis", "tot", "\u00e0", "\u00c0", "at\u00e9", "\u0434\u043e"});
 }
 
 std::string_view trimmedSpaces(std::string_view text) {
@@ -271,8 +259,6 @@ namespace {
 // Korean broadcasts follow the episode with the air date, yymmdd
 // ("E01.230809"); a span holding both would read as a run of episodes. The
 // length of the episode part when the span ends so, else 0.
-constexpr std::size_t kAirDateDigits = 6;
-
 std::size_t episodeBeforeAirDate(std::string_view text) {
     if (text.size() < kAirDateDigits + 3) return 0;
     const std::size_t cut = text.size() - kAirDateDigits - 1;
@@ -280,8 +266,7 @@ std::size_t episodeBeforeAirDate(std::string_view text) {
     if ((separator != '.' && separator != ' ' && separator != '_') ||
         !text::isAsciiDigit(static_cast<char32_t>(text[cut - 1])))
         return 0;
-    for (std::size_t i = cut + 1; i < text.size(); ++i)
-        if (!text::isAsciiDigit(static_cast<char32_t>(text[i]))) return 0;
+    if (!convert::allAsciiDigits(text.substr(cut + 1))) return 0;
     return convert::dateIn(text.substr(cut + 1)).date.year != 0 ? cut : 0;
 }
 
@@ -324,13 +309,11 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
     }
     // A video codec's spelling with a digit ("mpg2") taken for an episode;
     // digits alone ("265") stay an episode.
-    const bool lettered = std::any_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    });
-    if (const VideoCodec video = lettered ? convert::codecValue(text) : VideoCodec::none;
-        video != VideoCodec::none) {
-        if (state.info.videoCodec == VideoCodec::none) state.info.videoCodec = video;
-        return state.builder.record(Field::codec, std::string(label(video)), span, text);
+    const bool lettered = std::any_of(text.begin(), text.end(), [](char c) { return text::isAsciiLetter(static_cast<unsigned char>(c)); });
+    if (lettered && convert::codecValue(text) != VideoCodec::none) {
+        SegmentedSpan codec = span;
+        codec.type = SpanType::codec;
+        return mapVideoSpan(state, codec, text);
     }
     if (const std::size_t episode = episodeBeforeAirDate(text); episode > 0) {
         SegmentedSpan head = span;

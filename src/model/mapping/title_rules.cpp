@@ -85,8 +85,6 @@ convert::DateReading dateEndingWithYear(const MappingState& state, const Segment
 // ("221206 Show ep08"); the segmenter may read it into the title, or make it
 // a title piece of its own. The date when the span starts the name with one,
 // else the empty reading.
-constexpr std::size_t kAirDateDigits = 6;
-
 convert::DateReading leadingAirDate(const MappingState& state, const SegmentedSpan& span,
                                     std::string_view text) {
     if (span.begin != 0 || !state.info.title.empty() || state.info.airDate.year != 0) return {};
