@@ -60,6 +60,8 @@ bool isNeverAGroup(std::string_view text) {
     const std::string key = text::asciiLower(text);
     const auto& rejected = generated::rejectedGroups;
     if (std::binary_search(rejected.begin(), rejected.end(), std::string_view(key))) return true;
+    // The re-encode tag, also dashed ("X264-re-enc.GROUP").
+    if (key == "reenc" || key == "re-enc" || key == "reencoded" || key == "re-encoded") return true;
     // A bare season, episode or season-and-episode marker.
     static const text::Regex coverage("^(?:S\\d{1,2}(?:E\\d{1,4})?|E\\d{1,4}|EP\\d{1,3})$", true);
     // Every marker starts with an S or an E.

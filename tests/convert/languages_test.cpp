@@ -105,7 +105,7 @@ TEST(LanguageCodesOfToken, ReadsTheLanguageFormsOfRealNames) {
         {"Lat", {"spa"}},
         {"Franc\u00eas,Alem\u00e3o,Russo", {"fra", "deu", "rus"}},
         {"RoDubbed", {"ron"}},  {"RoSubbed", {"ron"}},  {"RO", {}},  {"PLLEK", {"pol"}},  {"RU-KA", {"rus", "kat"}},
-        {"Romansh", {"roh"}},   {"Afrikaans", {"afr"}},  {"Khalkha", {"mon"}},  {"Arab", {"ara"}},
+        {"Romansh", {"roh"}},   {"Rumantsch", {"roh"}}, {"Afrikaans", {"afr"}},  {"Khalkha", {"mon"}},  {"Arab", {"ara"}},
         {"catal\u00e0", {"cat"}},
         {"\u56fd\u8bed", {"zho", "cmn"}},  // 国语
         {"\u7ca4\u8bed", {"yue"}},         // 粤语

@@ -405,6 +405,56 @@ TEST(AudioMapping, LanguagesDubsAndMultiAudio) {
     EXPECT_TRUE(three.multiAudio);
 }
 
+TEST(AudioMapping, GermanMultiLanguageTagAddsEnglish) {
+    const ReleaseInfo german = mapped("Movie.2023.German.ML.EAC3",
+                                      {{SpanType::audioLanguage, "German"}, {SpanType::audioLanguage, "ML"}});
+    EXPECT_EQ(german.audioLanguages, (Values{"deu", "eng"}));
+    EXPECT_EQ(originValues(german, Field::audioLanguage), (Values{"deu", "eng"}));
+    // Alone, or after another language, the tag names nothing.
+    EXPECT_TRUE(mapped("Movie.2023.ML", {{SpanType::audioLanguage, "ML"}}).audioLanguages.empty());
+    EXPECT_EQ(mapped("Movie.ITA.ML", {{SpanType::audioLanguage, "ITA"}, {SpanType::audioLanguage, "ML"}})
+                  .audioLanguages,
+              Values{"ita"});
+}
+
+TEST(OtherSpanMapping, HeightsStandardsAndBracketedLanguageCodes) {
+    struct Case {
+        std::string name;
+        std::vector<Piece> pieces;
+        ResolutionTier screenSize;
+        SourceKind source;
+        Values languages;
+    };
+    const Case cases[] = {
+        // A bare height fills the resolution only when no span gave one.
+        {"Show.2016.05.18.720.HDTV", {{SpanType::other, "720"}, {SpanType::sourceType, "HDTV"}},
+         ResolutionTier::p720, SourceKind::hdtv, {}},
+        {"Show 720 1080p", {{SpanType::other, "720"}, {SpanType::resolution, "1080p"}},
+         ResolutionTier::p1080, SourceKind::none, {}},
+        {"Show 1080p 720", {{SpanType::resolution, "1080p"}, {SpanType::other, "720"}},
+         ResolutionTier::p1080, SourceKind::none, {}},
+        {"Show 721", {{SpanType::other, "721"}}, ResolutionTier::none, SourceKind::none, {}},
+        // NTSC and PAL are DVD standards unless a source is named.
+        {"The.Series.S01E13.NTSC.x264", {{SpanType::other, "NTSC"}}, ResolutionTier::none, SourceKind::dvd, {}},
+        {"Movie.PAL.BluRay", {{SpanType::other, "PAL"}, {SpanType::sourceType, "BluRay"}}, ResolutionTier::none,
+         SourceKind::bluRay, {}},
+        // A language code is one only alone in its bracket and in capitals.
+        {"Show [1080p][PL][x264]", {{SpanType::other, "PL"}}, ResolutionTier::none, SourceKind::none, {"pol"}},
+        {"Show (ITA)", {{SpanType::other, "ITA"}}, ResolutionTier::none, SourceKind::none, {"ita"}},
+        {"Show PL 1080", {{SpanType::other, "PL"}}, ResolutionTier::none, SourceKind::none, {}},
+        {"Show [it]", {{SpanType::other, "it"}}, ResolutionTier::none, SourceKind::none, {}},
+        {"Show [XYZ]", {{SpanType::other, "XYZ"}}, ResolutionTier::none, SourceKind::none, {}},
+    };
+    for (const Case& c : cases) {
+        const ReleaseInfo info = mapped(c.name, c.pieces);
+        EXPECT_EQ(info.screenSize, c.screenSize) << c.name;
+        EXPECT_EQ(info.source, c.source) << c.name;
+        EXPECT_EQ(info.audioLanguages, c.languages) << c.name;
+    }
+    EXPECT_EQ(originValues(mapped("The.Series.S01E13.NTSC", {{SpanType::other, "NTSC"}}), Field::releaseSource),
+              Values{"DVD"});
+}
+
 TEST(AudioMapping, DualAudioTags) {
     const ReleaseInfo plain = mapped("Movie Dual Audio", {{SpanType::dualAudioTag, "Dual Audio"}});
     EXPECT_TRUE(plain.dualAudio);
@@ -482,6 +532,14 @@ TEST(GroupMapping, GroupsBannersAndTrackers) {
     EXPECT_EQ(originValues(info, Field::releaseGroup), (Values{"GRP", "grp", ""}));
     EXPECT_EQ(originValues(info, Field::siteBanner), Values{"[Site.com]"});
     EXPECT_EQ(originValues(info, Field::trackerTag), Values{"[RARBG]"});
+
+    // A re-encode tag after the codec's dash is no group, dashed or not.
+    for (const std::string tag : {"reenc", "re-enc", "ReEnc", "re-encoded"}) {
+        const std::string name = "Show.S02E14.X264-" + tag + ".GROUP";
+        const ReleaseInfo reencoded =
+            mapped(name, {{SpanType::releaseGroup, tag}, {SpanType::releaseGroup, "GROUP"}});
+        EXPECT_EQ(reencoded.releaseGroup, "GROUP") << tag;
+    }
 }
 
 }  // namespace

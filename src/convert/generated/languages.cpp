@@ -152,7 +152,7 @@ const std::array<std::pair<std::string_view, std::string_view>, 157> languages{{
     {"KA", "kat"},
     {"ARAB", "ara"},
     {R"qv(CATAL\x{00C0})qv", "cat"},
-    {"ROMANSH|ROMANSCH", "roh"},
+    {"ROMANSH|ROMANSCH|RUMANTSCH", "roh"},
     {"AFRIKAANS", "afr"},
     {"MONGOLIAN|KHALKHA", "mon"},
     {"NORDIC[ ._-]?SUBS?", "dan"},

@@ -89,6 +89,12 @@ void mapAudioLanguage(MappingState& state, const SegmentedSpan& span, std::strin
     const std::vector<std::string> codes = convert::languageCodesOfToken(text);
     for (const std::string& code : codes) appendUnique(info.audioLanguages, code);
 
+    // German scene names tag a release with more audio tracks than German
+    // and the original "ML" (multi-language); the second one is English.
+    const bool germanMultiLanguage = codes.empty() && text == "ML" &&
+        std::find(info.audioLanguages.begin(), info.audioLanguages.end(), "deu") != info.audioLanguages.end();
+    if (germanMultiLanguage) appendUnique(info.audioLanguages, "eng");
+
     bool bare = false;
     if (codes.empty()) {
         if (matches(text, hasMultiAudioTag)) info.multiAudio = true;
@@ -104,6 +110,8 @@ void mapAudioLanguage(MappingState& state, const SegmentedSpan& span, std::strin
     std::string value;
     if (!codes.empty()) {
         value = join(codes, "/");
+    } else if (germanMultiLanguage) {
+        value = "eng";
     } else if (info.multiAudio) {
         value = "multi audio";
     } else if (bare) {

@@ -65,14 +65,17 @@ void mapSpan(MappingState& state, const SegmentedSpan& span, std::string_view te
         case SpanType::siteBanner:
         case SpanType::trackerTag:
             return mapGroupSpan(state, span, text);
+        case SpanType::other:
+            return mapOtherSpan(state, span, text);
         default:
-            // Sizes, "other", text outside every span and unknown types say
-            // nothing the record keeps.
+            // Sizes, text outside every span and unknown types say nothing
+            // the record keeps.
             return;
     }
 }
 
 void finish(MappingState& state, const Analysis& analysis) {
+    settleOtherSpans(state);
     promoteAlternativeTitle(state);
     scanStereoscopicLayout(state);
     scanWrittenOutSeasonEpisode(state);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/mapping/builder.hpp"
+#include "quorvanite/analysis.hpp"
 #include "quorvanite/release_info.hpp"
 
 namespace quorvanite::convert {
@@ -47,6 +48,10 @@ struct MappingState {
     // whether the current source came from a bare "UHD" token.
     std::int32_t lastResolutionEnd = -1;
     bool sourceFromBareUhd = false;
+    // The first bare frame height ("720") and NTSC or PAL typed "other"; they
+    // fill the resolution and the source when no other span did.
+    SegmentedSpan bareFrameHeight{};
+    SegmentedSpan analogueStandard{};
 
     // Revision tags seen in edition spans.
     std::int32_t statedRevision = 0;

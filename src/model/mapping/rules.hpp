@@ -49,8 +49,11 @@ void mapAudioSpan(MappingState& state, const SegmentedSpan& span, std::string_vi
 void mapSubtitleSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
 // release_group, site_banner, tracker_tag:
 void mapGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// other: bare frame heights, NTSC or PAL and bracketed language codes (other_rules.cpp).
+void mapOtherSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
 
 // Finishing steps, in the order the mapping runs them.
+void settleOtherSpans(MappingState& state);             // 0 (other_rules.cpp)
 void promoteAlternativeTitle(MappingState& state);      // 1 (title_rules.cpp)
 void scanStereoscopicLayout(MappingState& state);       // 2 (video rules)
 void scanWrittenOutSeasonEpisode(MappingState& state);  // 3 (numbering_rules.cpp)

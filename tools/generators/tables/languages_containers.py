@@ -45,7 +45,7 @@ ADDED_LANGUAGE_ROWS = [
     (r"KA", "kat"),
     (r"ARAB", "ara"),
     (r"CATAL\x{00C0}", "cat"),
-    (r"ROMANSH|ROMANSCH", "roh"),
+    (r"ROMANSH|ROMANSCH|RUMANTSCH", "roh"),
     (r"AFRIKAANS", "afr"),
     (r"MONGOLIAN|KHALKHA", "mon"),
     # "Nordic subs" are the four Nordic languages' subtitles; a bare NORDIC

@@ -1,0 +1,81 @@
+// Spans the segmenter types "other" that still say something the record
+// keeps: a bare frame height ("2016.05.18.720.HDTV"), an analogue TV standard
+// (NTSC or PAL, which only DVDs carry), a language code alone in its bracket
+// ("[PL]") and an audio codec with its depth or bit rate ("FLAC24bit",
+// "M4A-256"). Heights and standards only fill a field no other span did,
+// so they wait for the end of the mapping.
+#include <string>
+#include <string_view>
+
+#include "convert/audio.hpp"
+#include "convert/languages.hpp"
+#include "convert/value_helpers.hpp"
+#include "model/mapping/rules.hpp"
+
+namespace quorvanite::model {
+
+namespace {
+
+bool isBareFrameHeight(std::string_view text) {
+    return convert::isAnyWithoutCase(text, {"480", "576", "720", "1080", "2160"});
+}
+
+bool isUpperAsciiWord(std::string_view text) {
+    for (const char c : text) {
+        if (c < 'A' || c > 'Z') return false;
+    }
+    return !text.empty();
+}
+
+// The span is the whole content of a bracket: "[PL]", "(ITA)".
+bool fillsItsBracket(std::string_view name, const SegmentedSpan& span) {
+    if (span.begin < 1 || static_cast<std::size_t>(span.end) >= name.size()) return false;
+    const char open = name[static_cast<std::size_t>(span.begin) - 1];
+    const char close = name[static_cast<std::size_t>(span.end)];
+    return (open == '[' && close == ']') || (open == '(' && close == ')');
+}
+
+}  // namespace
+
+void mapOtherSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (isBareFrameHeight(text)) {
+        if (state.bareFrameHeight.begin >= state.bareFrameHeight.end) state.bareFrameHeight = span;
+        return;
+    }
+    if (convert::isAnyWithoutCase(text, {"ntsc", "pal"})) {
+        if (state.analogueStandard.begin >= state.analogueStandard.end) state.analogueStandard = span;
+        return;
+    }
+    if (text.size() <= 3 && isUpperAsciiWord(text) && fillsItsBracket(state.name, span) &&
+        !convert::languageCodesOfToken(text).empty()) {
+        SegmentedSpan language = span;
+        language.type = SpanType::audioLanguage;
+        return mapAudioSpan(state, language, text);
+    }
+    const std::string codec = convert::audioCodecValue(text);
+    if (!codec.empty() && codec != "Atmos") {
+        SegmentedSpan audio = span;
+        audio.type = SpanType::audioCodec;
+        mapAudioSpan(state, audio, text);
+    }
+}
+
+void settleOtherSpans(MappingState& state) {
+    const auto textOf = [&state](const SegmentedSpan& span) {
+        return state.name.substr(static_cast<std::size_t>(span.begin),
+                                 static_cast<std::size_t>(span.end - span.begin));
+    };
+    ReleaseInfo& info = state.info;
+    if (state.bareFrameHeight.begin < state.bareFrameHeight.end && info.screenSize == ResolutionTier::none) {
+        SegmentedSpan resolution = state.bareFrameHeight;
+        resolution.type = SpanType::resolution;
+        mapVideoSpan(state, resolution, textOf(resolution));
+    }
+    if (state.analogueStandard.begin < state.analogueStandard.end && info.source == SourceKind::none) {
+        info.source = SourceKind::dvd;
+        state.builder.record(Field::releaseSource, std::string(label(SourceKind::dvd)), state.analogueStandard,
+                             textOf(state.analogueStandard));
+    }
+}
+
+}  // namespace quorvanite::model
