@@ -9,7 +9,7 @@ Agreement is counted per token (boundary decision, winning span type), per
 name (identical decoded spans) and per global field (winning class).
 
 usage: parity.py CHECKPOINT.pt --weights segmenter.bin --model DIR NAMES [...]
-                 [--build build] [--limit 2000]
+                 [--build build] [--limit 2000] [--rounded]
 NAMES are text files of one name per line or JSON-lines files with a "name".
 """
 import argparse
@@ -26,6 +26,7 @@ from export_segmenter_weights import load_checkpoint  # noqa: E402
 from dataset import token_labels  # noqa: E402
 from model import decode_spans  # noqa: E402
 import native_probe  # noqa: E402
+import quantise  # noqa: E402
 
 
 def build_probe(build_dir):
@@ -136,11 +137,17 @@ def main():
     parser.add_argument("--limit", type=int, default=2000)
     parser.add_argument("--bench", action="store_true",
                         help="also measure names per second through the library (int8, one thread)")
+    parser.add_argument("--rounded", action="store_true",
+                        help="round the PyTorch model's int8 weights and kernel inputs as the "
+                             "library does, to check that training simulates it")
     args = parser.parse_args()
 
     torch.set_num_threads(1)
     probe = build_probe(args.build)
     model, _ = load_checkpoint(args.checkpoint)
+    if args.rounded:
+        quantise.attach_weight_rounding(model)
+        quantise.attach_activation_rounding(model)
     names, rows = read_names(args.names, args.limit)
     print("%d names" % len(names))
     labelled = any(row is not None for row in rows)

@@ -77,3 +77,39 @@ def plain_state(model):
             key = key.replace(".parametrizations.", ".").replace(".original", "")
         state[key] = value.detach().clone()
     return state
+
+
+def round_activations(x, reduce_dims):
+    """x rounded the way the library rounds a kernel's input: one scale per
+    slice (largest magnitude over the reduced dims / 127), symmetric, straight
+    through in the backward pass."""
+    largest = x.detach().abs().amax(dim=reduce_dims, keepdim=True)
+    scales = torch.where(largest > 0, largest / 127.0, torch.ones_like(largest))
+    rounded = torch.round(x / scales).clamp(-127, 127) * scales
+    return x + (rounded - x).detach()
+
+
+def _round_rows(module, inputs):
+    return (round_activations(inputs[0], (-1,)),) + tuple(inputs[1:])
+
+
+def _round_whole_name(module, inputs):
+    # A convolution reads one name's whole [channels, bags] input under one scale.
+    return (round_activations(inputs[0], (1, 2)),) + tuple(inputs[1:])
+
+
+def _round_attention_inputs(module, inputs):
+    return tuple(round_activations(x, (-1,)) if torch.is_tensor(x) else x for x in inputs)
+
+
+def attach_activation_rounding(model):
+    """Rounds the inputs of every int8 kernel as the library does: matrix inputs
+    per row, convolution inputs per name. The attention's output projection
+    runs inside PyTorch's attention function and keeps float inputs here."""
+    for module in model.modules():
+        if isinstance(module, nn.MultiheadAttention):
+            module.register_forward_pre_hook(_round_attention_inputs)
+        elif isinstance(module, nn.Conv1d):
+            module.register_forward_pre_hook(_round_whole_name)
+        elif isinstance(module, nn.Linear):
+            module.register_forward_pre_hook(_round_rows)

@@ -8,7 +8,7 @@ validation score); with --keep-evaluations also eval-STEP.pt at every
 evaluation, for average_checkpoints.py.
 
 usage: train.py --train train.npz --valid valid.npz --out runs/NAME [--minutes 60]
-                [--config '{"token_channels": 64}'] [--init runs/OTHER/best.pt] [--qat]
+                [--config '{"token_channels": 64}'] [--init runs/OTHER/best.pt] [--qat] [--qat-activations]
        train.py --report --init runs/NAME/best.pt --valid valid.npz --train - --out -
 """
 import argparse
@@ -145,6 +145,8 @@ def main():
                         help="how many times each real (not synthetic) name comes per epoch")
     parser.add_argument("--init", default=None, help="checkpoint to start from")
     parser.add_argument("--qat", action="store_true", help="train through int8 weight rounding")
+    parser.add_argument("--qat-activations", action="store_true",
+                        help="also round every int8 kernel's input as the library does")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--keep-evaluations", action="store_true",
                         help="also keep every evaluation's weights as eval-STEP.pt, for averaging")
@@ -167,6 +169,8 @@ def main():
         model.load_state_dict(checkpoint["state"])
     if args.qat:
         quantise.attach_weight_rounding(model)
+    if args.qat_activations:
+        quantise.attach_activation_rounding(model)
     if not args.report:
         with open(os.path.join(args.out, "config.json"), "w") as handle:
             json.dump(model.config, handle, indent=1)

@@ -15,7 +15,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from dataset import MASKED, token_labels  # noqa: E402
 from export_segmenter_weights import artifact_entries, read_artifact, serialise  # noqa: E402
 from model import GLOBAL_FIELDS, SPAN_TYPES, Segmenter, decode_spans  # noqa: E402
-from quantise import dequantise_rows, quantise_rows  # noqa: E402
+from quantise import (attach_activation_rounding, attach_weight_rounding, dequantise_rows,  # noqa: E402
+                      quantise_rows, round_activations)
 
 warnings.filterwarnings("ignore", message="index_reduce")
 
@@ -140,6 +141,35 @@ class ExportTest(unittest.TestCase):
         self.assertEqual(values[1].tolist(), [0, 0, 0])
         self.assertEqual(values[2].tolist(), [127, 0, -64])
         self.assertTrue(torch.allclose(dequantise_rows(values, scales), weight, atol=0.01))
+
+    def test_activations_round_per_slice_and_pass_gradients_through(self):
+        x = torch.tensor([[0.5, -1.0, 0.3], [0.0, 0.0, 0.0]], requires_grad=True)
+        rounded = round_activations(x, (-1,))
+        # Row 0: scale 1/127, so 0.3 lands on 38/127; an all-zero row stays zero.
+        self.assertTrue(torch.allclose(rounded[0], torch.tensor([64, -127, 38]) / 127.0))
+        self.assertEqual(rounded[1].tolist(), [0.0, 0.0, 0.0])
+        rounded.sum().backward()
+        self.assertEqual(x.grad.tolist(), [[1.0] * 3, [1.0] * 3])
+
+    def test_rounded_model_reads_a_padded_name_as_it_reads_it_alone(self):
+        # The convolution's scale spans one name: padding (zeros) must not move it.
+        torch.manual_seed(4)
+        model = Segmenter()
+        attach_weight_rounding(model)
+        attach_activation_rounding(model)
+        model.eval()
+        batch = random_batch(torch.Generator().manual_seed(9), names=4)
+        with torch.no_grad():
+            _, types, _ = model(batch)
+            for row in range(4):
+                n = int(batch["bag_mask"][row].sum())
+                t = int(batch["token_count"][row])
+                single = {key: value[row:row + 1] for key, value in batch.items()}
+                for key in ("chars", "scripts", "cases", "token_of_character", "bag_mask"):
+                    single[key] = single[key][:, :n]
+                single["anchors"] = single["anchors"][:, :t]
+                _, s_types, _ = model(single)
+                self.assertTrue(torch.allclose(types[row, :t], s_types[0], atol=1e-4))
 
     def test_artifact_carries_the_schema_and_every_parameter(self):
         model = Segmenter()
