@@ -512,6 +512,35 @@ TEST(NameFamilies, ChineseJapaneseAndKoreanNames) {
                                        {SpanType::main, "\u5f00\u59cb\u7684\u5f02\u4e16\u754c"}});
     EXPECT_EQ(pieces.title, "\u4ece Lv1 \u5f00\u59cb\u7684\u5f02\u4e16\u754c");
     EXPECT_TRUE(pieces.alternativeTitles.empty());
+    // Cut after the Latin word, the first piece alone would keep only "Lv1".
+    const ReleaseInfo latinLast = mapped("[ANi] \u4ece Lv1 \u5f00\u59cb\u7684\u9b54\u738b - 03",
+                                         {{SpanType::main, "\u4ece Lv1"},
+                                          {SpanType::main, "\u5f00\u59cb\u7684\u9b54\u738b"}});
+    EXPECT_EQ(latinLast.title, "\u4ece Lv1 \u5f00\u59cb\u7684\u9b54\u738b");
+    // Full-width parentheses right after a native title belong to it (葬送のフリーレン（上）).
+    const ReleaseInfo volume =
+        mapped("[G] \u846c\u9001\u306e\u30d5\u30ea\u30fc\u30ec\u30f3\uff08\u4e0a\uff09 [1080p]",
+               {{SpanType::main, "\u846c\u9001\u306e\u30d5\u30ea\u30fc\u30ec\u30f3"},
+                {SpanType::main, "\u4e0a"}});
+    EXPECT_EQ(volume.title, "\u846c\u9001\u306e\u30d5\u30ea\u30fc\u30ec\u30f3\uff08\u4e0a\uff09");
+    EXPECT_TRUE(volume.alternativeTitles.empty());
+    // A broadcast tag before the episode number marks the TV series (進撃の巨人 TV 24);
+    // without a number after it, or in a Latin title, it stays.
+    struct TagCase {
+        std::string name;
+        std::string main;
+        std::string title;
+    };
+    const TagCase tags[] = {
+        {"[M] \u9032\u6483\u306e\u5de8\u4eba TV 24 [BD]", "\u9032\u6483\u306e\u5de8\u4eba TV",
+         "\u9032\u6483\u306e\u5de8\u4eba"},
+        {"[M] \u9032\u6483\u306e\u5de8\u4eba TV [BD]", "\u9032\u6483\u306e\u5de8\u4eba TV",
+         "\u9032\u6483\u306e\u5de8\u4eba TV"},
+        {"[M] Sky Sports TV 24 [BD]", "Sky Sports TV", "Sky Sports TV"},
+    };
+    for (const TagCase& c : tags) {
+        EXPECT_EQ(mapped(c.name, {{SpanType::main, c.main}}).title, c.title) << c.name;
+    }
     const ReleaseInfo twoTitles =
         mapped("\u9032\u6483\u306e\u5de8\u4eba - Attack on Titan",
                {{SpanType::main, "\u9032\u6483\u306e\u5de8\u4eba"}, {SpanType::main, "Attack on Titan"}});

@@ -29,27 +29,65 @@ void extendTitle(MappingState& state, const SegmentedSpan& span, std::string_vie
     state.builder.record(Field::title, state.info.title, span, text);
 }
 
+void addAlternative(MappingState& state, const SegmentedSpan& span, std::string_view text,
+                    std::string title) {
+    state.info.alternativeTitles.push_back(title);
+    state.builder.record(Field::alternateTitle, std::move(title), span, text);
+}
+
 // In a title that mixes Chinese, Japanese or Korean with Latin words or
 // numbers ("从 Lv1 开始的异世界") the segmenter sometimes cuts pieces at the
 // script changes. A piece one space, dot or underscore after the title, where
-// either holds such text, continues it; pieces set apart otherwise are other
-// titles.
+// either holds such text, continues it; so does a piece in full-width
+// parentheses right after such a title ("葬送のフリーレン（上）"). Pieces set
+// apart otherwise are other titles.
+constexpr std::string_view kFullWidthOpen = "\uff08";
+constexpr std::string_view kFullWidthClose = "\uff09";
+
+bool inFullWidthParentheses(const MappingState& state, const SegmentedSpan& span) {
+    const auto end = static_cast<std::size_t>(span.end);
+    return span.begin - state.lastTitleEnd == static_cast<std::int32_t>(kFullWidthOpen.size()) &&
+           state.name.substr(static_cast<std::size_t>(state.lastTitleEnd), kFullWidthOpen.size()) ==
+               kFullWidthOpen &&
+           state.name.substr(end, kFullWidthClose.size()) == kFullWidthClose;
+}
+
 bool continuesMixedScriptTitle(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
-    if (state.lastTitleEnd < 0 || span.begin - state.lastTitleEnd != 1) return false;
+    if (state.lastTitleEnd < 0 || span.begin <= state.lastTitleEnd) return false;
+    if (inFullWidthParentheses(state, span)) return holdsEastAsianText(state.info.title);
+    if (span.begin - state.lastTitleEnd != 1) return false;
     const char between = state.name[static_cast<std::size_t>(state.lastTitleEnd)];
     if (between != ' ' && between != '.' && between != '_') return false;
     return holdsEastAsianText(text) || holdsEastAsianText(state.info.title);
 }
 
+// The title read again over the whole stretch of the name it now covers, so
+// that the Latin words between native ones stay ("从 Lv1" then "开始的魔王":
+// alone, the first piece would keep only "Lv1"). A title that is not the
+// plain reading of its stretch (a piece joined from before it) grows by the
+// piece instead.
+void continueMixedScriptTitle(MappingState& state, const SegmentedSpan& span, std::string_view text,
+                              const std::string& piece) {
+    const bool parenthesised = inFullWidthParentheses(state, span);
+    const auto begin = static_cast<std::size_t>(state.titleBegin);
+    const std::string_view before =
+        state.titleBegin >= 0 ? state.name.substr(begin, static_cast<std::size_t>(state.lastTitleEnd) - begin)
+                              : std::string_view{};
+    if (state.titleBegin < 0 || convert::titleText(before) != state.info.title) {
+        if (!parenthesised) extendTitle(state, span, text, piece);
+        else addAlternative(state, span, text, piece);
+        return;
+    }
+    const std::int32_t end =
+        span.end + (parenthesised ? static_cast<std::int32_t>(kFullWidthClose.size()) : 0);
+    state.info.title = convert::titleText(state.name.substr(begin, static_cast<std::size_t>(end) - begin));
+    state.lastTitleEnd = end;
+    state.builder.record(Field::title, state.info.title, span, text);
+}
+
 void holdPending(MappingState& state, const SegmentedSpan& span, std::string piece) {
     state.pendingTitle = std::move(piece);
     state.pendingTitleEnd = span.end;
-}
-
-void addAlternative(MappingState& state, const SegmentedSpan& span, std::string_view text,
-                    std::string title) {
-    state.info.alternativeTitles.push_back(title);
-    state.builder.record(Field::alternateTitle, std::move(title), span, text);
 }
 
 // A bare year span that ends a date written around it ("4th December 2020",
@@ -206,6 +244,19 @@ bool mappedAsNumbering(MappingState& state, const SegmentedSpan& span, std::stri
     return false;
 }
 
+// "進撃の巨人 TV 24": a native title's broadcast tag right before the episode
+// number marks the TV series, and is no part of the title. The bytes of the
+// tag with its space, or 0.
+std::size_t broadcastTagBeforeEpisode(const MappingState& state, std::string_view text) {
+    constexpr std::string_view kTag = " TV";
+    if (text.size() <= kTag.size() || !text.ends_with(kTag) || !holdsEastAsianText(text)) return 0;
+    const auto after = static_cast<std::size_t>(text.data() - state.name.data()) + text.size();
+    if (after + 1 >= state.name.size() || state.name[after] != ' ' ||
+        !std::isdigit(static_cast<unsigned char>(state.name[after + 1])))
+        return 0;
+    return kTag.size();
+}
+
 }  // namespace
 
 void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
@@ -222,6 +273,11 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         SegmentedSpan rest = span;
         rest.begin = span.begin + kDigits + 1;
         return mapMainSpan(state, rest, text.substr(kAirDateDigits + 1));
+    }
+    if (const std::size_t tag = broadcastTagBeforeEpisode(state, text); tag > 0) {
+        SegmentedSpan title = span;
+        title.end = static_cast<std::int32_t>(text.data() - state.name.data() + text.size() - tag);
+        return mapMainSpan(state, title, text.substr(0, text.size() - tag));
     }
     if (state.info.title.empty()) {
         if (const std::size_t phrase = trailingEditionPhrase(text); phrase > 0) {
@@ -250,7 +306,7 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         state.lastTitleEnd = span.end;
         state.builder.record(Field::title, std::move(title), span, text);
     } else if (continuesMixedScriptTitle(state, span, text)) {
-        extendTitle(state, span, text, title);
+        continueMixedScriptTitle(state, span, text, title);
     } else if (!mappedAsNumbering(state, span, text)) {
         addAlternative(state, span, text, std::move(title));
     }
