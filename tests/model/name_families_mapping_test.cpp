@@ -212,6 +212,52 @@ TEST(NameFamilies, FoldersBeforeANameAreNoTitle) {
     EXPECT_EQ(rooted.title, "12 monkeys");
     // Without a root the slash is the title's own.
     EXPECT_EQ(mapped("Fate/Zero - 01", {{SpanType::main, "Fate/Zero"}}).title, "Fate/Zero");
+
+    // Title pieces in folders give way to the file's own title, unless the file
+    // has none, its title is the folder's cut short, or the folder above it is
+    // a release name itself.
+    struct Case {
+        std::string name;
+        std::vector<Piece> pieces;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"/media/Season 09/The.X-Flies.S09E06.mkv",
+         {{SpanType::main, "media"}, {SpanType::seasonMarker, "Season 09"}, {SpanType::main, "The.X-Flies"}},
+         "The X-Flies"},
+        {"/Comedy 23/Funny.Show.S4E19.mkv", {{SpanType::main, "Comedy 23"}, {SpanType::main, "Funny.Show"}},
+         "Funny Show"},
+        {"/Show Name/Season 1/S01E02.mkv", {{SpanType::main, "Show Name"}, {SpanType::seasonEpisodeMarker, "S01E02"}},
+         "Show Name"},
+        {"/12 Monkeys/12.monkeys.Season.1",
+         {{SpanType::main, "12 Monkeys"}, {SpanType::episodeMarker, "12"}, {SpanType::main, "monkeys"}},
+         "12 Monkeys"},
+        {"C:\\Test\\Movie.2018.1080p.BluRay\\Backup_7.mkv",
+         {{SpanType::main, "Movie"}, {SpanType::year, "2018"}, {SpanType::main, "Backup"}},
+         "Movie"},
+        // Not rooted: the first piece is the title.
+        {"Comedy 23/Funny.Show.S4E19.mkv", {{SpanType::main, "Comedy 23"}, {SpanType::main, "Funny.Show"}},
+         "Comedy 23"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mapped(c.name, c.pieces).title, c.title) << c.name;
+    }
+}
+
+TEST(NameFamilies, SiteAddressTailsAndSeasonWordsAreNoTitle) {
+    // The address's last label, cut from its banner at the dot.
+    const ReleaseInfo site =
+        mapped("www.Tamilblasters.party - The Wheel of Time (2021)",
+               {{SpanType::siteBanner, "www.Tamilblasters"}, {SpanType::main, "party"}, {SpanType::main, "The Wheel of Time"}});
+    EXPECT_EQ(site.title, "The Wheel of Time");
+    EXPECT_TRUE(site.alternativeTitles.empty());
+    // A title word after a banner's space stays a title.
+    EXPECT_EQ(mapped("[www.site.com] party - 01", {{SpanType::siteBanner, "www.site.com"}, {SpanType::main, "party"}})
+                  .title,
+              "party");
+    // A bare season word before the season marker.
+    EXPECT_EQ(mapped("Skins Season S01-S07 COMPLETE", {{SpanType::main, "Skins Season"}}).title, "Skins");
+    EXPECT_EQ(mapped("The Season 2019 S01", {{SpanType::main, "The Season"}}).title, "The Season");
 }
 
 TEST(NameFamilies, ASeasonDashNumberBeforeAPackWordIsASeasonRun) {

@@ -75,6 +75,7 @@ void mapSpan(MappingState& state, const SegmentedSpan& span, std::string_view te
 }
 
 void finish(MappingState& state, const Analysis& analysis) {
+    titleFromFolders(state, analysis);
     settleOtherSpans(state);
     promoteAlternativeTitle(state);
     scanStereoscopicLayout(state);

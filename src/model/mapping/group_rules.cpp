@@ -136,6 +136,7 @@ void mapGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_vi
         case SpanType::releaseGroup:
             return mapReleaseGroupSpan(state, span, text);
         case SpanType::siteBanner:
+            state.siteBannerEnd = span.end;
             return state.builder.record(Field::siteBanner, std::string(text), span, text);
         case SpanType::trackerTag:
             return state.builder.record(Field::trackerTag, std::string(text), span, text);

@@ -40,6 +40,13 @@ struct MappingState {
     // End of the last episode marker span, for a run written "01 ~ 12".
     std::int32_t lastEpisodeMarkerEnd = -1;
 
+    // End of the last site banner span ("www.Site" of "www.Site.party - Title").
+    std::int32_t siteBannerEnd = -1;
+    // Titles of a rooted name's folders ("/media/Show/Season 1/..."): the last
+    // one, for a file name that holds no title.
+    std::string folderTitle;
+    SegmentedSpan folderTitleSpan{};
+
     // Groups: the group came from a leading bracket without Latin letters
     // ("[中文片名] Movie.2019.1080p-GRP"), which a closing "-GRP" replaces.
     bool groupFromLeadingNativeBracket = false;

@@ -53,6 +53,9 @@ void mapGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_vi
 void mapOtherSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
 
 // Finishing steps, in the order the mapping runs them.
+// A rooted name's folder title when the file's holds none, is cut from it,
+// or sits below a release folder (title_rules.cpp).
+void titleFromFolders(MappingState& state, const Analysis& analysis);  // 0
 void settleOtherSpans(MappingState& state);             // 0 (other_rules.cpp)
 void promoteAlternativeTitle(MappingState& state);      // 1 (title_rules.cpp)
 void scanStereoscopicLayout(MappingState& state);       // 2 (video rules)

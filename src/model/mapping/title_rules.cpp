@@ -1,4 +1,5 @@
 // Titles, their pieces and years.
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -244,6 +245,40 @@ bool mappedAsNumbering(MappingState& state, const SegmentedSpan& span, std::stri
     return false;
 }
 
+// "www.Site.party - Title": the address's last label, cut from the banner
+// before it at the dot, is the banner's, not a title.
+bool endsSiteAddress(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (state.siteBannerEnd < 0 || span.begin != state.siteBannerEnd + 1 ||
+        state.name[static_cast<std::size_t>(state.siteBannerEnd)] != '.' || text.size() < 2 || text.size() > 6)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// Where the file's own name begins in a name given with its folders from a
+// root ("/media/Show/Season 1/Show.S01E01.mkv"), or 0.
+std::size_t fileStartOfRootedName(std::string_view name) {
+    const bool rooted = name.starts_with("/") || name.starts_with("\\") || name.starts_with("./") ||
+                        (name.size() > 2 && name[1] == ':' && (name[2] == '\\' || name[2] == '/'));
+    if (!rooted) return 0;
+    const std::size_t separator = name.find_last_of("/\\");
+    return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+// "Skins Season S01-S07": a bare season word ending the title right before
+// the season marker is the marker's. The bytes of the word with its space, or 0.
+std::size_t seasonWordBeforeMarker(const MappingState& state, std::string_view text) {
+    const std::size_t space = text.find_last_of(' ');
+    if (space == std::string_view::npos || space == 0) return 0;
+    const std::string_view word = text.substr(space + 1);
+    if (!convert::isAnyWithoutCase(word, {"season", "saison", "temporada", "staffel", "stagione"})) return 0;
+    const auto after = static_cast<std::size_t>(text.data() - state.name.data()) + text.size();
+    if (after + 2 >= state.name.size() || state.name[after] != ' ' ||
+        (state.name[after + 1] != 'S' && state.name[after + 1] != 's') ||
+        !std::isdigit(static_cast<unsigned char>(state.name[after + 2])))
+        return 0;
+    return text.size() - space;
+}
+
 // "進撃の巨人 TV 24": a native title's broadcast tag right before the episode
 // number marks the TV series, and is no part of the title. The bytes of the
 // tag with its space, or 0.
@@ -274,7 +309,12 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         rest.begin = span.begin + kDigits + 1;
         return mapMainSpan(state, rest, text.substr(kAirDateDigits + 1));
     }
-    if (const std::size_t tag = broadcastTagBeforeEpisode(state, text); tag > 0) {
+    if (endsSiteAddress(state, span, text)) {
+        state.siteBannerEnd = span.end;
+        return state.builder.record(Field::siteBanner, std::string(text), span, text);
+    }
+    if (std::size_t tag = broadcastTagBeforeEpisode(state, text); tag > 0 ||
+                                                              (tag = seasonWordBeforeMarker(state, text)) > 0) {
         SegmentedSpan title = span;
         title.end = static_cast<std::int32_t>(text.data() - state.name.data() + text.size() - tag);
         return mapMainSpan(state, title, text.substr(0, text.size() - tag));
@@ -296,6 +336,12 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
     }
     state.pendingTitle.clear();
     if (state.info.title.empty()) {
+        if (const std::size_t file = fileStartOfRootedName(state.name);
+            file > 0 && static_cast<std::size_t>(span.end) < file) {
+            state.folderTitle = std::move(title);
+            state.folderTitleSpan = span;
+            return;
+        }
         if (const std::size_t folders = leadingFolders(state, text); folders > 0) {
             SegmentedSpan file = span;
             file.begin = span.begin + static_cast<std::int32_t>(folders);
@@ -430,6 +476,57 @@ void promoteAlternativeTitle(MappingState& state) {
 void yearFromAirDate(MappingState& state) {
     ReleaseInfo& info = state.info;
     if (!info.year && info.airDate.year != 0) info.year = info.airDate.year;
+}
+
+namespace {
+
+// The file's title is the folder's with words cut from its front
+// ("/12 Monkeys/12.monkeys.Season.1", the segmenter took "12" for an episode).
+bool cutFromFolderTitle(std::string_view fileTitle, std::string_view folderTitle) {
+    const std::string file = text::asciiLower(fileTitle);
+    const std::string folder = text::asciiLower(folderTitle);
+    return !file.empty() && folder.size() > file.size() + 1 && folder.ends_with(file) &&
+           folder[folder.size() - file.size() - 1] == ' ';
+}
+
+// The folder right above the file is a release name itself: besides its title
+// it holds a year, a size, a source or a codec ("C:/Movie.2018.1080p.BluRay/Backup.mkv").
+bool parentIsRelease(const MappingState& state, const Analysis& analysis, std::size_t fileStart) {
+    const std::string_view folders = state.name.substr(0, fileStart - 1);
+    const std::size_t parentStart = folders.find_last_of("/\\") + 1;  // npos + 1 is 0
+    if (static_cast<std::size_t>(state.folderTitleSpan.begin) < parentStart) return false;
+    for (const SegmentedSpan& span : analysis.spans) {
+        if (span.begin < static_cast<std::int32_t>(parentStart) || span.end >= static_cast<std::int32_t>(fileStart))
+            continue;
+        switch (span.type) {
+            case SpanType::year:
+            case SpanType::resolution:
+            case SpanType::sourceType:
+            case SpanType::codec:
+            case SpanType::seasonEpisodeMarker:
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void titleFromFolders(MappingState& state, const Analysis& analysis) {
+    if (state.folderTitle.empty()) return;
+    const std::string& title = state.info.title;
+    if (!title.empty() && !cutFromFolderTitle(title, state.folderTitle) &&
+        !parentIsRelease(state, analysis, fileStartOfRootedName(state.name)))
+        return;
+    const SegmentedSpan& span = state.folderTitleSpan;
+    state.info.title = state.folderTitle;
+    state.titleBegin = span.begin;
+    state.lastTitleEnd = span.end;
+    state.builder.record(Field::title, state.folderTitle, span,
+                         state.name.substr(static_cast<std::size_t>(span.begin),
+                                           static_cast<std::size_t>(span.end - span.begin)));
 }
 
 }  // namespace quorvanite::model
