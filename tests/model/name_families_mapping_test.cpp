@@ -112,6 +112,37 @@ TEST(NameFamilies, CombinedMarkersInARowGrowIntoARun) {
     EXPECT_EQ(crossed.episodeEnd, 3);
 }
 
+TEST(NameFamilies, CrossedMarkersTypedAsOneKindReadBothNumbers) {
+    struct Case {
+        std::string name;
+        Piece marker;
+        std::int32_t season;
+        std::int32_t episode;
+        std::optional<std::int32_t> episodeEnd;
+    };
+    const Case cases[] = {
+        {"Something.4x05-06", {SpanType::episodeMarker, "4x05-06"}, 4, 5, 6},
+        {"Show - 1x02-03-04 - Title", {SpanType::episodeMarker, "1x02-03-04"}, 1, 2, 4},
+        {"Friends - [7x23-24] - Title", {SpanType::episodeMarker, "7x23-24"}, 7, 23, 24},
+        {"24 - S01xE03.mp4", {SpanType::seasonMarker, "S01xE03"}, 1, 3, std::nullopt},
+        // Spanish chapters: the run goes on after an underscore within the season.
+        {"Show - Temporada 4 [Cap.408_409]", {SpanType::seasonEpisodeMarker, "Cap.408"}, 4, 8, 9},
+        {"Show [Cap.1503_1506]", {SpanType::seasonEpisodeMarker, "Cap.1503"}, 15, 3, 6},
+        {"Show [Cap.408_512]", {SpanType::seasonEpisodeMarker, "Cap.408"}, 4, 8, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const ReleaseInfo info = mapped(c.name, {c.marker});
+        EXPECT_EQ(info.season, c.season) << c.name;
+        EXPECT_EQ(info.episode, c.episode) << c.name;
+        EXPECT_EQ(info.episodeEnd, c.episodeEnd) << c.name;
+    }
+    // A plain episode run stays one.
+    const ReleaseInfo plain = mapped("Show - 05-06", {{SpanType::main, "Show"}, {SpanType::episodeMarker, "05-06"}});
+    EXPECT_FALSE(plain.season.has_value());
+    EXPECT_EQ(plain.episode, 5);
+    EXPECT_EQ(plain.episodeEnd, 6);
+}
+
 TEST(NameFamilies, EpisodesJoinedByATildeOrARangeWordAreOneRun) {
     for (const std::string_view tilde : {"~", "\uFF5E", "\u301C"}) {
         const std::string name = "[G] Show 2nd Season - 01 " + std::string(tilde) + " 12 [720p]";

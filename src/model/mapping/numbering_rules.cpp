@@ -230,9 +230,9 @@ void mapSeasonMarkerSpan(MappingState& state, const SegmentedSpan& span, std::st
         rest.begin = span.begin + static_cast<std::int32_t>(start);
         return mapSeasonMarkerSpan(state, rest, text.substr(start));
     }
-    // A crossed pair typed as a season alone ("1x02") still names its episode,
-    // not a run of seasons 1 to 2.
-    static const text::Regex crossedPair("^\\d{1,2}x\\d{2,3}$", true);
+    // A crossed pair typed as a season alone ("1x02", "S01xE03") still names
+    // its episode, not a run of seasons 1 to 2.
+    static const text::Regex crossedPair("^(?:\\d{1,2}x\\d{2,3}|s\\d{1,2}xe\\d{1,3})$", true);
     if (crossedPair.matches(text)) {
         mapSeasonEpisodeMarkerSpan(state, span, text);
         return;
@@ -326,6 +326,15 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
         state.info.airDate = date.date;
         return state.builder.record(Field::airDate, std::move(date.iso), tail, text.substr(episode + 1));
     }
+    // A crossed season and episode ("4x05-06", "[7x23-24]") typed as an
+    // episode: its first number is the season, not the first episode.
+    static const text::Regex crossedRun("^\\d{1,2}x\\d{1,3}(?:[-x]\\d{1,3})*$", true);
+    if (!state.seasonSeen && text.size() >= 3 && text::isAsciiDigit(static_cast<char32_t>(text.front())) &&
+        crossedRun.matches(text)) {
+        SegmentedSpan combined = span;
+        combined.type = SpanType::seasonEpisodeMarker;
+        return mapSeasonEpisodeMarkerSpan(state, combined, text);
+    }
     const convert::EpisodeMarker marker = convert::episodeMarkerIn(text);
     if (!marker.found) {
         state.builder.record(Field::episode, "", span, text);
@@ -341,10 +350,31 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
     state.builder.record(Field::episode, decimal(marker.first), span, text);
 }
 
+// "Cap.408_409": a Spanish chapter's run goes on after an underscore with the
+// next chapter of the same season. The run's last episode, or 0.
+std::int32_t spanishChapterRunEnd(const MappingState& state, const SegmentedSpan& span, std::string_view text,
+                                  const convert::EpisodeMarker& marker) {
+    if (marker.season <= 0 || text.size() < 4 || !convert::isAnyWithoutCase(text.substr(0, 3), {"cap"}))
+        return 0;
+    static const text::Regex nextChapter("^_(\\d{3,4})(?!\\d)", false);
+    const auto end = static_cast<std::size_t>(span.end);
+    if (end >= state.name.size() || state.name[end] != '_') return 0;
+    const text::Match next = nextChapter.match(state.name.substr(end));
+    if (!next.matched) return 0;
+    const std::string_view digits = next.captured(1);
+    const std::string season = std::to_string(marker.season);
+    if (digits.size() != season.size() + 2 || !digits.starts_with(season)) return 0;
+    const std::int32_t last = integer(digits.substr(season.size()));
+    return last > marker.first ? last : 0;
+}
+
 void mapSeasonEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
-    const convert::EpisodeMarker marker =
-        convert::seasonEpisodeMarkerIn(withFollowingEpisode(state.name, span, text));
+    convert::EpisodeMarker marker = convert::seasonEpisodeMarkerIn(withFollowingEpisode(state.name, span, text));
     if (!marker.found) return;
+    if (const std::int32_t last = spanishChapterRunEnd(state, span, text, marker); last > 0) {
+        marker.last = last;
+        marker.count = last - marker.first + 1;
+    }
     ReleaseInfo& info = state.info;
     if (!state.seasonSeen && marker.season > 0) {
         info.season = marker.season;
