@@ -601,6 +601,18 @@ TEST(NameFamilies, ChineseJapaneseAndKoreanNames) {
                 {SpanType::main, "\u4e0a"}});
     EXPECT_EQ(volume.title, "\u846c\u9001\u306e\u30d5\u30ea\u30fc\u30ec\u30f3\uff08\u4e0a\uff09");
     EXPECT_TRUE(volume.alternativeTitles.empty());
+    // Latin words of the native title, then a Latin title after a slash: the latter is the title.
+    const ReleaseInfo bilingual =
+        mapped("[G] \u5200\u5251\u795e\u57df: Alicization / Sword Art Online - 17",
+               {{SpanType::alt, "\u5200\u5251\u795e\u57df"}, {SpanType::main, "Alicization"},
+                {SpanType::main, "Sword Art Online"}});
+    EXPECT_EQ(bilingual.title, "Sword Art Online");
+    EXPECT_EQ(bilingual.alternativeTitles, (std::vector<std::string>{"\u5200\u5251\u795e\u57df", "Alicization"}));
+    // Without the native piece right before it, the first Latin title stays.
+    EXPECT_EQ(mapped("Alicization / Sword Art Online - 17",
+                     {{SpanType::main, "Alicization"}, {SpanType::main, "Sword Art Online"}})
+                  .title,
+              "Alicization");
     // A broadcast tag before the episode number marks the TV series (進撃の巨人 TV 24);
     // without a number after it, or in a Latin title, it stays.
     struct TagCase {

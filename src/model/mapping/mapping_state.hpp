@@ -40,6 +40,8 @@ struct MappingState {
     // End of the last episode marker span, for a run written "01 ~ 12".
     std::int32_t lastEpisodeMarkerEnd = -1;
 
+    // End of the last alternative title in Chinese, Japanese or Korean.
+    std::int32_t nativeAlternativeEnd = -1;
     // End of the last site banner span ("www.Site" of "www.Site.party - Title").
     std::int32_t siteBannerEnd = -1;
     // Titles of a rooted name's folders ("/media/Show/Season 1/..."): the last

@@ -32,6 +32,7 @@ void extendTitle(MappingState& state, const SegmentedSpan& span, std::string_vie
 
 void addAlternative(MappingState& state, const SegmentedSpan& span, std::string_view text,
                     std::string title) {
+    if (holdsEastAsianText(text)) state.nativeAlternativeEnd = span.end;
     state.info.alternativeTitles.push_back(title);
     state.builder.record(Field::alternateTitle, std::move(title), span, text);
 }
@@ -245,6 +246,19 @@ bool mappedAsNumbering(MappingState& state, const SegmentedSpan& span, std::stri
     return false;
 }
 
+// A title taken from Latin words right after a native alternative title
+// ("刀剑神域: Alicization"), then an all-Latin piece after a slash: the
+// name gives its title in two languages, and the Latin one is the second.
+bool latinTitleAfterSlash(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (state.nativeAlternativeEnd < 0 || state.titleBegin < state.nativeAlternativeEnd ||
+        state.titleBegin - state.nativeAlternativeEnd > 2 || holdsEastAsianText(text) ||
+        state.lastTitleEnd < 0 || span.begin <= state.lastTitleEnd)
+        return false;
+    const std::string_view gap = text::trimmed(state.name.substr(
+        static_cast<std::size_t>(state.lastTitleEnd), static_cast<std::size_t>(span.begin - state.lastTitleEnd)));
+    return gap == "/" || gap == "|";
+}
+
 // "www.Site.party - Title": the address's last label, cut from the banner
 // before it at the dot, is the banner's, not a title.
 bool endsSiteAddress(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
@@ -353,6 +367,16 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         state.builder.record(Field::title, std::move(title), span, text);
     } else if (continuesMixedScriptTitle(state, span, text)) {
         continueMixedScriptTitle(state, span, text, title);
+    } else if (latinTitleAfterSlash(state, span, text)) {
+        // The title so far was Latin words of the native title ("刀剑神域:
+        // Alicization / Sword Art Online"): the title after the slash is the
+        // Latin one.
+        std::string native = std::move(state.info.title);
+        state.info.title = std::move(title);
+        state.titleBegin = span.begin;
+        state.lastTitleEnd = span.end;
+        state.builder.record(Field::title, state.info.title, span, text);
+        state.info.alternativeTitles.push_back(native);
     } else if (!mappedAsNumbering(state, span, text)) {
         addAlternative(state, span, text, std::move(title));
     }
