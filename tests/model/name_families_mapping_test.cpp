@@ -136,6 +136,33 @@ TEST(NameFamilies, CrossedMarkersTypedAsOneKindReadBothNumbers) {
         EXPECT_EQ(info.episode, c.episode) << c.name;
         EXPECT_EQ(info.episodeEnd, c.episodeEnd) << c.name;
     }
+    // Markers cut in two, or a worded season typed as an episode or a combined marker.
+    struct SplitCase {
+        std::string name;
+        std::vector<Piece> pieces;
+        std::optional<std::int32_t> season;
+        std::optional<std::int32_t> episode;
+    };
+    const SplitCase splits[] = {
+        {"Show T02E05", {{SpanType::seasonEpisodeMarker, "T02"}, {SpanType::seasonEpisodeMarker, "E05"}}, 2, 5},
+        {"Show 2.14 HDTV", {{SpanType::seasonEpisodeMarker, "2"}, {SpanType::episodeMarker, "14"}}, 2, 14},
+        {"Show Stagione 3 Episodio 4",
+         {{SpanType::seasonEpisodeMarker, "Stagione 3"}, {SpanType::episodeMarker, "Episodio 4"}}, 3, 4},
+        {"\u756a\u7d44 \u7b2c2\u671f", {{SpanType::episodeMarker, "\u7b2c2\u671f"}}, 2, std::nullopt},
+        // The Russian trackers' season tag, in the title or taken for a codec.
+        {"\u0421\u0435\u0440\u0438\u0430\u043b \u0422\u0412-3 / TV-3",
+         {{SpanType::main, "\u0421\u0435\u0440\u0438\u0430\u043b \u0422\u0412-3"}, {SpanType::codec, "TV-3"}},
+         3, std::nullopt},
+    };
+    for (const SplitCase& c : splits) {
+        const ReleaseInfo info = mapped(c.name, c.pieces);
+        EXPECT_EQ(info.season, c.season) << c.name;
+        EXPECT_EQ(info.episode, c.episode) << c.name;
+    }
+    EXPECT_EQ(mapped("\u0421\u0435\u0440\u0438\u0430\u043b \u0422\u0412-3",
+                     {{SpanType::main, "\u0421\u0435\u0440\u0438\u0430\u043b \u0422\u0412-3"}})
+                  .title,
+              "\u0421\u0435\u0440\u0438\u0430\u043b");
     // A plain episode run stays one.
     const ReleaseInfo plain = mapped("Show - 05-06", {{SpanType::main, "Show"}, {SpanType::episodeMarker, "05-06"}});
     EXPECT_FALSE(plain.season.has_value());

@@ -82,6 +82,11 @@ void appendUnique(std::vector<std::string>& items, std::string_view value) {
     items.emplace_back(value);
 }
 
+bool isTrackerSeasonTag(std::string_view text) {
+    static const text::Regex tag("^(?:tv|\u0442\u0432|\u0422\u0412)-\\d{1,2}$", true);
+    return text.size() <= 7 && text.size() >= 4 && tag.matches(text);
+}
+
 bool holdsEastAsianText(std::string_view text) {
     for (std::size_t position = 0; position < text.size();) {
         if (static_cast<unsigned char>(text[position]) < 0x80) {

@@ -37,6 +37,9 @@ bool containsAsciiWithoutCase(std::string_view text, std::initializer_list<std::
 // The folded needle occurs in the folded haystack; an empty needle always does.
 bool containsInsensitive(std::string_view haystack, std::string_view needle);
 
+// The Russian trackers' season tag, "ТВ-3" or "TV-3" (season 3).
+bool isTrackerSeasonTag(std::string_view text);
+
 // The text holds a Chinese, Japanese or Korean character (CJK ideographs,
 // kana, Hangul, full-width forms).
 bool holdsEastAsianText(std::string_view text);

@@ -169,11 +169,19 @@ void endTitleBefore(MappingState& state, std::size_t position) {
 // rule would split S2023 into season 20, episode 23, and S01 alone would give
 // an episode 1.
 std::string withFollowingEpisode(std::string_view name, const SegmentedSpan& span, std::string_view text) {
-    static const text::Regex letteredSeason("^s\\d{1,4}$", true);
+    // S for season, T for the Spanish and Portuguese temporada (T02E05).
+    static const text::Regex letteredSeason("^[st]\\d{1,4}$", true);
     static const text::Regex followingEpisode("^[ ._-]?e\\d{1,5}(?:-e?\\d{1,5})?(?!\\d)", true);
-    if (!letteredSeason.matches(text) || span.end < 0) return std::string(text);
+    // A dotted pair cut in two ("2" and "14" of "Show 2.14 HDTV").
+    static const text::Regex bareSeason("^\\d{1,2}$", false);
+    static const text::Regex dottedEpisode("^\\.\\d{2}(?!\\d)", false);
+    if (span.end < 0 || static_cast<std::size_t>(span.end) >= name.size()) return std::string(text);
     const auto end = static_cast<std::size_t>(span.end);
-    if (end >= name.size()) return std::string(text);
+    if (bareSeason.matches(text)) {
+        const text::Match dotted = dottedEpisode.match(name.substr(end));
+        return dotted.matched ? std::string(text) + std::string(dotted.captured(0)) : std::string(text);
+    }
+    if (!letteredSeason.matches(text)) return std::string(text);
     const text::Match episode = followingEpisode.match(name.substr(end));
     if (!episode.matched) return std::string(text);
     return std::string(text) + std::string(episode.captured(0));
@@ -293,6 +301,16 @@ std::int32_t lastSeasonOfAPack(const MappingState& state, const SegmentedSpan& s
 
 }  // namespace
 
+namespace {
+
+// A worded season with no episode ("Stagione 3", "第2期") typed as an
+// episode or as a season-and-episode marker: the season alone.
+bool isWordedSeasonAlone(std::string_view text) {
+    return convert::wordedSeasonStart(text) != std::string_view::npos && !convert::wordedSeasonEpisodeIn(text);
+}
+
+}  // namespace
+
 void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     if (const std::int32_t last = lastSeasonOfAPack(state, span, text); last > 0) {
         state.info.seasonEnd = last;
@@ -325,6 +343,11 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
         tail.begin = head.end + 1;
         state.info.airDate = date.date;
         return state.builder.record(Field::airDate, std::move(date.iso), tail, text.substr(episode + 1));
+    }
+    if (isWordedSeasonAlone(text)) {
+        SegmentedSpan season = span;
+        season.type = SpanType::seasonMarker;
+        return mapSeasonMarkerSpan(state, season, text);
     }
     // A crossed season and episode ("4x05-06", "[7x23-24]") typed as an
     // episode: its first number is the season, not the first episode.
@@ -369,6 +392,11 @@ std::int32_t spanishChapterRunEnd(const MappingState& state, const SegmentedSpan
 }
 
 void mapSeasonEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (isWordedSeasonAlone(text)) {
+        SegmentedSpan season = span;
+        season.type = SpanType::seasonMarker;
+        return mapSeasonMarkerSpan(state, season, text);
+    }
     convert::EpisodeMarker marker = convert::seasonEpisodeMarkerIn(withFollowingEpisode(state.name, span, text));
     if (!marker.found) return;
     if (const std::int32_t last = spanishChapterRunEnd(state, span, text, marker); last > 0) {

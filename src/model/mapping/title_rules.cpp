@@ -212,10 +212,9 @@ std::size_t leadingFolders(const MappingState& state, std::string_view text) {
 // trackers' "ТВ-3": the season, not another title.
 bool isSeasonAlone(std::string_view text) {
     static const text::Regex seasonAlone(
-        "^(?:season[ ._]?\\d{1,2}(?:[ ._]+part[ ._]?\\d)?|\\d{1,2}(?:st|nd|rd|th)[ ._]season|"
-        "(?:tv|\u0442\u0432|\u0422\u0412)-\\d{1,2})$",
+        "^(?:season[ ._]?\\d{1,2}(?:[ ._]+part[ ._]?\\d)?|\\d{1,2}(?:st|nd|rd|th)[ ._]season)$",
         true);
-    return text.size() <= 24 && seasonAlone.matches(text);
+    return text.size() <= 24 && (isTrackerSeasonTag(text) || seasonAlone.matches(text));
 }
 
 // Likewise a later piece that is only an episode with its word ("08.seriya",
@@ -326,6 +325,17 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
     if (endsSiteAddress(state, span, text)) {
         state.siteBannerEnd = span.end;
         return state.builder.record(Field::siteBanner, std::string(text), span, text);
+    }
+    if (const std::size_t space = text.find_last_of(' ');
+        space != std::string_view::npos && space > 0 && isTrackerSeasonTag(text.substr(space + 1))) {
+        // "Сериал ТВ-3": the tracker's season tag ends the title.
+        SegmentedSpan title = span;
+        title.end = span.begin + static_cast<std::int32_t>(space);
+        SegmentedSpan season = span;
+        season.type = SpanType::seasonMarker;
+        season.begin = title.end + 1;
+        mapMainSpan(state, title, text.substr(0, space));
+        return mapSeasonMarkerSpan(state, season, text.substr(space + 1));
     }
     if (std::size_t tag = broadcastTagBeforeEpisode(state, text); tag > 0 ||
                                                               (tag = seasonWordBeforeMarker(state, text)) > 0) {

@@ -208,6 +208,12 @@ void mapVideoSpan(MappingState& state, const SegmentedSpan& span, std::string_vi
         case SpanType::platform:
             return mapPlatform(state, span, text);
         case SpanType::codec:
+            if (isTrackerSeasonTag(text)) {
+                // "TV-3" beside "ТВ-3": the season, not a codec.
+                SegmentedSpan season = span;
+                season.type = SpanType::seasonMarker;
+                return mapSeasonMarkerSpan(state, season, text);
+            }
             return mapCodec(state, span, text);
         case SpanType::bitDepth:
             return mapBitDepth(state, span, text);
