@@ -628,6 +628,13 @@ TEST(NameFamilies, ChineseJapaneseAndKoreanNames) {
                 {SpanType::main, "\u4e0a"}});
     EXPECT_EQ(volume.title, "\u846c\u9001\u306e\u30d5\u30ea\u30fc\u30ec\u30f3\uff08\u4e0a\uff09");
     EXPECT_TRUE(volume.alternativeTitles.empty());
+    // A language word after a native title is the language (电影 国语, 粤语 中字).
+    const ReleaseInfo spoken = mapped("\u7535\u5f71 \u7ca4\u8bed \u4e2d\u5b57 1080p",
+                                      {{SpanType::main, "\u7535\u5f71"}, {SpanType::main, "\u7ca4\u8bed"},
+                                       {SpanType::main, "\u4e2d\u5b57"}});
+    EXPECT_EQ(spoken.title, "\u7535\u5f71");
+    EXPECT_EQ(spoken.audioLanguages, (std::vector<std::string>{"yue"}));
+    EXPECT_EQ(spoken.subtitleLanguages, (std::vector<std::string>{"zho"}));
     // Latin words of the native title, then a Latin title after a slash: the latter is the title.
     const ReleaseInfo bilingual =
         mapped("[G] \u5200\u5251\u795e\u57df: Alicization / Sword Art Online - 17",

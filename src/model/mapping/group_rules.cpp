@@ -114,12 +114,7 @@ void mapReleaseGroupSpan(MappingState& state, const SegmentedSpan& span, std::st
         title.type = SpanType::episodeTitle;
         return mapEpisodeTitleSpan(state, title, text);
     }
-    if (isChineseLanguageTag(text)) {
-        SegmentedSpan language = span;
-        const bool subtitles = text.find("\u5b57") != std::string_view::npos;  // 字, as in 字幕 and 中字
-        language.type = subtitles ? SpanType::subtitleLanguage : SpanType::audioLanguage;
-        return subtitles ? mapSubtitleSpan(state, language, text) : mapAudioSpan(state, language, text);
-    }
+    if (mappedAsChineseLanguageTag(state, span, text)) return;
     const std::int32_t end = endWithClosingPluses(state.name, span);
     if (end == span.end) return mapReleaseGroup(state, span, text);
     SegmentedSpan withPluses = span;
@@ -130,6 +125,19 @@ void mapReleaseGroupSpan(MappingState& state, const SegmentedSpan& span, std::st
 }
 
 }  // namespace
+
+bool mappedAsChineseLanguageTag(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (!isChineseLanguageTag(text)) return false;
+    SegmentedSpan language = span;
+    const bool subtitles = text.find("\u5b57") != std::string_view::npos;  // 字, as in 字幕 and 中字
+    language.type = subtitles ? SpanType::subtitleLanguage : SpanType::audioLanguage;
+    if (subtitles) {
+        mapSubtitleSpan(state, language, text);
+    } else {
+        mapAudioSpan(state, language, text);
+    }
+    return true;
+}
 
 void mapGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     switch (span.type) {

@@ -49,6 +49,10 @@ void mapAudioSpan(MappingState& state, const SegmentedSpan& span, std::string_vi
 void mapSubtitleSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
 // release_group, site_banner, tracker_tag:
 void mapGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// Chinese words that name a language ("国语", "[国语音轨+中文字幕]", "中字"), typed as
+// a group or a later title piece: the audio or, with 字, the subtitle language.
+// False, with nothing recorded, for other texts (group_rules.cpp).
+bool mappedAsChineseLanguageTag(MappingState& state, const SegmentedSpan& span, std::string_view text);
 // other: bare frame heights, NTSC or PAL and bracketed language codes (other_rules.cpp).
 void mapOtherSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
 

@@ -375,6 +375,8 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         state.titleBegin = span.begin;
         state.lastTitleEnd = span.end;
         state.builder.record(Field::title, std::move(title), span, text);
+    } else if (text.size() <= 15 && mappedAsChineseLanguageTag(state, span, text)) {
+        // "电影 国语 1080p": a language word after the title.
     } else if (continuesMixedScriptTitle(state, span, text)) {
         continueMixedScriptTitle(state, span, text, title);
     } else if (latinTitleAfterSlash(state, span, text)) {
