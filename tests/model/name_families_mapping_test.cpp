@@ -368,6 +368,14 @@ TEST(NameFamilies, AKoreanEpisodeWithItsAirDateInOneSpan) {
     EXPECT_EQ(isoOf(info.airDate), "2023-08-09");
     // Six digits that are no date stay with the marker.
     EXPECT_EQ(mapped("Show.E01.239999", {{SpanType::episodeMarker, "E01.239999"}}).episode, 1);
+    // A recording's leading air date typed as an episode.
+    const ReleaseInfo recording =
+        mapped("221206 Show ep08.ts", {{SpanType::episodeMarker, "221206"}, {SpanType::main, "Show"},
+                                        {SpanType::episodeMarker, "ep08"}});
+    EXPECT_EQ(isoOf(recording.airDate), "2022-12-06");
+    EXPECT_FALSE(recording.absoluteEpisode.has_value() && *recording.absoluteEpisode == 221206);
+    EXPECT_EQ(recording.title, "Show");
+    EXPECT_EQ(mapped("Show 221206", {{SpanType::episodeMarker, "221206"}}).airDate.year, 0);
 }
 
 TEST(NameFamilies, ASeasonGluedToTheTitleIsCutFromIt) {

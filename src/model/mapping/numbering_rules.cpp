@@ -349,6 +349,13 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
         season.type = SpanType::seasonMarker;
         return mapSeasonMarkerSpan(state, season, text);
     }
+    // "221206 Show ep08": the recording's air date, not episode 221206.
+    if (text.size() == kAirDateDigits) {
+        if (convert::DateReading date = leadingAirDate(state, span, text); date.date.year != 0) {
+            state.info.airDate = date.date;
+            return state.builder.record(Field::airDate, std::move(date.iso), span, text);
+        }
+    }
     // A crossed season and episode ("4x05-06", "[7x23-24]") typed as an
     // episode: its first number is the season, not the first episode.
     static const text::Regex crossedRun("^\\d{1,2}x\\d{1,3}(?:[-x]\\d{1,3})*$", true);

@@ -8,6 +8,7 @@
 
 #include "model/mapping/mapping_state.hpp"
 #include "quorvanite/analysis.hpp"
+#include "quorvanite/convert.hpp"
 
 namespace quorvanite::model {
 
@@ -25,6 +26,9 @@ void mapEpisodeTitleSpan(MappingState& state, const SegmentedSpan& span, std::st
 // 220"): part of a run of episodes, not an episode title.
 bool isRangeWordAfterEpisode(const MappingState& state, const SegmentedSpan& span, std::string_view text);
 void mapYearSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// A broadcast recording's leading yymmdd air date ("221206 Show ep08") when the
+// span starts the name with one before any title, else the empty reading.
+convert::DateReading leadingAirDate(const MappingState& state, const SegmentedSpan& span, std::string_view text);
 
 // Pack, special and numbering markers (numbering_rules.cpp).
 void mapPackMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);

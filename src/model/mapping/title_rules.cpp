@@ -121,19 +121,6 @@ convert::DateReading dateEndingWithYear(const MappingState& state, const Segment
     return {};
 }
 
-// Japanese broadcast recordings lead with their air date, yymmdd and a space
-// ("221206 Show ep08"); the segmenter may read it into the title, or make it
-// a title piece of its own. The date when the span starts the name with one,
-// else the empty reading.
-convert::DateReading leadingAirDate(const MappingState& state, const SegmentedSpan& span,
-                                    std::string_view text) {
-    if (span.begin != 0 || !state.info.title.empty() || state.info.airDate.year != 0) return {};
-    if (text.size() < kAirDateDigits || state.name.size() < kAirDateDigits + 2) return {};
-    if (state.name[kAirDateDigits] != ' ' && state.name[kAirDateDigits] != '_') return {};
-    if (!convert::allAsciiDigits(text.substr(0, kAirDateDigits))) return {};
-    return convert::dateIn(text.substr(0, kAirDateDigits));
-}
-
 // A leading bracket that holds a web address ("【高清影视之家发布 www.HDBTHD.com】")
 // is a site's banner, the words beside the address included. The bracket's
 // text when the span lies in such a bracket, else empty.
@@ -306,6 +293,19 @@ std::size_t broadcastTagBeforeEpisode(const MappingState& state, std::string_vie
 }
 
 }  // namespace
+
+// Japanese broadcast recordings lead with their air date, yymmdd and a space
+// ("221206 Show ep08"); the segmenter may read it into the title, or make it
+// a title piece of its own. The date when the span starts the name with one,
+// else the empty reading.
+convert::DateReading leadingAirDate(const MappingState& state, const SegmentedSpan& span,
+                                    std::string_view text) {
+    if (span.begin != 0 || !state.info.title.empty() || state.info.airDate.year != 0) return {};
+    if (text.size() < kAirDateDigits || state.name.size() < kAirDateDigits + 2) return {};
+    if (state.name[kAirDateDigits] != ' ' && state.name[kAirDateDigits] != '_') return {};
+    if (!convert::allAsciiDigits(text.substr(0, kAirDateDigits))) return {};
+    return convert::dateIn(text.substr(0, kAirDateDigits));
+}
 
 void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     if (const std::string_view banner = leadingBannerBracket(state, span); !banner.empty()) {
