@@ -302,6 +302,22 @@ TEST(NameFamilies, FoldersBeforeANameAreNoTitle) {
     }
 }
 
+TEST(NameFamilies, AnArticleBeforeAPackOrEditionPhraseIsThePhrases) {
+    EXPECT_EQ(mapped("Breaking Bad - The Complete Series (2008-2013)",
+                     {{SpanType::main, "Breaking Bad"}, {SpanType::subtitlePart, "The"}, {SpanType::packMarker, "Complete Series"}})
+                  .title,
+              "Breaking Bad");
+    EXPECT_EQ(mapped("Scarface.The.Uncut.Version.1983",
+                     {{SpanType::main, "Scarface"}, {SpanType::main, "The"}, {SpanType::edition, "Uncut.Version"}})
+                  .title,
+              "Scarface");
+    // An article that starts the title, or comes before other words, stays.
+    EXPECT_EQ(mapped("The Complete Guide 2004", {{SpanType::main, "The"}, {SpanType::main, "Complete Guide"}}).title,
+              "The");
+    EXPECT_EQ(mapped("Show - The Return", {{SpanType::main, "Show"}, {SpanType::subtitlePart, "The"}}).title,
+              "Show The");
+}
+
 TEST(NameFamilies, SiteAddressTailsAndSeasonWordsAreNoTitle) {
     // The address's last label, cut from its banner at the dot.
     const ReleaseInfo site =

@@ -245,6 +245,23 @@ bool latinTitleAfterSlash(const MappingState& state, const SegmentedSpan& span, 
     return gap == "/" || gap == "|";
 }
 
+// "Breaking Bad - The Complete Series", "Scarface.The.Uncut.Version": an
+// article cut off before a pack or edition phrase belongs to the phrase, not to
+// the title before it.
+bool isArticleOfFollowingPhrase(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (state.info.title.empty() || !convert::isAnyWithoutCase(text, {"the", "a", "an"})) return false;
+    std::size_t at = static_cast<std::size_t>(span.end);
+    while (at < state.name.size() && (state.name[at] == ' ' || state.name[at] == '.' || state.name[at] == '_'))
+        ++at;
+    std::size_t end = at;
+    while (end < state.name.size() && std::isalpha(static_cast<unsigned char>(state.name[end]))) ++end;
+    return at > static_cast<std::size_t>(span.end) &&
+           convert::isAnyWithoutCase(state.name.substr(at, end - at),
+                                     {"complete", "uncut", "ultimate", "extended", "definitive", "special",
+                                      "collectors", "directors", "final", "remastered", "unrated", "theatrical",
+                                      "criterion", "integral", "entire", "whole"});
+}
+
 // "www.Site.party - Title": the address's last label, cut from the banner
 // before it at the dot, is the banner's, not a title.
 bool endsSiteAddress(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
@@ -322,6 +339,7 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         rest.begin = span.begin + kDigits + 1;
         return mapMainSpan(state, rest, text.substr(kAirDateDigits + 1));
     }
+    if (isArticleOfFollowingPhrase(state, span, text)) return;
     if (endsSiteAddress(state, span, text)) {
         state.siteBannerEnd = span.end;
         return state.builder.record(Field::siteBanner, std::string(text), span, text);
@@ -400,6 +418,7 @@ void mapAltSpan(MappingState& state, const SegmentedSpan& span, std::string_view
 }
 
 void mapSubtitlePartSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (isArticleOfFollowingPhrase(state, span, text)) return;
     std::string piece = convert::titleText(text);
     ReleaseInfo& info = state.info;
     if (info.title.empty()) {
