@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <utility>
 
 #include "model/stage_timing.hpp"
 #include "quorvanite/text/unicode.hpp"
@@ -141,6 +142,13 @@ void cutWordTokens(std::span<const std::uint32_t> c, std::vector<TokenRange>& ou
 SegmenterEncoder::SegmenterEncoder(const EncoderModels& models)
     : preprocessor_(models.characterMap, models.chineseJapanese, models.transliterationJapanese,
                     models.transliterationChinese) {}
+
+SegmenterEncoder::SegmenterEncoder(Adopting, preprocessing::CharacterPreprocessor preprocessor)
+    : preprocessor_(std::move(preprocessor)) {}
+
+SegmenterEncoder SegmenterEncoder::sharingModelsOf(const SegmenterEncoder& shared) {
+    return SegmenterEncoder(Adopting{}, preprocessing::CharacterPreprocessor::sharingModelsOf(shared.preprocessor_));
+}
 
 std::optional<EncodedName> SegmenterEncoder::encode(std::string_view name) {
     return encode(name, nullptr);

@@ -41,6 +41,8 @@ inline constexpr std::size_t networkWindowCodePoints = 1024;
 class QUORVANITE_API SegmenterEncoder {
   public:
     explicit SegmenterEncoder(const EncoderModels& models);
+    // An encoder on the models `shared` loaded, with buffers of its own.
+    static SegmenterEncoder sharingModelsOf(const SegmenterEncoder& shared);
 
     SegmenterEncoder(SegmenterEncoder&&) noexcept = default;
     SegmenterEncoder& operator=(SegmenterEncoder&&) noexcept = default;
@@ -62,6 +64,9 @@ class QUORVANITE_API SegmenterEncoder {
     preprocessing::CharacterPreprocessor& preprocessor() { return preprocessor_; }
 
   private:
+    struct Adopting {};
+    SegmenterEncoder(Adopting, preprocessing::CharacterPreprocessor preprocessor);
+
     preprocessing::CharacterPreprocessor preprocessor_;
     std::vector<std::uint32_t> codePoints_;
     std::vector<preprocessing::Route> routes_;

@@ -41,14 +41,21 @@ Segmenter loadNetwork(std::string_view directory) {
 class NameSegmenter::Implementation {
   public:
     explicit Implementation(std::string_view directory)
-        : encoder(encoderModelsIn(directory)), segmenter(loadNetwork(directory)) {
+        : modelDirectory(directory), encoder(encoderModelsIn(directory)), segmenter(loadNetwork(directory)) {
         checkSpanTypes(segmenter.spanTypes());
         checkGlobalFields(segmenter.globalFields());
         spanKinds = spanKindsOf(segmenter);
     }
 
+    // Shares the network, and the preprocessing models too when they come
+    // from the same directory: every table is read-only once loaded, so the
+    // files are read once however many threads parse.
     Implementation(std::string_view directory, const Implementation& shared)
-        : encoder(encoderModelsIn(directory)), segmenter(shared.segmenter), spanKinds(shared.spanKinds) {}
+        : modelDirectory(directory),
+          encoder(directory == shared.modelDirectory ? SegmenterEncoder::sharingModelsOf(shared.encoder)
+                                                     : SegmenterEncoder(encoderModelsIn(directory))),
+          segmenter(shared.segmenter),
+          spanKinds(shared.spanKinds) {}
 
     Analysis analyze(std::string_view name) {
         if (!encoder.encodeInto(name, encoded)) return Analysis{};
@@ -63,6 +70,7 @@ class NameSegmenter::Implementation {
         return assembleAnalysis(name, encoded, prediction, inputs);
     }
 
+    std::string modelDirectory;
     SegmenterEncoder encoder;
     // Reused name after name, so their buffers stay grown.
     EncodedName encoded;

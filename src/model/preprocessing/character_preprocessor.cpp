@@ -1,6 +1,8 @@
 #include "model/preprocessing/character_preprocessor.hpp"
 
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "model/preprocessing/script_ranges.hpp"
 
@@ -10,9 +12,9 @@ namespace {
 constexpr std::uint32_t kReplacement = 0xFFFD;
 constexpr std::uint32_t kMultiplicationSign = 0x00D7;
 
-std::optional<ContextualTransliterator> loadOptional(const std::filesystem::path& path) {
-    if (path.empty()) return std::nullopt;
-    return ContextualTransliterator(path);
+std::shared_ptr<const ContextualTransliterator> loadOptional(const std::filesystem::path& path) {
+    if (path.empty()) return nullptr;
+    return std::make_shared<const ContextualTransliterator>(path);
 }
 
 constexpr bool isContinuation(std::uint8_t byte) {
@@ -85,10 +87,24 @@ CharacterPreprocessor::CharacterPreprocessor(const std::filesystem::path& charac
                                              const std::filesystem::path& chineseJapanese,
                                              const std::filesystem::path& transliterationJapanese,
                                              const std::filesystem::path& transliterationChinese)
-    : tables_(CharacterTables::load(characterMap)),
+    : tables_(std::make_shared<const CharacterTables>(CharacterTables::load(characterMap))),
       detector_(chineseJapanese),
       japaneseTransliterator_(loadOptional(transliterationJapanese)),
       chineseTransliterator_(loadOptional(transliterationChinese)) {}
+
+CharacterPreprocessor::CharacterPreprocessor(std::shared_ptr<const CharacterTables> tables,
+                                             ChineseJapaneseDetector detector,
+                                             std::shared_ptr<const ContextualTransliterator> japaneseTransliterator,
+                                             std::shared_ptr<const ContextualTransliterator> chineseTransliterator)
+    : tables_(std::move(tables)),
+      detector_(std::move(detector)),
+      japaneseTransliterator_(std::move(japaneseTransliterator)),
+      chineseTransliterator_(std::move(chineseTransliterator)) {}
+
+CharacterPreprocessor CharacterPreprocessor::sharingModelsOf(const CharacterPreprocessor& shared) {
+    return CharacterPreprocessor(shared.tables_, shared.detector_.sharingModel(), shared.japaneseTransliterator_,
+                                 shared.chineseTransliterator_);
+}
 
 bool CharacterPreprocessor::decode(std::string_view name, std::vector<std::uint32_t>& codePoints,
                                    Counters* counters) const {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -69,6 +70,11 @@ class QUORVANITE_API CharacterPreprocessor {
                           const std::filesystem::path& transliterationJapanese,
                           const std::filesystem::path& transliterationChinese);
 
+    // A preprocessor reading the same loaded tables and models as `shared`
+    // (they are never written after loading), with scratch of its own: what
+    // another thread needs, without loading the files again.
+    static CharacterPreprocessor sharingModelsOf(const CharacterPreprocessor& shared);
+
     CharacterPreprocessor(CharacterPreprocessor&&) noexcept = default;
     CharacterPreprocessor& operator=(CharacterPreprocessor&&) noexcept = default;
     CharacterPreprocessor(const CharacterPreprocessor&) = delete;
@@ -100,9 +106,9 @@ class QUORVANITE_API CharacterPreprocessor {
 
     ChineseJapaneseDetector& chineseJapaneseDetector() { return detector_; }
     const ChineseJapaneseDetector& chineseJapaneseDetector() const { return detector_; }
-    const CharacterTables& characterTables() const { return tables_; }
+    const CharacterTables& characterTables() const { return *tables_; }
 
-    std::uint64_t characterTableBytes() const { return tables_.bytes(); }
+    std::uint64_t characterTableBytes() const { return tables_->bytes(); }
     std::uint64_t contextualModelFileBytes() const;
     std::uint64_t contextualRuntimeTableBytes() const;
     std::uint64_t reusableScratchBytes() const;
@@ -111,12 +117,18 @@ class QUORVANITE_API CharacterPreprocessor {
     ProcessedBatch processBatchWith(std::span<const std::string> names, Counters* counters);
     void fillBag(std::uint32_t c, Route route, const ContextualPosition* covered, TokenBag& bag,
                  TokenClass& tokenClass, bool& unmapped) const;
-    bool isLatinModifiedKey(std::uint32_t c) const { return tables_.latinModified.find(c).has_value(); }
+    bool isLatinModifiedKey(std::uint32_t c) const { return tables_->latinModified.find(c).has_value(); }
 
-    CharacterTables tables_;
+    CharacterPreprocessor(std::shared_ptr<const CharacterTables> tables, ChineseJapaneseDetector detector,
+                          std::shared_ptr<const ContextualTransliterator> japaneseTransliterator,
+                          std::shared_ptr<const ContextualTransliterator> chineseTransliterator);
+
+    // Loaded once, read by every preprocessor that shares them.
+    std::shared_ptr<const CharacterTables> tables_;
     ChineseJapaneseDetector detector_;
-    std::optional<ContextualTransliterator> japaneseTransliterator_;
-    std::optional<ContextualTransliterator> chineseTransliterator_;
+    // Null when left out.
+    std::shared_ptr<const ContextualTransliterator> japaneseTransliterator_;
+    std::shared_ptr<const ContextualTransliterator> chineseTransliterator_;
     std::vector<std::uint32_t> codePoints_;
     std::vector<std::uint32_t> cjCharacters_;
     std::vector<std::uint32_t> cjIndices_;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "model/preprocessing/cj_decision.hpp"
@@ -23,6 +24,9 @@ class QUORVANITE_API ChineseJapaneseDetector {
   public:
     explicit ChineseJapaneseDetector(const std::filesystem::path& path) : model_(path) {}
 
+    // A detector on the same model weights with scratch of its own.
+    ChineseJapaneseDetector sharingModel() const { return ChineseJapaneseDetector(model_.sharingWeights()); }
+
     // The span must be non-empty and hold only Han and kana (invalid argument
     // otherwise).
     CjEstimate evaluateOne(std::span<const std::uint32_t> codePoints);
@@ -35,6 +39,8 @@ class QUORVANITE_API ChineseJapaneseDetector {
     const HashedLinearCjModel& model() const { return model_; }
 
   private:
+    explicit ChineseJapaneseDetector(HashedLinearCjModel model) : model_(std::move(model)) {}
+
     HashedLinearCjModel model_;
 };
 

@@ -35,7 +35,21 @@ HashedLinearCjModel::HashedLinearCjModel(const std::filesystem::path& path) {
     }
     load(data.bytes());
     // The weights point into `data`'s buffer, which moving keeps in place.
-    fileData_ = std::move(data);
+    fileData_ = std::make_shared<const FileBytes>(std::move(data));
+}
+
+HashedLinearCjModel HashedLinearCjModel::sharingWeights() const {
+    HashedLinearCjModel shared;
+    shared.hashBuckets_ = hashBuckets_;
+    shared.weightBits_ = weightBits_;
+    shared.threshold_ = threshold_;
+    shared.scale_ = scale_;
+    shared.fileBytes_ = fileBytes_;
+    shared.fileData_ = fileData_;
+    shared.weights_ = weights_;
+    shared.tableBytes_ = tableBytes_;
+    shared.features_ = HashedCjFeatures(features_.contiguousMask(), features_.skipMask());
+    return shared;
 }
 
 void HashedLinearCjModel::load(std::span<const std::uint8_t> data) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <filesystem>
 #include <span>
 #include <vector>
@@ -28,8 +29,8 @@ class QUORVANITE_API HashedLinearCjModel {
     HashedLinearCjModel() = default;
     explicit HashedLinearCjModel(const std::filesystem::path& path);
 
-    // `weights_` points into the owned file bytes, whose buffer survives a
-    // move but not a copy.
+    // `weights_` points into the file bytes, which every model sharing them
+    // holds, so they survive moves and sharing but no plain copy.
     HashedLinearCjModel(HashedLinearCjModel&&) noexcept = default;
     HashedLinearCjModel& operator=(HashedLinearCjModel&&) noexcept = default;
     HashedLinearCjModel(const HashedLinearCjModel&) = delete;
@@ -38,6 +39,10 @@ class QUORVANITE_API HashedLinearCjModel {
     // Checks the header and size and uses the weights in place: `data` must
     // outlive the model. On failure the model is left as it was.
     void load(std::span<const std::uint8_t> data);
+
+    // A model that reads the same weights (never copied) with scratch of its
+    // own, for another thread.
+    HashedLinearCjModel sharingWeights() const;
 
     std::int16_t weight(std::uint32_t bucket) const;
     CjScore score(std::span<const std::uint32_t> codePoints);
@@ -58,7 +63,7 @@ class QUORVANITE_API HashedLinearCjModel {
     std::int32_t threshold_ = 0;
     float scale_ = 1.0F;
     std::uint64_t fileBytes_ = 0;
-    FileBytes fileData_;
+    std::shared_ptr<const FileBytes> fileData_;
     const std::uint8_t* weights_ = nullptr;
     std::uint64_t tableBytes_ = 0;
     std::vector<std::uint32_t> buckets_;

@@ -130,7 +130,7 @@ void CharacterPreprocessor::fillBag(std::uint32_t c, Route route, const Contextu
             pushAscii(c, v, bag);
             return;
         case Route::modified_latin:
-            if (const auto word = tables_.latinModified.find(c)) {
+            if (const auto word = tables_->latinModified.find(c)) {
                 tokenClass = TokenClass::modifiedLatin;
                 pushExpansion(*word, bag);
                 bag.push(isLatinLigature(c) ? tokens::modifiedLatinLigature : tokens::modifiedLatin);
@@ -144,13 +144,13 @@ void CharacterPreprocessor::fillBag(std::uint32_t c, Route route, const Contextu
             return;
         case Route::cyrillic:
             tokenClass = TokenClass::cyrillic;
-            pushReadingOrUnknown(tables_.cyrillic.find(c));
+            pushReadingOrUnknown(tables_->cyrillic.find(c));
             bag.push(tokens::cyrillic);
             if (isUppercaseLetter(c)) bag.push(tokens::uppercase);
             return;
         case Route::hangul:
             tokenClass = TokenClass::hangul;
-            pushReadingOrUnknown(tables_.hangul.find(c));
+            pushReadingOrUnknown(tables_->hangul.find(c));
             bag.push(tokens::hangul);
             return;
         case Route::chinese_han:
@@ -158,7 +158,7 @@ void CharacterPreprocessor::fillBag(std::uint32_t c, Route route, const Contextu
             if (covered != nullptr) {
                 pushContextualLetters();
             } else {
-                pushReadingOrUnknown(tables_.hanGeneric.find(c));
+                pushReadingOrUnknown(tables_->hanGeneric.find(c));
             }
             bag.push(tokens::chineseReading);
             return;
@@ -169,11 +169,11 @@ void CharacterPreprocessor::fillBag(std::uint32_t c, Route route, const Contextu
             } else if (isHan(c)) {
                 // The generic reading stands in only for characters the
                 // Japanese table does not list at all.
-                auto word = tables_.hanJapanese.find(c);
-                if (!word) word = tables_.hanGeneric.find(c);
+                auto word = tables_->hanJapanese.find(c);
+                if (!word) word = tables_->hanGeneric.find(c);
                 pushReadingOrUnknown(word);
             } else {
-                pushReadingOrUnknown(tables_.kanaJapanese.find(c));
+                pushReadingOrUnknown(tables_->kanaJapanese.find(c));
             }
             bag.push(tokens::japaneseReading);
             return;
@@ -216,8 +216,8 @@ void CharacterPreprocessor::appendTokens(std::span<const std::uint32_t> s, std::
         if (i >= runEnd) {
             positions_.clear();
             const ContextualTransliterator* transliterator =
-                r == Route::japanese_cj   ? (japaneseTransliterator_ ? &*japaneseTransliterator_ : nullptr)
-                : r == Route::chinese_han ? (chineseTransliterator_ ? &*chineseTransliterator_ : nullptr)
+                r == Route::japanese_cj   ? japaneseTransliterator_.get()
+                : r == Route::chinese_han ? chineseTransliterator_.get()
                                           : nullptr;
             runStart = i;
             runEnd = i + 1;

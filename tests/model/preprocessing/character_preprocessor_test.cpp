@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -152,6 +153,30 @@ TEST(CharacterPreprocessor, OneDecisionCoversEveryCjRunOfTheName) {
     EXPECT_EQ(routes[0], Route::chinese_han);
     EXPECT_EQ(routes[5], Route::chinese_han);
     EXPECT_EQ(counters.cjModelEvaluations, 1U);
+}
+
+// The tokens of every bag, for comparing two processings of a name.
+std::vector<std::vector<std::uint16_t>> tokensOf(const ProcessedName& processed) {
+    std::vector<std::vector<std::uint16_t>> tokens;
+    for (const TokenBag& bag : processed.bags) tokens.emplace_back(bag.begin(), bag.end());
+    return tokens;
+}
+
+TEST(CharacterPreprocessor, ASharingPreprocessorReadsTheSameModelsAndOutlivesTheFirst) {
+    TempDir dir;
+    auto first = std::make_unique<CharacterPreprocessor>(fixturePreprocessor(dir, testing::chineseCjModel()));
+    CharacterPreprocessor second = CharacterPreprocessor::sharingModelsOf(*first);
+    EXPECT_EQ(&second.characterTables(), &first->characterTables());
+    const std::vector<std::string> names = {"\xE6\xBC\xA2 ab \xE5\xAD\x97", "\xE6\xBC\xA2 ab \xE5\xAD\x97\xE3\x82\xAB",
+                                            "Show.S01E02.720p", "\xD0\x90\xD0\x91 1"};
+    std::vector<std::vector<std::vector<std::uint16_t>>> expected;
+    for (const std::string& name : names) expected.push_back(tokensOf(first->process(name)));
+    first.reset();
+    // Alone now, with scratch of its own, it reads every name as the first did.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(tokensOf(second.process(names[i])), expected[i]) << i;
+        EXPECT_EQ(second.prepare(names[i]).decision.japanese, i == 1) << i;
+    }
 }
 
 TEST_F(CharacterPreprocessorTest, NonLatinScriptTest) {
