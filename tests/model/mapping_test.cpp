@@ -437,6 +437,47 @@ TEST(Mapping, VerdictsAreCopiedLookedUpAndRecordedInOrder) {
     EXPECT_EQ(info.origins[0].field, Field::title);
 }
 
+TEST(Mapping, AnAudioBookOrComicContainerCorrectsTheContentKind) {
+    struct Case {
+        std::string name;
+        std::vector<Piece> pieces;
+        ContentKind kind;
+        std::string recorded;  // the content kind's verdict origin
+    };
+    const Case cases[] = {
+        {"03 - Time.flac", {{SpanType::main, "Time"}, {SpanType::fileExtension, "flac"}}, ContentKind::music,
+         "music"},
+        {"Author - Title.m4b", {{SpanType::main, "Author - Title"}, {SpanType::container, "m4b"}},
+         ContentKind::bookDocument, "book_document"},
+        // The extension left inside the title piece still counts.
+        {"Author - Title.epub", {{SpanType::main, "Author - Title.epub"}}, ContentKind::bookDocument,
+         "book_document"},
+        {"Comic 001.cbz", {{SpanType::main, "Comic"}, {SpanType::container, "cbz"}}, ContentKind::comicManga,
+         "comic_manga"},
+        // Video, software and disc images keep the verdict.
+        {"Show.S01E01.mkv", {{SpanType::main, "Show"}, {SpanType::container, "mkv"}},
+         ContentKind::liveActionSeries, "live_action_series"},
+        {"Movie.2019.DVD9.iso", {{SpanType::main, "Movie"}, {SpanType::container, "iso"}},
+         ContentKind::liveActionSeries, "live_action_series"},
+        {"Show Name.TS", {{SpanType::main, "Show Name.TS"}}, ContentKind::liveActionSeries, "live_action_series"},
+    };
+    for (const Case& c : cases) {
+        Analysis analysis = analysisOf(c.name, c.pieces);
+        setVerdict(analysis.contentKindVerdict, "live_action_series", 0.8f);
+        analysis.contentKind = ContentKind::liveActionSeries;
+        const ReleaseInfo info = releaseInfoFromAnalysis(c.name, analysis);
+        EXPECT_EQ(info.contentKind, c.kind) << c.name;
+        std::string recorded;
+        for (const FieldOrigin& origin : info.origins)
+            if (origin.field == Field::contentKind) recorded = origin.value;
+        EXPECT_EQ(recorded, c.recorded) << c.name;
+    }
+    const Analysis inTitle = analysisOf("Author - Title.epub", {{SpanType::main, "Author - Title.epub"}});
+    const ReleaseInfo book = releaseInfoFromAnalysis("Author - Title.epub", inTitle);
+    EXPECT_EQ(book.title, "Author - Title");
+    EXPECT_EQ(book.container, "epub");
+}
+
 TEST(Mapping, MediumFollowsTheContentKind) {
     const std::pair<std::string_view, MediumKind> cases[] = {
         {"movie", MediumKind::video},       {"animated_series", MediumKind::video},

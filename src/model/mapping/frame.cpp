@@ -85,6 +85,7 @@ void finish(MappingState& state, const Analysis& analysis) {
     settleHdr(state);
     settleAudio(state);
     settleMedium(state);
+    correctContentKind(state);
     const bool numberingCorrected = correctNumbering(state);
     recordVerdicts(state, analysis, numberingCorrected);
     flagsFromVerdicts(state);

@@ -75,6 +75,9 @@ struct MappingState {
     std::string keptAudioChannels;
     std::string keptAudioProfile;
 
+    // The content kind's label when the container's medium corrected the verdict.
+    std::string_view correctedContentKind;
+
     // Working copies of the verdicts, set by the prologue.
     ContentKind contentKindValue = ContentKind::unknown;
     NumberingKind numberingKindValue = NumberingKind::unknown;

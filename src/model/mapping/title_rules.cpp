@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "convert/containers_platforms_subtitles.hpp"
 #include "convert/numbering.hpp"
 #include "convert/value_helpers.hpp"
 #include "model/mapping/helpers.hpp"
@@ -262,6 +263,32 @@ bool isArticleOfFollowingPhrase(const MappingState& state, const SegmentedSpan& 
                                       "criterion", "integral", "entire", "whole"});
 }
 
+// "Author - Title.epub": a title piece that runs to the end of the name over
+// a lower-case file extension. The extension's length, or 0. Extensions that
+// are also words of titles or tags (lit, ape, cue, sub, ts) do not count.
+std::size_t trailingFileExtension(const MappingState& state, std::string_view text) {
+    const std::size_t dot = text.find_last_of('.');
+    if (dot == std::string_view::npos || dot == 0) return 0;
+    const std::string_view extension = text.substr(dot + 1);
+    if (extension.size() < 3 || extension.size() > 4 ||
+        !std::all_of(extension.begin(), extension.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }) ||
+        convert::isAnyWithoutCase(extension, {"lit", "ape", "cue", "sub", "ace", "firm"}))
+        return 0;
+    const std::string_view name = text::trimmed(state.name);
+    if (static_cast<std::size_t>(text.data() - state.name.data()) + text.size() != name.size()) return 0;
+    switch (convert::mediumOfContainer(extension)) {
+        case MediumKind::video:
+        case MediumKind::music:
+        case MediumKind::audiobook:
+        case MediumKind::book:
+        case MediumKind::comic:
+            return extension.size();
+        default:
+            return 0;
+    }
+}
+
 // "www.Site.party - Title": the address's last label, cut from the banner
 // before it at the dot, is the banner's, not a title.
 bool endsSiteAddress(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
@@ -340,6 +367,17 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         return mapMainSpan(state, rest, text.substr(kAirDateDigits + 1));
     }
     if (isArticleOfFollowingPhrase(state, span, text)) return;
+    if (const std::size_t extension = trailingFileExtension(state, text); extension > 0) {
+        const std::size_t dot = text.size() - extension - 1;
+        SegmentedSpan title = span;
+        title.end = static_cast<std::int32_t>(text.data() - state.name.data() + dot);
+        SegmentedSpan container = span;
+        container.type = SpanType::container;
+        container.begin = title.end + 1;
+        container.end = container.begin + static_cast<std::int32_t>(extension);
+        mapMainSpan(state, title, text.substr(0, dot));
+        return mapTagSpan(state, container, text.substr(dot + 1));
+    }
     if (endsSiteAddress(state, span, text)) {
         state.siteBannerEnd = span.end;
         return state.builder.record(Field::siteBanner, std::string(text), span, text);

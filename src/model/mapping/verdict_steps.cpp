@@ -75,6 +75,32 @@ bool correctNumbering(MappingState& state) {
     return true;
 }
 
+void correctContentKind(MappingState& state) {
+    ContentKind kind = ContentKind::unknown;
+    std::string_view name;
+    switch (state.info.medium) {
+        case MediumKind::music:
+            kind = ContentKind::music;
+            name = "music";
+            break;
+        case MediumKind::audiobook:
+        case MediumKind::book:
+            kind = ContentKind::bookDocument;
+            name = "book_document";
+            break;
+        case MediumKind::comic:
+            kind = ContentKind::comicManga;
+            name = "comic_manga";
+            break;
+        default:
+            return;
+    }
+    if (state.contentKindValue == kind) return;
+    state.info.contentKind = kind;
+    state.contentKindValue = kind;
+    state.correctedContentKind = name;
+}
+
 void recordVerdicts(MappingState& state, const Analysis& analysis, bool numberingCorrected) {
     Builder& builder = state.builder;
     if (state.info.medium != MediumKind::none) {
@@ -83,7 +109,14 @@ void recordVerdicts(MappingState& state, const Analysis& analysis, bool numberin
         medium.confidence = analysis.contentKindVerdict.confidence;
         builder.verdict(Field::medium, medium);
     }
-    builder.verdict(Field::contentKind, analysis.contentKindVerdict);
+    if (!state.correctedContentKind.empty()) {
+        SegmentedField corrected;
+        corrected.label = std::string(state.correctedContentKind);
+        corrected.confidence = analysis.contentKindVerdict.confidence;
+        builder.verdict(Field::contentKind, corrected);
+    } else {
+        builder.verdict(Field::contentKind, analysis.contentKindVerdict);
+    }
     builder.verdict(Field::adultKind, analysis.adultVerdict);
     if (numberingCorrected) {
         SegmentedField corrected;

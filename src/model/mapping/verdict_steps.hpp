@@ -16,6 +16,9 @@ void applyVerdicts(MappingState& state, const Analysis& analysis);
 void settleMedium(MappingState& state);
 // True when an "absolute" verdict was turned into "season_episode".
 bool correctNumbering(MappingState& state);
+// A file in an audio, book or comic container (".flac", ".m4b", ".epub",
+// ".cbz") is of that medium's kind whatever the verdict read from its name.
+void correctContentKind(MappingState& state);
 void recordVerdicts(MappingState& state, const Analysis& analysis, bool numberingCorrected);
 void flagsFromVerdicts(MappingState& state);
 void moveAbsoluteNumbering(MappingState& state);
