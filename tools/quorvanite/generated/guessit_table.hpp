@@ -136,7 +136,8 @@ inline constexpr std::array<Pair, 3> colorDepth{{
     {"12bit", "12-bit"},
 }};
 
-inline constexpr std::array<Pair, 67> languages{{
+inline constexpr std::array<Pair, 70> languages{{
+    {"afr", "af"},
     {"ara", "ar"},
     {"aze", "az"},
     {"bel", "be"},
@@ -175,6 +176,7 @@ inline constexpr std::array<Pair, 67> languages{{
     {"mal", "ml"},
     {"mar", "mr"},
     {"mkd", "mk"},
+    {"mon", "mn"},
     {"msa", "ms"},
     {"mya", "my"},
     {"nep", "ne"},
@@ -183,6 +185,7 @@ inline constexpr std::array<Pair, 67> languages{{
     {"pan", "pa"},
     {"pol", "pl"},
     {"por", "pt"},
+    {"roh", "rm"},
     {"ron", "ro"},
     {"rus", "ru"},
     {"sin", "si"},
