@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Checks that a build writes the same records as a reference build, byte for
-# byte, on every kernel path the processor runs, in exact arithmetic, for
-# every name of the labelled corpora.
+# byte, on every kernel path the processor runs, for every name of the
+# labelled corpora, in exact arithmetic unless --accuracy fast is given.
 #
-#   bench/compare_records.sh REFERENCE_BUILD CANDIDATE_BUILD [CORPORA_DIR]
+#   bench/compare_records.sh [--accuracy exact|fast] REFERENCE_BUILD CANDIDATE_BUILD [CORPORA_DIR]
 #
 # Both builds' `quorvanite` parse (with origins, one thread and two) and
 # analyse the same names; the outputs land in CANDIDATE_BUILD/records/ and the
-# first difference of each path is shown. Exits 1 on any difference.
+# first difference of each path is shown. Exits 1 on any difference. The
+# kernel variables of the environment (QUORVANITE_SEGMENTER_ZERO_POINT, say)
+# reach both builds.
 set -euo pipefail
 
+usage="usage: compare_records.sh [--accuracy exact|fast] REFERENCE_BUILD CANDIDATE_BUILD [CORPORA_DIR]"
+accuracy=exact
+if [ "${1:-}" = "--accuracy" ]; then
+    accuracy=${2:?$usage}
+    shift 2
+fi
 here=$(cd "$(dirname "$0")/.." && pwd)
-reference=${1:?usage: compare_records.sh REFERENCE_BUILD CANDIDATE_BUILD [CORPORA_DIR]}
-candidate=${2:?usage: compare_records.sh REFERENCE_BUILD CANDIDATE_BUILD [CORPORA_DIR]}
+reference=${1:?$usage}
+candidate=${2:?$usage}
 corpora=${3:-$here/../shared/corpora}
 paths=(avx512vnni avx2vnni avx2 scalar)
 
@@ -30,9 +38,9 @@ echo "$(wc -l < "$names") names from $corpora"
 dump() {  # BUILD TAG PATH
     local tool="$1/tools/quorvanite/quorvanite"
     export QUORVANITE_SEGMENTER_KERNEL="$3"
-    "$tool" --accuracy exact parse --origins < "$names" > "$out/$2-$3-parse.jsonl"
-    "$tool" --accuracy exact parse --origins --threads 2 < "$names" > "$out/$2-$3-parse2.jsonl"
-    "$tool" --accuracy exact analyze < "$names" > "$out/$2-$3-analyze.jsonl"
+    "$tool" --accuracy "$accuracy" parse --origins < "$names" > "$out/$2-$3-parse.jsonl"
+    "$tool" --accuracy "$accuracy" parse --origins --threads 2 < "$names" > "$out/$2-$3-parse2.jsonl"
+    "$tool" --accuracy "$accuracy" analyze < "$names" > "$out/$2-$3-analyze.jsonl"
     unset QUORVANITE_SEGMENTER_KERNEL
 }
 

@@ -448,7 +448,14 @@ int exactActivationKind() {
 
 const LaneKernels* laneKernels() {
     ensureResolved();
-    // The fast AVX2 kernels compute something else than the lanes would.
+    if (fastKernelsActive()) return avx2FastLaneKernels(fastZeroPointValue.load(std::memory_order_relaxed));
+    return laneKernelsOf(activePathValue.load(std::memory_order_relaxed));
+}
+
+const LaneKernels* exactLaneKernels() {
+    ensureResolved();
+    // The lane quantisers clamp to the active limit, which the fast AVX2
+    // kernels lower.
     if (fastKernelsActive()) return nullptr;
     return laneKernelsOf(activePathValue.load(std::memory_order_relaxed));
 }

@@ -64,9 +64,13 @@ QUORVANITE_API int activationKind();
 QUORVANITE_API int exactActivationKind();
 QUORVANITE_API MatmulKernel exactMatmul();
 
-// The active path's lane kernels (kernels.hpp), or null when the path has
-// none; the network prefers them over `matmul` and `finish` when present.
+// The active kernels on the lane layout (kernels.hpp): the fast AVX2 family's
+// while it runs, else the active path's; null when there are none. The
+// network prefers them over `matmul` and `finish` when present.
 QUORVANITE_API const LaneKernels* laneKernels();
+// The lane kernels that compute what the active path's exact kernels do, or
+// null (so while the fast AVX2 kernels run).
+QUORVANITE_API const LaneKernels* exactLaneKernels();
 
 // Products on the active kernels.
 QUORVANITE_API void matvec(const PackedMatrix& matrix, const void* activations, std::int32_t* accumulators);

@@ -567,6 +567,17 @@ MatmulKernel avx2FastMatmul(std::int32_t zeroPoint) {
     return adapters[index];
 }
 
+const LaneKernels* avx2FastLaneKernels(std::int32_t zeroPoint) {
+    static constexpr const LaneKernels* adapters[] = {&LaneAdapter<detail::avx2FastLaneKernels[0]>::kernels,
+                                                      &LaneAdapter<detail::avx2FastLaneKernels[1]>::kernels,
+                                                      &LaneAdapter<detail::avx2FastLaneKernels[2]>::kernels,
+                                                      &LaneAdapter<detail::avx2FastLaneKernels[3]>::kernels,
+                                                      &LaneAdapter<detail::avx2FastLaneKernels[4]>::kernels};
+    const int index = fastIndex(zeroPoint);
+    if (index < 0 || detail::avx2FastLaneKernels[index].product == nullptr) return nullptr;
+    return adapters[index];
+}
+
 MatvecKernel avx2VnniMatvec() {
     return detail::avxVnniKernels.matvec != nullptr ? &matvecAvxVnni : nullptr;
 }

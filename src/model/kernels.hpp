@@ -108,6 +108,11 @@ QUORVANITE_API const LaneKernels* avx512LaneKernels();
 QUORVANITE_API const LaneKernels* avx2VnniLaneKernels();
 QUORVANITE_API const LaneKernels* avx2LaneKernels();
 QUORVANITE_API const LaneKernels* sse2LaneKernels();
+// The fast AVX2 family on the lane layout: the bytes biased by the zero
+// point instead of 128 (the quantisers clamp to zero point - 1), the same
+// saturating pair sums as avx2FastMatmul() and so, after `finish`, the same
+// floats. Null as avx2FastMatmul() is.
+QUORVANITE_API const LaneKernels* avx2FastLaneKernels(std::int32_t zeroPoint);
 
 // Batched product made of one active matrix-vector call per vector.
 QUORVANITE_API void loopedMatmul(const PackedMatrix& matrix, const void* activations, std::int32_t count,
@@ -207,6 +212,7 @@ extern const FamilyKernels avx512Kernels;
 extern const RawLaneKernels avx512LaneKernels;  // null members without AVX-512
 extern const RawLaneKernels avxVnniLaneKernels;  // null members without AVX-VNNI
 extern const RawLaneKernels avx2LaneKernels;     // null members without AVX2
+extern const RawLaneKernels avx2FastLaneKernels[5];  // zero points as avx2FastKernels
 
 // The product of the 16-bit lane kernels: the biased activations are widened
 // back to signed 16-bit values once (the whole span the windows cover), then

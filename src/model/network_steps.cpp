@@ -56,7 +56,8 @@ void Segmenter::Prepared::applyMatrix(const Matrix& matrix, const float* inputs,
     const float* bias = matrix.bias.empty() ? nullptr : matrix.bias.data();
     if (precision == Precision::int8 && matrix.isPacked()) {
         const kernels::PackedMatrix& packed = matrix.packed;
-        if (const kernels::LaneKernels* lanes = kernels::laneKernels();
+        const bool exact = matrix.exact && exactHeadsInUse();
+        if (const kernels::LaneKernels* lanes = exact ? kernels::exactLaneKernels() : kernels::laneKernels();
             lanes != nullptr && !matrix.lanes.empty()) {
             Scratch& work = scratch();
             float* scales = grown(work.matrixScales, static_cast<std::size_t>(count));
@@ -65,7 +66,6 @@ void Segmenter::Prepared::applyMatrix(const Matrix& matrix, const float* inputs,
             lanes->product(matrix.lanes, biased, count, packed.stride, scales, 1, outputs);
             return;
         }
-        const bool exact = matrix.exact && exactHeadsInUse();
         const int kind = exact ? kernels::exactActivationKind() : kernels::activationKind();
         Scratch& work = scratch();
         float* scales = grown(work.matrixScales, static_cast<std::size_t>(count));

@@ -293,10 +293,17 @@ TEST(Dispatch, SettersReapplyTheTableOnAvx2) {
         {{"QUORVANITE_SEGMENTER_KERNEL", "avx2"}},
         [] {
             std::ostringstream out;
+            // Lane kernels: x the exact AVX2 ones, f the fast ones at the zero point, - none.
+            const auto lanes = [](const k::LaneKernels* kernels) {
+                return kernels == nullptr                                      ? "-"
+                       : kernels == k::avx2LaneKernels()                       ? "x"
+                       : kernels == k::avx2FastLaneKernels(k::fastZeroPoint()) ? "f"
+                                                                               : "?";
+            };
             const auto step = [&] {
                 out << k::activationKind() << "/" << k::activationLimit() << "/" << k::exactActivationKind()
-                    << "/" << (k::exactMatmul() == k::avx2Matmul()) << "/" << (k::laneKernels() != nullptr)
-                    << " ";
+                    << "/" << (k::exactMatmul() == k::avx2Matmul()) << "/" << lanes(k::laneKernels()) << "/"
+                    << lanes(k::exactLaneKernels()) << " ";
             };
             step();
             k::setAccuracy(k::Accuracy::fast);
@@ -310,7 +317,7 @@ TEST(Dispatch, SettersReapplyTheTableOnAvx2) {
             out << k::fastZeroPoint();
             return out.str();
         },
-        "1/127/1/1/1 1/127/1/1/1 0/79/1/1/0 0/79/1/1/0 1/127/1/1/1 80");
+        "1/127/1/1/x/x 1/127/1/1/x/x 0/79/1/1/f/- 0/79/1/1/f/- 1/127/1/1/x/x 80");
 }
 
 TEST(Dispatch, ProductsRunOnTheActiveKernels) {

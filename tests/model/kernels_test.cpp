@@ -419,6 +419,79 @@ TEST(LaneKernels, ProductIsExactAtTheEndsOfTheRanges) {
     }
 }
 
+// The fast lane kernels against the fast row kernels they stand in for: the
+// same saturating pair sums, then the same finish, bit for bit. Large weights
+// of one sign make saturating pairs common; windows overlap or not, and
+// vectors have a scale each or share one, as a convolution's do.
+TEST(LaneKernels, FastFamilyIsTheFastRowKernelFinishedBitForBit) {
+    if (!k::pathSupported(k::Path::avx2)) GTEST_SKIP() << "no AVX2 on this processor";
+    EXPECT_EQ(k::avx2FastLaneKernels(100), nullptr);
+    struct WeightRange {
+        const char* name;
+        int low;
+        int high;
+    };
+    const WeightRange ranges[] = {
+        {"large positive", 40, 127}, {"large negative", -128, -40}, {"any", -128, 127}};
+    // Rows around the 16-row blocks, columns that leave a part-filled group.
+    const Shape shapes[] = {{1, 1}, {2, 5}, {15, 31}, {17, 66}, {33, 130}, {48, 132}, {7, 255}};
+    std::mt19937 random(23);
+    std::normal_distribution<float> normal(0.0f, 2.0f);
+    int saturatedAt128 = 0;
+    for (const int zeroPoint : {64, 80, 96, 112, 128}) {
+        const k::LaneKernels* lanes = k::avx2FastLaneKernels(zeroPoint);
+        const k::MatmulKernel rowKernel = k::avx2FastMatmul(zeroPoint);
+        ASSERT_NE(lanes, nullptr);
+        ASSERT_NE(rowKernel, nullptr);
+        for (const WeightRange& range : ranges) {
+            for (const Shape shape : shapes) {
+                const k::PackedMatrix m =
+                    packed(randomBytes(random, static_cast<std::size_t>(shape.rows * shape.cols), range.low,
+                                       range.high),
+                           shape.rows, shape.cols);
+                std::vector<float> bias(static_cast<std::size_t>(shape.rows));
+                for (float& b : bias) b = normal(random);
+                const bool withBias = shape.rows % 2 == 1;
+                k::LaneMatrix laneMatrix;
+                laneMatrix.build(m, bias.data(), withBias ? bias.size() : 0);
+                for (const int count : {1, 2, 3, 4, 7}) {
+                    for (const int inputStride : {std::max(1, shape.cols - 3), m.stride}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "z " << zeroPoint << " " << range.name << " " << shape.rows << "x"
+                                     << shape.cols << " count " << count << " stride " << inputStride);
+                        const std::size_t length =
+                            static_cast<std::size_t>((count - 1) * inputStride + m.stride);
+                        const auto input = randomBytes(random, length, -(zeroPoint - 1), zeroPoint - 1);
+                        std::vector<std::uint8_t> biased(length);
+                        for (std::size_t i = 0; i < length; ++i)
+                            biased[i] = static_cast<std::uint8_t>(input[i] + 128);
+                        std::vector<float> scales(static_cast<std::size_t>(count));
+                        for (float& scale : scales) scale = std::fabs(normal(random)) / 127.0f;
+                        const auto accumulators = runBatched(rowKernel, 0, m, input, count, inputStride);
+                        if (zeroPoint == 128 &&
+                            accumulators != expectedProducts(m, input, count, inputStride))
+                            ++saturatedAt128;
+                        for (const int scaleStep : {1, 0}) {
+                            std::vector<float> expected(static_cast<std::size_t>(count * shape.rows));
+                            for (int v = 0; v < count; ++v)
+                                k::finish(m, accumulators.data() + v * shape.rows,
+                                          scales[static_cast<std::size_t>(v * scaleStep)],
+                                          withBias ? bias.data() : nullptr, expected.data() + v * shape.rows);
+                            std::vector<float> actual(expected.size(), 99.0f);
+                            lanes->product(laneMatrix, biased.data(), count, inputStride, scales.data(),
+                                           scaleStep, actual.data());
+                            EXPECT_EQ(0, std::memcmp(actual.data(), expected.data(),
+                                                     expected.size() * sizeof(float)))
+                                << "scale step " << scaleStep;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(saturatedAt128, 0);  // the data did exercise saturation
+}
+
 TEST(LaneKernels, QuantiseIsTheInt8QuantiserBiasedBy128) {
     ASSERT_EQ(k::activationLimit(), 127);
     for (const LaneFamily& family : laneFamilies()) {
