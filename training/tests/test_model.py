@@ -77,6 +77,17 @@ class GradientTest(unittest.TestCase):
                             "%s differs by %g" % (name, (grad - without[name]).abs().max()))
 
 
+def name_alone(batch, row):
+    """Name `row` of a batch as a batch of its own, without padding; and its token count."""
+    n = int(batch["bag_mask"][row].sum())
+    t = int(batch["token_count"][row])
+    single = {key: value[row:row + 1] for key, value in batch.items()}
+    for key in ("chars", "scripts", "cases", "token_of_character", "bag_mask"):
+        single[key] = single[key][:, :n]
+    single["anchors"] = single["anchors"][:, :t]
+    return single, t
+
+
 class BatchingTest(unittest.TestCase):
     def test_padding_does_not_change_a_name(self):
         # A name alone and the same name padded inside a batch give the same outputs.
@@ -86,12 +97,7 @@ class BatchingTest(unittest.TestCase):
         with torch.no_grad():
             split, types, globals_ = model(batch)
             for row in range(6):
-                n = int(batch["bag_mask"][row].sum())
-                t = int(batch["token_count"][row])
-                single = {key: value[row:row + 1] for key, value in batch.items()}
-                for key in ("chars", "scripts", "cases", "token_of_character", "bag_mask"):
-                    single[key] = single[key][:, :n]
-                single["anchors"] = single["anchors"][:, :t]
+                single, t = name_alone(batch, row)
                 s_split, s_types, s_globals = model(single)
                 self.assertTrue(torch.allclose(split[row, :t], s_split[0], atol=1e-5))
                 self.assertTrue(torch.allclose(types[row, :t], s_types[0], atol=1e-5))
@@ -162,12 +168,7 @@ class ExportTest(unittest.TestCase):
         with torch.no_grad():
             _, types, _ = model(batch)
             for row in range(4):
-                n = int(batch["bag_mask"][row].sum())
-                t = int(batch["token_count"][row])
-                single = {key: value[row:row + 1] for key, value in batch.items()}
-                for key in ("chars", "scripts", "cases", "token_of_character", "bag_mask"):
-                    single[key] = single[key][:, :n]
-                single["anchors"] = single["anchors"][:, :t]
+                single, t = name_alone(batch, row)
                 _, s_types, _ = model(single)
                 self.assertTrue(torch.allclose(types[row, :t], s_types[0], atol=1e-4))
 
