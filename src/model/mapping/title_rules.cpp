@@ -276,7 +276,8 @@ std::size_t trailingFileExtension(const MappingState& state, std::string_view te
         convert::isAnyWithoutCase(extension, {"lit", "ape", "cue", "sub", "ace", "firm"}))
         return 0;
     const std::string_view name = text::trimmed(state.name);
-    if (static_cast<std::size_t>(text.data() - state.name.data()) + text.size() != name.size()) return 0;
+    const auto nameEnd = static_cast<std::size_t>(name.data() - state.name.data()) + name.size();
+    if (static_cast<std::size_t>(text.data() - state.name.data()) + text.size() != nameEnd) return 0;
     switch (convert::mediumOfContainer(extension)) {
         case MediumKind::video:
         case MediumKind::music:
