@@ -173,11 +173,10 @@ std::string withFollowingEpisode(std::string_view name, const SegmentedSpan& spa
     static const text::Regex letteredSeason("^[st]\\d{1,4}$", true);
     static const text::Regex followingEpisode("^[ ._-]?e\\d{1,5}(?:-e?\\d{1,5})?(?!\\d)", true);
     // A dotted pair cut in two ("2" and "14" of "Show 2.14 HDTV").
-    static const text::Regex bareSeason("^\\d{1,2}$", false);
     static const text::Regex dottedEpisode("^\\.\\d{2}(?!\\d)", false);
     if (span.end < 0 || static_cast<std::size_t>(span.end) >= name.size()) return std::string(text);
     const auto end = static_cast<std::size_t>(span.end);
-    if (bareSeason.matches(text)) {
+    if (text.size() <= 2 && convert::allAsciiDigits(text)) {
         const text::Match dotted = dottedEpisode.match(name.substr(end));
         return dotted.matched ? std::string(text) + std::string(dotted.captured(0)) : std::string(text);
     }
@@ -299,14 +298,28 @@ std::int32_t lastSeasonOfAPack(const MappingState& state, const SegmentedSpan& s
     return state.info.season && *state.info.season == first && last > first ? last : 0;
 }
 
-}  // namespace
-
-namespace {
-
 // A worded season with no episode ("Stagione 3", "第2期") typed as an
 // episode or as a season-and-episode marker: the season alone.
 bool isWordedSeasonAlone(std::string_view text) {
     return convert::wordedSeasonStart(text) != std::string_view::npos && !convert::wordedSeasonEpisodeIn(text);
+}
+
+// "Cap.408_409": a Spanish chapter's run goes on after an underscore with the
+// next chapter of the same season. The run's last episode, or 0.
+std::int32_t spanishChapterRunEnd(const MappingState& state, const SegmentedSpan& span, std::string_view text,
+                                  const convert::EpisodeMarker& marker) {
+    if (marker.season <= 0 || text.size() < 4 || !convert::isAnyWithoutCase(text.substr(0, 3), {"cap"}))
+        return 0;
+    static const text::Regex nextChapter("^_(\\d{3,4})(?!\\d)", false);
+    const auto end = static_cast<std::size_t>(span.end);
+    if (end >= state.name.size() || state.name[end] != '_') return 0;
+    const text::Match next = nextChapter.match(state.name.substr(end));
+    if (!next.matched) return 0;
+    const std::string_view digits = next.captured(1);
+    const std::string season = std::to_string(marker.season);
+    if (digits.size() != season.size() + 2 || !digits.starts_with(season)) return 0;
+    const std::int32_t last = integer(digits.substr(season.size()));
+    return last > marker.first ? last : 0;
 }
 
 }  // namespace
@@ -360,7 +373,7 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
     // episode: its first number is the season, not the first episode.
     static const text::Regex crossedRun("^\\d{1,2}x\\d{1,3}(?:[-x]\\d{1,3})*$", true);
     if (!state.seasonSeen && text.size() >= 3 && text::isAsciiDigit(static_cast<char32_t>(text.front())) &&
-        crossedRun.matches(text)) {
+        convert::mayHoldAnyOf(text, "xX") && crossedRun.matches(text)) {
         SegmentedSpan combined = span;
         combined.type = SpanType::seasonEpisodeMarker;
         return mapSeasonEpisodeMarkerSpan(state, combined, text);
@@ -378,24 +391,6 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
     }
     state.lastEpisodeMarkerEnd = span.end;
     state.builder.record(Field::episode, decimal(marker.first), span, text);
-}
-
-// "Cap.408_409": a Spanish chapter's run goes on after an underscore with the
-// next chapter of the same season. The run's last episode, or 0.
-std::int32_t spanishChapterRunEnd(const MappingState& state, const SegmentedSpan& span, std::string_view text,
-                                  const convert::EpisodeMarker& marker) {
-    if (marker.season <= 0 || text.size() < 4 || !convert::isAnyWithoutCase(text.substr(0, 3), {"cap"}))
-        return 0;
-    static const text::Regex nextChapter("^_(\\d{3,4})(?!\\d)", false);
-    const auto end = static_cast<std::size_t>(span.end);
-    if (end >= state.name.size() || state.name[end] != '_') return 0;
-    const text::Match next = nextChapter.match(state.name.substr(end));
-    if (!next.matched) return 0;
-    const std::string_view digits = next.captured(1);
-    const std::string season = std::to_string(marker.season);
-    if (digits.size() != season.size() + 2 || !digits.starts_with(season)) return 0;
-    const std::int32_t last = integer(digits.substr(season.size()));
-    return last > marker.first ? last : 0;
 }
 
 void mapSeasonEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {

@@ -17,7 +17,7 @@ namespace quorvanite::model {
 namespace {
 
 bool isBareFrameHeight(std::string_view text) {
-    return convert::isAnyWithoutCase(text, {"480", "576", "720", "1080", "2160"});
+    return convert::isAny(text, {"480", "576", "720", "1080", "2160"});
 }
 
 bool isUpperAsciiWord(std::string_view text) {

@@ -186,11 +186,14 @@ std::size_t trailingEditionPhrase(std::string_view text) {
 // A name given with its folders ("/somefolder/12.monkeys.Season.1") whose
 // first title piece runs over a folder separator: the folders are no title.
 // The length of the piece's part up to its last separator, or 0.
+// The name starts at a root: "/", "\\", "./" or a drive ("C:\\").
+bool startsAtRoot(std::string_view name) {
+    return name.starts_with("/") || name.starts_with("\\") || name.starts_with("./") ||
+           (name.size() > 2 && name[1] == ':' && (name[2] == '\\' || name[2] == '/'));
+}
+
 std::size_t leadingFolders(const MappingState& state, std::string_view text) {
-    const std::string_view name = state.name;
-    const bool rooted = name.starts_with("/") || name.starts_with("\\") || name.starts_with("./") ||
-                        (name.size() > 2 && name[1] == ':' && (name[2] == '\\' || name[2] == '/'));
-    if (!rooted) return 0;
+    if (!startsAtRoot(state.name)) return 0;
     const std::size_t separator = text.find_last_of("/\\");
     return separator == std::string_view::npos || separator + 1 >= text.size() ? 0 : separator + 1;
 }
@@ -302,9 +305,7 @@ bool endsSiteAddress(const MappingState& state, const SegmentedSpan& span, std::
 // Where the file's own name begins in a name given with its folders from a
 // root ("/media/Show/Season 1/Show.S01E01.mkv"), or 0.
 std::size_t fileStartOfRootedName(std::string_view name) {
-    const bool rooted = name.starts_with("/") || name.starts_with("\\") || name.starts_with("./") ||
-                        (name.size() > 2 && name[1] == ':' && (name[2] == '\\' || name[2] == '/'));
-    if (!rooted) return 0;
+    if (!startsAtRoot(name)) return 0;
     const std::size_t separator = name.find_last_of("/\\");
     return separator == std::string_view::npos ? 0 : separator + 1;
 }
