@@ -70,6 +70,14 @@ TEST(NameFamilies, SeasonAndEpisodeWordsOfManyLanguages) {
         {"Show 2.14 HDTV", {SpanType::seasonEpisodeMarker, "2.14"}, 2, 14, {}},
         {"Show [3.07]", {SpanType::seasonEpisodeMarker, "3.07"}, 3, 7, {}},
         {"Show 3-09", {SpanType::seasonEpisodeMarker, "3-09"}, 3, 9, {}},
+        {"Show 3-09 HDTV", {SpanType::episodeMarker, "3-09"}, 3, 9, {}},
+        {"Show 03-09 HDTV", {SpanType::episodeMarker, "03-09"}, {}, 3, 9},
+        {"Show 1-10 HDTV", {SpanType::episodeMarker, "1-10"}, {}, 1, 10},
+        {"Show Season 11 01.mp4", {SpanType::seasonEpisodeMarker, "Season 11 01"}, 11, 1, {}},
+        {"[G] Show 87 (S4-24) [1080p]", {SpanType::seasonMarker, "S4-24"}, 4, 24, {}},
+        {"Show S1-3 Complete", {SpanType::seasonMarker, "S1-3"}, 1, {}, {}},
+        {"[G].Show-09.x265.1080p", {SpanType::seasonMarker, "09"}, {}, 9, {}},
+        {"Show.09.x265.1080p", {SpanType::seasonMarker, "09"}, 9, {}, {}},
         {"Show S2019E05", {SpanType::seasonEpisodeMarker, "S2019E05"}, 2019, 5, {}},
         {"Show Part03", {SpanType::episodeMarker, "Part03"}, {}, 3, {}},
         {"Show Pt.2", {SpanType::episodeMarker, "Pt.2"}, {}, 2, {}},
@@ -234,6 +242,19 @@ TEST(NameFamilies, ALaterTitlePieceThatIsOnlyASeasonIsTheSeason) {
         EXPECT_EQ(info.season, 2) << name;
         EXPECT_TRUE(info.alternativeTitles.empty()) << name;
     }
+    // With the episode after a dash in the same piece, both numbers.
+    const ReleaseInfo both = mapped("[G] Title Season 2 Part 2 - 03 [1080p]",
+                                    {{SpanType::main, "Title"}, {SpanType::main, "Season 2 Part 2 - 03"}});
+    EXPECT_EQ(both.season, 2);
+    EXPECT_EQ(both.episode, 3);
+    EXPECT_TRUE(both.alternativeTitles.empty());
+    // After a lettered season, a part and the episode after a dash.
+    const ReleaseInfo part = mapped("[G] Title - S03 - Part 1 - 13 [1080p]", {{SpanType::main, "Title"},
+                                                                             {SpanType::seasonMarker, "S03"},
+                                                                             {SpanType::episodeTitle, "Part 1 - 13"}});
+    EXPECT_EQ(part.season, 3);
+    EXPECT_EQ(part.episode, 13);
+    EXPECT_TRUE(part.episodeTitle.empty());
     // A title that starts with the word stays a title.
     const ReleaseInfo titled = mapped("Title - Season of the Witch",
                                       {{SpanType::main, "Title"}, {SpanType::main, "Season of the Witch"}});
@@ -436,6 +457,15 @@ TEST(NameFamilies, AYearBeforeAnEditionAndAVolumeAfterAnAnimeTitle) {
     EXPECT_EQ(edition.title, "Title");
     EXPECT_EQ(edition.year, 1984);
     EXPECT_EQ(edition.edition, EditionKind::collector);
+    // A bare year before another in brackets is the title's.
+    const ReleaseInfo live = mapped("Artist - Live Tour 2016 (2017) MP3", {{SpanType::main, "Artist - Live Tour"},
+                                                                          {SpanType::year, "2016"},
+                                                                          {SpanType::year, "2017"}});
+    EXPECT_EQ(live.title, "Artist - Live Tour 2016");
+    EXPECT_EQ(live.year, 2017);
+    const ReleaseInfo twice =
+        mapped("Movie 2019 (2019)", {{SpanType::main, "Movie"}, {SpanType::year, "2019"}, {SpanType::year, "2019"}});
+    EXPECT_EQ(twice.title, "Movie");
 
     const ReleaseInfo volume = mapped("[G] Anime Title Vol.2 [1080p]", {{SpanType::releaseGroup, "G"},
                                                                         {SpanType::main, "Anime Title"},
@@ -443,6 +473,16 @@ TEST(NameFamilies, AYearBeforeAnEditionAndAVolumeAfterAnAnimeTitle) {
                                                                         {SpanType::resolution, "1080p"}});
     EXPECT_EQ(volume.title, "Anime Title");
     EXPECT_TRUE(volume.pack);
+
+    // Read into the title before an anime episode, the volume is cut; a
+    // movie's volume without an episode after it stays.
+    EXPECT_EQ(mapped("[G] Anime Title Vol.2 - 05 [1080p]",
+                     {{SpanType::main, "Anime Title Vol.2"}, {SpanType::episodeMarker, "05"}})
+                  .title,
+              "Anime Title");
+    EXPECT_EQ(mapped("Kill Bill Vol. 1 (2003)", {{SpanType::main, "Kill Bill Vol. 1"}, {SpanType::year, "2003"}})
+                  .title,
+              "Kill Bill Vol 1");
 }
 
 struct DateCase {
@@ -652,6 +692,10 @@ TEST(NameFamilies, ChineseJapaneseAndKoreanNames) {
                 {SpanType::main, "\u4e0a"}});
     EXPECT_EQ(volume.title, "\u846c\u9001\u306e\u30d5\u30ea\u30fc\u30ec\u30f3\uff08\u4e0a\uff09");
     EXPECT_TRUE(volume.alternativeTitles.empty());
+    // In one piece that stops before the closing parenthesis, the title still closes it.
+    EXPECT_EQ(mapped("[G] \u6807\u9898\uff08\u4e0a\uff09 [1080p]", {{SpanType::main, "\u6807\u9898\uff08\u4e0a"}})
+                  .title,
+              "\u6807\u9898\uff08\u4e0a\uff09");
     // A language word after a native title is the language (电影 国语, 粤语 中字).
     const ReleaseInfo spoken = mapped("\u7535\u5f71 \u7ca4\u8bed \u4e2d\u5b57 1080p",
                                       {{SpanType::main, "\u7535\u5f71"}, {SpanType::main, "\u7ca4\u8bed"},

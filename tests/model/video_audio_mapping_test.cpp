@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/mapping_fixture.hpp"
@@ -59,6 +62,17 @@ TEST(VideoMapping, TheHighestResolutionWinsAndUnknownSizesStayUnresolved) {
     EXPECT_EQ(info.screenSize, ResolutionTier::p2160);
     EXPECT_EQ(originValues(info, Field::quality), (Values{"1080p", "2160p", "1080p", ""}));
     EXPECT_TRUE(info.origins.back().unresolved);
+
+    // A size in digits outranks a word's, before or after it.
+    const std::pair<std::string, std::vector<Piece>> wordAndDigits[] = {
+        {"Movie 1992 4K BluRay 1080p", {{SpanType::resolution, "4K"}, {SpanType::resolution, "1080p"}}},
+        {"Movie.720p.BluRay.x264-FHD", {{SpanType::resolution, "720p"}, {SpanType::resolution, "FHD"}}},
+    };
+    const ResolutionTier expected[] = {ResolutionTier::p1080, ResolutionTier::p720};
+    for (std::size_t i = 0; i < std::size(wordAndDigits); ++i) {
+        EXPECT_EQ(mapped(wordAndDigits[i].first, wordAndDigits[i].second).screenSize, expected[i])
+            << wordAndDigits[i].first;
+    }
 }
 
 TEST(VideoMapping, ABareUhdSourceGivesWayToASpecificOne) {
@@ -172,6 +186,13 @@ TEST(VideoMapping, BitDepthSpansAlsoReadSampleDepthAndSoftwareBitness) {
     const ReleaseInfo codec = mapped("Movie x265-10", {{SpanType::bitDepth, "x265-10"}});
     EXPECT_EQ(codec.videoCodec, VideoCodec::hevc);
     EXPECT_TRUE(codec.tenBit);
+
+    // Zero-padded episode numbers joined by a dash are a run of episodes.
+    const ReleaseInfo run = mapped("Show HD [1080p] (001-220)", {{SpanType::bitDepth, "001-220"}});
+    EXPECT_EQ(run.episode, 1);
+    EXPECT_EQ(run.episodeEnd, 220);
+    EXPECT_TRUE(originValues(run, Field::bitDepth).empty());
+    EXPECT_EQ(mapped("Show (220-001)", {{SpanType::bitDepth, "220-001"}}).episode, std::nullopt);
 }
 
 TEST(EditionMapping, ProperRepackRealAndRevision) {
@@ -434,6 +455,11 @@ TEST(OtherSpanMapping, HeightsStandardsAndBracketedLanguageCodes) {
         {"Show 1080p 720", {{SpanType::resolution, "1080p"}, {SpanType::other, "720"}},
          ResolutionTier::p1080, SourceKind::none, {}},
         {"Show 721", {{SpanType::other, "721"}}, ResolutionTier::none, SourceKind::none, {}},
+        // Typed as the episode's title or a second episode, a height is one too.
+        {"[G]Show_05_1080.BD", {{SpanType::episodeMarker, "05"}, {SpanType::episodeTitle, "1080"}},
+         ResolutionTier::p1080, SourceKind::none, {}},
+        {"Show - 05 - 720", {{SpanType::episodeMarker, "05"}, {SpanType::episodeMarker, "720"}},
+         ResolutionTier::p720, SourceKind::none, {}},
         // NTSC and PAL are DVD standards unless a source is named.
         {"The.Series.S01E13.NTSC.x264", {{SpanType::other, "NTSC"}}, ResolutionTier::none, SourceKind::dvd, {}},
         {"Movie.PAL.BluRay", {{SpanType::other, "PAL"}, {SpanType::sourceType, "BluRay"}}, ResolutionTier::none,

@@ -1,5 +1,6 @@
 // The release mapping: one pass over the spans, each handed to the rule of its
 // type, then the finishing steps that need the whole record.
+#include <algorithm>
 #include <string_view>
 
 #include "model/mapping/mapping_state.hpp"
@@ -105,6 +106,9 @@ ReleaseInfo releaseInfoFromAnalysis(std::string_view name, const Analysis& analy
     // string by string at every doubling.
     info.origins.reserve(analysis.spans.size() + 8);
     applyVerdicts(state, analysis);
+    state.episodeSpanPresent = std::any_of(analysis.spans.begin(), analysis.spans.end(), [](const SegmentedSpan& span) {
+        return span.type == SpanType::episodeMarker || span.type == SpanType::seasonEpisodeMarker;
+    });
     for (const SegmentedSpan& span : analysis.spans) {
         if (span.begin < 0 || span.begin >= span.end || static_cast<std::size_t>(span.end) > name.size()) {
             continue;

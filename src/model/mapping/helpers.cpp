@@ -103,4 +103,11 @@ bool holdsEastAsianText(std::string_view text) {
     return false;
 }
 
+bool fillsItsBracket(std::string_view name, const SegmentedSpan& span) {
+    if (span.begin < 1 || static_cast<std::size_t>(span.end) >= name.size()) return false;
+    const char open = name[static_cast<std::size_t>(span.begin) - 1];
+    const char close = name[static_cast<std::size_t>(span.end)];
+    return (open == '[' && close == ']') || (open == '(' && close == ')');
+}
+
 }  // namespace quorvanite::model

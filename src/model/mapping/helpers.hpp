@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quorvanite/analysis.hpp"
 #include "quorvanite/text/regex.hpp"
 
 namespace quorvanite::model {
@@ -50,5 +51,8 @@ std::string join(const std::vector<std::string>& items, std::string_view separat
 
 // Appends the value unless an item has the same folded key.
 void appendUnique(std::vector<std::string>& items, std::string_view value);
+
+// The span is the whole content of a bracket: "[PL]", "(ITA)".
+bool fillsItsBracket(std::string_view name, const SegmentedSpan& span);
 
 }  // namespace quorvanite::model

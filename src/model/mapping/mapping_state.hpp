@@ -33,7 +33,9 @@ struct MappingState {
     std::string pendingTitle;
     std::int32_t pendingTitleEnd = -1;
 
-    // Numbering.
+    // Numbering. episodeSpanPresent: some span of the name is typed as an
+    // episode or a season-and-episode marker, whether mapped yet or not.
+    bool episodeSpanPresent = false;
     bool seasonSeen = false;
     bool episodeSeen = false;
     bool seasonFromCombinedMarker = false;
@@ -57,6 +59,9 @@ struct MappingState {
     // whether the current source came from a bare "UHD" token.
     std::int32_t lastResolutionEnd = -1;
     bool sourceFromBareUhd = false;
+    // The resolution came from a span that states lines or a width in digits
+    // ("720p", "1920x1080"), not from a word alone ("4K", "FHD").
+    bool screenSizeFromDigits = false;
     // The first bare frame height ("720") and NTSC or PAL typed "other"; they
     // fill the resolution and the source when no other span did.
     SegmentedSpan bareFrameHeight{};

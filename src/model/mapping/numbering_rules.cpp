@@ -227,6 +227,15 @@ std::size_t leadingTitleOfSeason(const MappingState& state, std::string_view tex
 }  // namespace
 
 void mapSeasonMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    // "[Raze].Jujutsu.Kaisen-09.x265": in a release led by its group's
+    // bracket, a bare number taken for the season while no span gives an
+    // episode is the episode.
+    if (!state.episodeSpanPresent && !state.seasonSeen && state.name.starts_with('[') && text.size() <= 4 &&
+        convert::allAsciiDigits(text)) {
+        SegmentedSpan episode = span;
+        episode.type = SpanType::episodeMarker;
+        return mapEpisodeMarkerSpan(state, episode, text);
+    }
     if (const std::size_t title = leadingTitleOfSeason(state, text); title > 0) {
         SegmentedSpan head = span;
         head.type = SpanType::main;
@@ -243,6 +252,15 @@ void mapSeasonMarkerSpan(MappingState& state, const SegmentedSpan& span, std::st
     if (crossedPair.matches(text)) {
         mapSeasonEpisodeMarkerSpan(state, span, text);
         return;
+    }
+    // "(S4-24)", "[S2-07]": alone in its bracket, a one-digit season, a dash
+    // and two digits are the season and its episode, not seasons 4 to 24.
+    if (text.size() == 5 && (text[0] == 'S' || text[0] == 's') && text[2] == '-' &&
+        convert::allAsciiDigits(text.substr(1, 1)) && convert::allAsciiDigits(text.substr(3)) &&
+        fillsItsBracket(state.name, span)) {
+        SegmentedSpan combined = span;
+        combined.type = SpanType::seasonEpisodeMarker;
+        return mapSeasonEpisodeMarkerSpan(state, combined, text);
     }
     const convert::MarkerNumbers numbers = convert::markerNumbersIn(text);
     if (!numbers.found) {
@@ -302,6 +320,19 @@ std::int32_t lastSeasonOfAPack(const MappingState& state, const SegmentedSpan& s
 // episode or as a season-and-episode marker: the season alone.
 bool isWordedSeasonAlone(std::string_view text) {
     return convert::wordedSeasonStart(text) != std::string_view::npos && !convert::wordedSeasonEpisodeIn(text);
+}
+
+// "NCIS Season 11 01": a worded season ending in its number, a separator and
+// a bare episode number. Where the episode number starts, or 0.
+std::size_t episodeAfterWordedSeason(std::string_view text) {
+    const std::size_t separator = text.find_last_of(" ._");
+    if (separator == std::string_view::npos || separator == 0 || text.size() - separator - 1 > 3) return 0;
+    const std::string_view number = text.substr(separator + 1);
+    const std::string_view season = text.substr(0, separator);
+    if (number.empty() || !convert::allAsciiDigits(number) ||
+        !text::isAsciiDigit(static_cast<unsigned char>(season.back())) || !isWordedSeasonAlone(season))
+        return 0;
+    return separator + 1;
 }
 
 // "Cap.408_409": a Spanish chapter's run goes on after an underscore with the
@@ -378,6 +409,16 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
         combined.type = SpanType::seasonEpisodeMarker;
         return mapSeasonEpisodeMarkerSpan(state, combined, text);
     }
+    // "Show 3-09": one digit, a dash and a zero-padded episode is season 3
+    // episode 9; a run of episodes pads both ends alike ("03-09", "1-10").
+    if (!state.seasonSeen && text.size() == 4 && text[0] >= '1' && text[0] <= '9' && text[1] == '-' &&
+        text[2] == '0' && text[3] >= '1' && text[3] <= '9') {
+        SegmentedSpan combined = span;
+        combined.type = SpanType::seasonEpisodeMarker;
+        return mapSeasonEpisodeMarkerSpan(state, combined, text);
+    }
+    // "Show - 05 - 1080": a frame height after the episode is no second episode.
+    if (state.episodeSeen && isBareFrameHeight(text)) return mapOtherSpan(state, span, text);
     const convert::EpisodeMarker marker = convert::episodeMarkerIn(text);
     if (!marker.found) {
         state.builder.record(Field::episode, "", span, text);
@@ -394,6 +435,16 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
 }
 
 void mapSeasonEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (const std::size_t number = episodeAfterWordedSeason(text); number > 0) {
+        SegmentedSpan season = span;
+        season.type = SpanType::seasonMarker;
+        season.end = span.begin + static_cast<std::int32_t>(number - 1);
+        mapSeasonMarkerSpan(state, season, text.substr(0, number - 1));
+        SegmentedSpan episode = span;
+        episode.type = SpanType::episodeMarker;
+        episode.begin = span.begin + static_cast<std::int32_t>(number);
+        return mapEpisodeMarkerSpan(state, episode, text.substr(number));
+    }
     if (isWordedSeasonAlone(text)) {
         SegmentedSpan season = span;
         season.type = SpanType::seasonMarker;

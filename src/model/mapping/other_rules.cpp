@@ -10,29 +10,22 @@
 #include "convert/audio.hpp"
 #include "convert/languages.hpp"
 #include "convert/value_helpers.hpp"
+#include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
 
 namespace quorvanite::model {
 
-namespace {
-
 bool isBareFrameHeight(std::string_view text) {
     return convert::isAny(text, {"480", "576", "720", "1080", "2160"});
 }
+
+namespace {
 
 bool isUpperAsciiWord(std::string_view text) {
     for (const char c : text) {
         if (c < 'A' || c > 'Z') return false;
     }
     return !text.empty();
-}
-
-// The span is the whole content of a bracket: "[PL]", "(ITA)".
-bool fillsItsBracket(std::string_view name, const SegmentedSpan& span) {
-    if (span.begin < 1 || static_cast<std::size_t>(span.end) >= name.size()) return false;
-    const char open = name[static_cast<std::size_t>(span.begin) - 1];
-    const char close = name[static_cast<std::size_t>(span.end)];
-    return (open == '[' && close == ']') || (open == '(' && close == ')');
 }
 
 }  // namespace

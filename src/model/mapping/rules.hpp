@@ -59,6 +59,9 @@ void mapGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_vi
 bool mappedAsChineseLanguageTag(MappingState& state, const SegmentedSpan& span, std::string_view text);
 // other: bare frame heights, NTSC or PAL and bracketed language codes (other_rules.cpp).
 void mapOtherSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// A frame height without its "p" ("720", "1080"), which fills the resolution
+// when no span states one (other_rules.cpp).
+bool isBareFrameHeight(std::string_view text);
 
 // Finishing steps, in the order the mapping runs them.
 // A rooted name's folder title when the file's holds none, is cut from it,

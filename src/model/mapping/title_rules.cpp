@@ -55,6 +55,14 @@ bool inFullWidthParentheses(const MappingState& state, const SegmentedSpan& span
            state.name.substr(end, kFullWidthClose.size()) == kFullWidthClose;
 }
 
+// "标题（上）": a piece that opens a full-width parenthesis and ends right
+// before its closing one, which the segmenter left out of every span.
+bool closesFullWidthParenthesis(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    const std::size_t open = text.rfind(kFullWidthOpen);
+    return open != std::string_view::npos && text.find(kFullWidthClose, open) == std::string_view::npos &&
+           state.name.substr(static_cast<std::size_t>(span.end), kFullWidthClose.size()) == kFullWidthClose;
+}
+
 bool continuesMixedScriptTitle(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
     if (state.lastTitleEnd < 0 || span.begin <= state.lastTitleEnd) return false;
     if (inFullWidthParentheses(state, span)) return holdsEastAsianText(state.info.title);
@@ -208,6 +216,19 @@ bool isSeasonAlone(std::string_view text) {
     return text.size() <= 24 && (isTrackerSeasonTag(text) || seasonAlone.matches(text));
 }
 
+// A season piece as above followed by a dash and the episode number, the
+// way anime releases write a later season ("Season 2 Part 2 - 03"): the
+// length of the season part, or 0.
+std::size_t episodeAfterSeason(std::string_view text) {
+    const std::size_t dash = text.rfind(" - ");
+    if (dash == std::string_view::npos || dash == 0) return 0;
+    const std::string_view number = text.substr(dash + 3);
+    if (number.empty() || number.size() > 4 || !convert::allAsciiDigits(number) ||
+        !isSeasonAlone(text.substr(0, dash)))
+        return 0;
+    return dash;
+}
+
 // Likewise a later piece that is only an episode with its word ("08.seriya",
 // "5 серия", "Episode 5"), when no marker gave one.
 bool isEpisodeAlone(std::string_view text) {
@@ -223,6 +244,19 @@ bool isEpisodeAlone(std::string_view text) {
 // as that marker; false when it is none.
 bool mappedAsNumbering(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     SegmentedSpan marker = span;
+    if (const std::size_t dash = episodeAfterSeason(text); dash > 0) {
+        // "Season 2 Part 2 - 03": the season, then the episode after the dash.
+        SegmentedSpan season = span;
+        season.type = SpanType::seasonMarker;
+        season.end = span.begin + static_cast<std::int32_t>(dash);
+        mapSeasonMarkerSpan(state, season, text.substr(0, dash));
+        const std::size_t digits = dash + 3;
+        SegmentedSpan episode = span;
+        episode.type = SpanType::episodeMarker;
+        episode.begin = span.begin + static_cast<std::int32_t>(digits);
+        mapEpisodeMarkerSpan(state, episode, text.substr(digits));
+        return true;
+    }
     if (isSeasonAlone(text)) {
         marker.type = SpanType::seasonMarker;
         mapSeasonMarkerSpan(state, marker, text);
@@ -338,6 +372,41 @@ std::size_t broadcastTagBeforeEpisode(const MappingState& state, std::string_vie
     return kTag.size();
 }
 
+// "[Group] Title Vol.2 - 05": an anime release's volume number before the
+// dash and the episode is no part of the title (a movie's "Kill Bill Vol. 1"
+// has no episode after it). The bytes of the volume with its separator, or 0.
+std::size_t volumeBeforeEpisode(const MappingState& state, std::string_view text) {
+    if (state.name.empty() || state.name.front() != '[') return 0;
+    const auto after = static_cast<std::size_t>(text.data() - state.name.data()) + text.size();
+    if (after + 3 >= state.name.size() || state.name.compare(after, 3, " - ") != 0 ||
+        !std::isdigit(static_cast<unsigned char>(state.name[after + 3])))
+        return 0;
+    std::size_t digits = text.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1]))) --digits;
+    if (digits == text.size() || text.size() - digits > 2) return 0;
+    std::size_t word = digits;
+    if (word > 0 && (text[word - 1] == '.' || text[word - 1] == ' ')) --word;
+    if (word < 4 || !convert::isAnyWithoutCase(text.substr(word - 3, 3), {"vol"})) return 0;
+    const char before = text[word - 4];
+    if (before != ' ' && before != '.' && before != '_') return 0;
+    return text.size() - (word - 4);
+}
+
+// Another year in round or square brackets right after the span, one
+// separator apart: "2016 (2017)", "1984.[2020]".
+bool bracketedYearFollows(const MappingState& state, const SegmentedSpan& span, std::int32_t year) {
+    std::size_t at = static_cast<std::size_t>(span.end);
+    if (at < state.name.size() && (state.name[at] == ' ' || state.name[at] == '.' || state.name[at] == '_')) ++at;
+    if (at + 6 > state.name.size()) return false;
+    const char open = state.name[at];
+    const char close = open == '(' ? ')' : open == '[' ? ']' : '\0';
+    if (close == '\0' || state.name[at + 5] != close) return false;
+    const std::string_view digits = state.name.substr(at + 1, 4);
+    if (!convert::allAsciiDigits(digits)) return false;
+    const std::int32_t value = integer(digits);
+    return value != year && value >= kEarliestYear && value <= kLatestYear;
+}
+
 }  // namespace
 
 // Japanese broadcast recordings lead with their air date, yymmdd and a space
@@ -395,8 +464,8 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         mapMainSpan(state, title, text.substr(0, space));
         return mapSeasonMarkerSpan(state, season, text.substr(space + 1));
     }
-    if (std::size_t tag = broadcastTagBeforeEpisode(state, text); tag > 0 ||
-                                                              (tag = seasonWordBeforeMarker(state, text)) > 0) {
+    if (std::size_t tag = broadcastTagBeforeEpisode(state, text);
+        tag > 0 || (tag = seasonWordBeforeMarker(state, text)) > 0 || (tag = volumeBeforeEpisode(state, text)) > 0) {
         SegmentedSpan title = span;
         title.end = static_cast<std::int32_t>(text.data() - state.name.data() + text.size() - tag);
         return mapMainSpan(state, title, text.substr(0, text.size() - tag));
@@ -411,6 +480,11 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
             mapMainSpan(state, head, text.substr(0, text.size() - phrase));
             return mapEditionSpan(state, edition, text.substr(text.size() - phrase + 1));
         }
+    }
+    if (closesFullWidthParenthesis(state, span, text)) {
+        SegmentedSpan whole = span;
+        whole.end += static_cast<std::int32_t>(kFullWidthClose.size());
+        return mapMainSpan(state, whole, std::string_view(text.data(), text.size() + kFullWidthClose.size()));
     }
     std::string title = convert::titleText(text);
     if (!state.pendingTitle.empty() && adjacentAfter(state.name, state.pendingTitleEnd, span.begin)) {
@@ -486,6 +560,18 @@ void mapFranchisePrefixSpan(MappingState& state, const SegmentedSpan& span, std:
 
 void mapEpisodeTitleSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     if (isRangeWordAfterEpisode(state, span, text)) return;
+    // "Nichijou_05_1080.BD": a frame height after the episode, not its title.
+    if (isBareFrameHeight(text)) return mapOtherSpan(state, span, text);
+    // "S03 - Part 1 - 13": the part of a season, then the episode.
+    if (!state.episodeSeen && state.seasonSeen && !state.episodeSpanPresent) {
+        static const text::Regex partThenEpisode("^(?:part|pt)[ ._]?\\d{1,2}[ ._]+-[ ._]+(\\d{1,4})$", true);
+        if (const text::Match part = partThenEpisode.match(text); part.matched) {
+            SegmentedSpan episode = span;
+            episode.type = SpanType::episodeMarker;
+            episode.begin = span.begin + static_cast<std::int32_t>(part.capturedStart(1));
+            return mapEpisodeMarkerSpan(state, episode, part.captured(1));
+        }
+    }
     std::string title = convert::titleText(text);
     if (state.info.episodeTitle.empty()) {
         state.info.episodeTitle = title;
@@ -543,7 +629,12 @@ void mapYearSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         }
     }
     const std::int32_t value = integer(year);
-    if (value >= kEarliestYear && value <= kLatestYear) {
+    if (year == text && !state.info.year && extendsTitle(state, span) &&
+        bracketedYearFollows(state, span, value)) {
+        // "Live North America 2016 (2017)": the year in brackets is the
+        // release's, the bare one before it is the title's.
+        extendTitle(state, span, text, convert::titleText(text));
+    } else if (value >= kEarliestYear && value <= kLatestYear) {
         state.info.year = value;
         state.builder.record(Field::year, std::move(year), span, text);
     } else if (extendsTitle(state, span)) {

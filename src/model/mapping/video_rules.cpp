@@ -72,15 +72,34 @@ bool isDownscaleFrom(const MappingState& state, const SegmentedSpan& span, Resol
     return matches(gap, isDownscaleConnective);
 }
 
+// Three digits in a row: a number of lines or a width, not "4K" or "FHD".
+bool statesSizeInDigits(std::string_view text) {
+    int run = 0;
+    for (const char c : text) {
+        run = text::isAsciiDigit(static_cast<unsigned char>(c)) ? run + 1 : 0;
+        if (run == 3) return true;
+    }
+    return false;
+}
+
 void mapResolution(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     ReleaseInfo& info = state.info;
     const ResolutionTier tier = convert::resolutionValue(text);
     if (isDownscaleFrom(state, span, tier)) {
         info.screenSize = tier;
         info.downscaled = true;
+        state.screenSizeFromDigits = state.screenSizeFromDigits || statesSizeInDigits(text);
         state.builder.record(Field::downscaled, "yes", span, text);
-    } else if (tier > info.screenSize) {
-        info.screenSize = tier;
+    } else if (tier != ResolutionTier::none) {
+        // A size in digits outranks one a word gives ("4K ... 1080p", "720p
+        // ... FHD"); among sizes of one kind the highest tier wins.
+        const bool digits = statesSizeInDigits(text);
+        if (digits && !state.screenSizeFromDigits) {
+            info.screenSize = tier;
+            state.screenSizeFromDigits = true;
+        } else if (digits == state.screenSizeFromDigits && tier > info.screenSize) {
+            info.screenSize = tier;
+        }
     }
 
     // A connective the span swallowed ("1080p to") belongs to the gap before
@@ -153,6 +172,15 @@ void mapCodec(MappingState& state, const SegmentedSpan& span, std::string_view t
     state.builder.record(Field::codec, std::string(label(codec)), span, text);
 }
 
+// Two numbers of two to four digits joined by a dash, the second greater.
+bool isEpisodeRun(std::string_view text) {
+    const std::size_t dash = text.find('-');
+    if (dash < 2 || dash > 4 || text.size() - dash - 1 < 2 || text.size() - dash - 1 > 4) return false;
+    const std::string_view first = text.substr(0, dash);
+    const std::string_view last = text.substr(dash + 1);
+    return convert::allAsciiDigits(first) && convert::allAsciiDigits(last) && integer(first) < integer(last);
+}
+
 void mapBitDepth(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     ReleaseInfo& info = state.info;
     std::string value = convert::bitDepthIn(text).label;
@@ -165,6 +193,12 @@ void mapBitDepth(MappingState& state, const SegmentedSpan& span, std::string_vie
         } else if (convert::statesSoftwareBitness(text)) {
             value = "software bitness";
             if (info.medium == MediumKind::none) info.medium = MediumKind::software;
+        } else if (!state.episodeSeen && isEpisodeRun(text)) {
+            // "Naruto (001-220)": a run of episodes, whose zero-padded digits
+            // the segmenter took for a depth.
+            SegmentedSpan episodes = span;
+            episodes.type = SpanType::episodeMarker;
+            return mapEpisodeMarkerSpan(state, episodes, text);
         }
     }
     state.builder.record(Field::bitDepth, std::move(value), span, text);
