@@ -275,7 +275,8 @@ SourceKind sourceOfCleaned(std::string_view c) {
     if (isAny(c, {"WEBMUX", "WEBCAP", "WEBCAPRIP"})) return SourceKind::webRip;
     if (c == "WEBHD") return SourceKind::webDl;
     if (contains(c, "WEB")) {
-        // DL wins over RIP: WEBDLRIP is a WEB-DL.
+        // A rip of a web download (WEB-DLRip) is a rip; DL otherwise wins.
+        if (contains(c, "DLRIP")) return SourceKind::webRip;
         if (contains(c, "DL")) return SourceKind::webDl;
         if (contains(c, "RIP")) return SourceKind::webRip;
         return SourceKind::web;

@@ -84,10 +84,11 @@ TEST(SourceValue, MapsTokensToSources) {
         {"UHDR", SourceKind::bluRay},
         {"BDREMUX", SourceKind::bluRay},
         {"\xE8\x93\x9D\xE5\x85\x89", SourceKind::bluRay},  // Chinese for Blu-ray
-        // The WEB family: DL before RIP, so WEBDLRIP is a WEB-DL.
+        // The WEB family: DL before RIP, except a rip of the download (WEBDLRIP).
         {"WEB-DL", SourceKind::webDl},
         {"AMZN.WEB-DL", SourceKind::webDl},
-        {"WEBDLRIP", SourceKind::webDl},
+        {"WEBDLRIP", SourceKind::webRip},
+        {"WEBRIPDL", SourceKind::webDl},
         {"WEBRip", SourceKind::webRip},
         {"WEB", SourceKind::web},
         {"WEBSCR", SourceKind::screener},
@@ -148,7 +149,7 @@ TEST(SourceValue, ReadsSceneAndStreamingSpellings) {
         {"WEBCap", SourceKind::webRip},
         {"WebHD", SourceKind::webDl},
         {"WEB-HD", SourceKind::webDl},
-        {"WEBDLRip", SourceKind::webDl},
+        {"WEBDLRip", SourceKind::webRip},
         {"AmazonHD", SourceKind::webDl},
         {"AmazonSD", SourceKind::webDl},
         {"NetflixUHD", SourceKind::webDl},

@@ -283,6 +283,19 @@ TEST(NameFamilies, ATitleEndsBeforeTheWordedSeasonTheScanFinds) {
                                        {{SpanType::main, "Voina.Klonov.3.sezon.22.seria"}});
     EXPECT_EQ(russian.title, "Voina Klonov");
     EXPECT_EQ(russian.episode, 22);
+    // A season counted in English words ends the title piece.
+    struct Ordinal {
+        std::string_view piece;
+        std::string_view title;
+        int season;
+    };
+    for (const Ordinal& c : {Ordinal{"Diamond no Ace Second Season", "Diamond no Ace", 2},
+                             Ordinal{"Title.Third.Season", "Title", 3}, Ordinal{"Title tenth season", "Title", 10}}) {
+        const ReleaseInfo ordinal = mapped(std::string(c.piece) + " - 01", {{SpanType::main, c.piece}});
+        EXPECT_EQ(ordinal.season, c.season) << c.piece;
+        EXPECT_EQ(ordinal.title, c.title) << c.piece;
+    }
+    EXPECT_EQ(mapped("Title Season - 01", {{SpanType::main, "Title Season"}}).season, std::nullopt);
 }
 
 TEST(NameFamilies, FoldersBeforeANameAreNoTitle) {

@@ -206,6 +206,33 @@ std::size_t leadingFolders(const MappingState& state, std::string_view text) {
     return separator == std::string_view::npos || separator + 1 >= text.size() ? 0 : separator + 1;
 }
 
+// "Diamond no Ace Second Season": a season counted in English words at the
+// end of a title piece.
+struct OrdinalSeason {
+    std::int32_t season = 0;  // 0 when the piece ends otherwise
+    std::size_t start = 0;    // where the ordinal word starts
+};
+
+OrdinalSeason seasonInOrdinalWords(std::string_view text) {
+    static constexpr std::string_view kOrdinals[] = {"first", "second",  "third",  "fourth", "fifth",
+                                                     "sixth", "seventh", "eighth", "ninth",  "tenth"};
+    constexpr std::string_view kSeason = "season";
+    constexpr std::size_t kShortestOrdinal = 5;
+    if (text.size() < kShortestOrdinal + 1 + kSeason.size() ||
+        !convert::isAnyWithoutCase(text.substr(text.size() - kSeason.size()), {kSeason}))
+        return {};
+    const std::size_t wordEnd = text.size() - kSeason.size() - 1;
+    const char between = text[wordEnd];
+    if (between != ' ' && between != '.' && between != '_') return {};
+    const std::size_t separator = text.find_last_of(" ._", wordEnd - 1);
+    const std::size_t wordStart = separator == std::string_view::npos ? 0 : separator + 1;
+    const std::string_view word = text.substr(wordStart, wordEnd - wordStart);
+    for (std::size_t i = 0; i < std::size(kOrdinals); ++i) {
+        if (convert::isAnyWithoutCase(word, {kOrdinals[i]})) return {static_cast<std::int32_t>(i + 1), wordStart};
+    }
+    return {};
+}
+
 // A later title piece that is only a season, with the part of it that a
 // second cour adds ("Season 2 Part 2", "2nd Season"), or the Russian
 // trackers' "ТВ-3": the season, not another title.
@@ -469,6 +496,18 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         SegmentedSpan title = span;
         title.end = static_cast<std::int32_t>(text.data() - state.name.data() + text.size() - tag);
         return mapMainSpan(state, title, text.substr(0, text.size() - tag));
+    }
+    if (const OrdinalSeason ordinal = seasonInOrdinalWords(text); ordinal.season > 0 && !state.seasonSeen) {
+        SegmentedSpan season = span;
+        season.type = SpanType::seasonMarker;
+        season.begin = span.begin + static_cast<std::int32_t>(ordinal.start);
+        state.info.season = ordinal.season;
+        state.seasonSeen = true;
+        state.builder.record(Field::season, std::to_string(ordinal.season), season, text.substr(ordinal.start));
+        if (ordinal.start == 0) return;
+        SegmentedSpan title = span;
+        title.end = span.begin + static_cast<std::int32_t>(ordinal.start - 1);
+        return mapMainSpan(state, title, text.substr(0, ordinal.start - 1));
     }
     if (state.info.title.empty()) {
         if (const std::size_t phrase = trailingEditionPhrase(text); phrase > 0) {
