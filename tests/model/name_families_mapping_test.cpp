@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/mapping_fixture.hpp"
+#include "quorvanite/text/unicode.hpp"
 
 using namespace quorvanite;
 using namespace mapping_fixture;
@@ -583,6 +584,9 @@ TEST(NameFamilies, LanguageTagsListsAndWords) {
          {{SpanType::audioLanguage, "MULTi"}, {SpanType::audioLanguage, "VFF"}},
          {"fra"}},
         {"Film.2020.TRUEFRENCH.1080p", {{SpanType::audioLanguage, "TRUEFRENCH"}}, {"fra"}},
+        // A language's name typed as the episode's title; a code is left as a title.
+        {"Castle.S01E14.Cantonese.HDTV", {{SpanType::episodeTitle, "Cantonese"}}, {"zho", "yue"}},
+        {"Show.S01E14.Ita.HDTV", {{SpanType::episodeTitle, "Ita"}}, {}},
         {"Film.2020.ITA-ENG.1080p", {{SpanType::audioLanguage, "ITA-ENG"}}, {"eng", "ita"}},
         {"Film 2020 Ukr-Eng", {{SpanType::audioLanguage, "Ukr-Eng"}}, {"eng", "ukr"}},
         {"Film 2020 ENG+JPN", {{SpanType::audioLanguage, "ENG+JPN"}}, {"eng", "jpn"}},
@@ -657,6 +661,16 @@ TEST(NameFamilies, ReleaseGroupsWithSignsAndWithoutReposterSuffixes) {
         mapped("[\u5b57\u5e55\u7ec4] Title - 01 [GRP][1080p]",
                {{SpanType::releaseGroup, "\u5b57\u5e55\u7ec4"}, {SpanType::releaseGroup, "GRP"}});
     EXPECT_EQ(inner.releaseGroup, "\u5b57\u5e55\u7ec4");
+
+    // So does a request or site tag before a scene name written without
+    // spaces, the signing group followed by a tracker's bracket or not.
+    for (const std::string_view name : {"[REQ].The.Show.S02E02.HDTV.h265-ABC[rartv]",
+                                        "[ Site.cz ] The.Show.S01E10.HDTV.XviD-ABC.avi"}) {
+        const std::string_view tag = name.substr(0, name.find(']'));
+        const ReleaseInfo scene = mapped(name, {{SpanType::releaseGroup, text::trimmed(tag.substr(1))},
+                                                {SpanType::releaseGroup, "ABC"}});
+        EXPECT_EQ(scene.releaseGroup, "ABC") << name;
+    }
 }
 
 TEST(NameFamilies, ChineseJapaneseAndKoreanNames) {

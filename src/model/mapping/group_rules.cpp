@@ -27,14 +27,29 @@ bool holdsLatinLetter(std::string_view text) {
 
 // The span is the first thing of the name, inside an opening bracket.
 bool opensTheName(std::string_view name, const SegmentedSpan& span) {
-    const std::string_view before = name.substr(0, static_cast<std::size_t>(span.begin));
+    const std::string_view before = text::trimmed(name.substr(0, static_cast<std::size_t>(span.begin)));
     return before == "[" || before == "\u3010" || before == "(";
 }
 
-// The span closes the name after a dash: "-GRP", "-GRP.mkv".
+// The span is a tag in a leading square bracket before a scene name written
+// without spaces: "[REQ].Show.S02E02", "[Russ]Lords.Of.London", "[ Site.cz ] The.Show.S01E10".
+bool leadsASceneName(std::string_view name, const SegmentedSpan& span) {
+    const std::size_t close = name.find(']', static_cast<std::size_t>(span.end));
+    if (close == std::string_view::npos || name.substr(0, 1) != "[" ||
+        !text::trimmed(name.substr(static_cast<std::size_t>(span.end), close - static_cast<std::size_t>(span.end)))
+             .empty())
+        return false;
+    const std::string_view rest = text::trimmed(name.substr(close + 1));
+    return rest.size() > 8 && rest.find(' ') == std::string_view::npos;
+}
+
+// The span closes the name after a dash: "-GRP", "-GRP.mkv", or with one
+// tracker's bracket after it ("-GRP[ettv]").
 bool closesTheNameAfterADash(std::string_view name, const SegmentedSpan& span) {
     if (span.begin < 1 || name[static_cast<std::size_t>(span.begin) - 1] != '-') return false;
     const std::string_view after = name.substr(static_cast<std::size_t>(span.end));
+    if (after.size() > 2 && after.front() == '[' && after.back() == ']')
+        return after.find_first_of("[] ", 1) == after.size() - 1;
     return after.empty() || (after.front() == '.' && after.size() <= 5 &&
                              after.find_first_of(" -_[]()") == std::string_view::npos);
 }
@@ -58,12 +73,14 @@ void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string
     appendUnique(info.releaseGroups, group);
     if (info.releaseGroup.empty()) {
         info.releaseGroup = group;
-        state.groupFromLeadingNativeBracket = opensTheName(state.name, span) && !holdsLatinLetter(group);
-    } else if (state.groupFromLeadingNativeBracket && closesTheNameAfterADash(state.name, span)) {
-        // A leading title bracket in Chinese or Japanese is not the group
-        // that signs the name at its end.
+        state.groupFromLeadingBracket = opensTheName(state.name, span) &&
+                                        (!holdsLatinLetter(group) || leadsASceneName(state.name, span));
+    } else if (state.groupFromLeadingBracket && closesTheNameAfterADash(state.name, span)) {
+        // A leading title bracket in Chinese or Japanese, or a request or
+        // site tag before a scene name, is not the group that signs the name
+        // at its end.
         info.releaseGroup = group;
-        state.groupFromLeadingNativeBracket = false;
+        state.groupFromLeadingBracket = false;
     }
     state.builder.record(Field::releaseGroup, std::move(group), span, text);
 }

@@ -51,9 +51,10 @@ struct MappingState {
     std::string folderTitle;
     SegmentedSpan folderTitleSpan{};
 
-    // Groups: the group came from a leading bracket without Latin letters
-    // ("[中文片名] Movie.2019.1080p-GRP"), which a closing "-GRP" replaces.
-    bool groupFromLeadingNativeBracket = false;
+    // Groups: the group came from a leading bracket that a closing "-GRP"
+    // replaces: one without Latin letters ("[中文片名] Movie.2019.1080p-GRP"), or
+    // a tag before a dotted scene name ("[REQ].Show.S02E02.HDTV-GRP").
+    bool groupFromLeadingBracket = false;
 
     // Video: end of the last resolution span less any trailing connective, and
     // whether the current source came from a bare "UHD" token.

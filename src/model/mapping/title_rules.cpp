@@ -4,6 +4,7 @@
 #include <string>
 
 #include "convert/containers_platforms_subtitles.hpp"
+#include "convert/languages.hpp"
 #include "convert/numbering.hpp"
 #include "convert/value_helpers.hpp"
 #include "model/mapping/helpers.hpp"
@@ -241,6 +242,16 @@ bool isSeasonAlone(std::string_view text) {
         "^(?:season[ ._]?\\d{1,2}(?:[ ._]+part[ ._]?\\d)?|\\d{1,2}(?:st|nd|rd|th)[ ._]season)$",
         true);
     return text.size() <= 24 && (isTrackerSeasonTag(text) || seasonAlone.matches(text));
+}
+
+// One word of six letters or more that names a language ("Cantonese",
+// "Mandarin", "Italian"), not a code that may be a word of a title.
+bool isLanguageName(std::string_view text) {
+    if (text.size() < 6 || !std::all_of(text.begin(), text.end(), [](char c) {
+            return text::isAsciiLetter(static_cast<unsigned char>(c));
+        }))
+        return false;
+    return !convert::languageCodesOfToken(text).empty();
 }
 
 // A season piece as above followed by a dash and the episode number, the
@@ -601,6 +612,12 @@ void mapEpisodeTitleSpan(MappingState& state, const SegmentedSpan& span, std::st
     if (isRangeWordAfterEpisode(state, span, text)) return;
     // "Nichijou_05_1080.BD": a frame height after the episode, not its title.
     if (isBareFrameHeight(text)) return mapOtherSpan(state, span, text);
+    // "Castle.S01E14.Cantonese.HDTV": a language's whole name alone.
+    if (state.info.episodeTitle.empty() && isLanguageName(text)) {
+        SegmentedSpan language = span;
+        language.type = SpanType::audioLanguage;
+        return mapAudioSpan(state, language, text);
+    }
     // "S03 - Part 1 - 13": the part of a season, then the episode.
     if (!state.episodeSeen && state.seasonSeen && !state.episodeSpanPresent) {
         static const text::Regex partThenEpisode("^(?:part|pt)[ ._]?\\d{1,2}[ ._]+-[ ._]+(\\d{1,4})$", true);
