@@ -274,6 +274,12 @@ TEST(NameFamilies, ALaterTitlePieceThatIsOnlyAnEpisodeIsTheEpisode) {
                                                                 {SpanType::episodeMarker, "03"},
                                                                 {SpanType::main, "Episode 8"}});
     EXPECT_EQ(marked.episode, 3);
+    // An episode word as a piece of its own, its number typed as a year.
+    const ReleaseInfo worded = mapped("Show Episode 366v2 VOSTFR", {{SpanType::main, "Show"},
+                                                                    {SpanType::main, "Episode"},
+                                                                    {SpanType::year, "366"}});
+    EXPECT_EQ(worded.episode, 366);
+    EXPECT_TRUE(worded.alternativeTitles.empty());
 }
 
 TEST(NameFamilies, ATitleEndsBeforeTheWordedSeasonTheScanFinds) {

@@ -207,6 +207,10 @@ std::size_t leadingFolders(const MappingState& state, std::string_view text) {
     return separator == std::string_view::npos || separator + 1 >= text.size() ? 0 : separator + 1;
 }
 
+bool isEpisodeWord(std::string_view word) {
+    return convert::isAnyWithoutCase(word, {"episode", "ep", "episodio", "capitulo", "folge"});
+}
+
 // "Diamond no Ace Second Season": a season counted in English words at the
 // end of a title piece.
 struct OrdinalSeason {
@@ -254,6 +258,30 @@ bool isLanguageName(std::string_view text) {
     return !convert::languageCodesOfToken(text).empty();
 }
 
+// An episode word right before the span, one separator apart ("Episode 366"):
+// where the word starts, or npos.
+std::size_t episodeWordBefore(const MappingState& state, const SegmentedSpan& span) {
+    auto end = static_cast<std::size_t>(span.begin);
+    if (end < 2) return std::string_view::npos;
+    const char separator = state.name[end - 1];
+    if (separator != ' ' && separator != '.' && separator != '_') return std::string_view::npos;
+    --end;
+    std::size_t start = end;
+    while (start > 0 && text::isAsciiLetter(static_cast<unsigned char>(state.name[start - 1]))) --start;
+    if (start > 0 && state.name[start - 1] != ' ' && state.name[start - 1] != '.' && state.name[start - 1] != '_')
+        return std::string_view::npos;
+    return isEpisodeWord(state.name.substr(start, end - start)) ? start : std::string_view::npos;
+}
+
+// A later title piece that is only an episode word before the number: the
+// number's span reads both.
+bool isEpisodeWordBeforeNumber(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    const auto after = static_cast<std::size_t>(span.end);
+    return isEpisodeWord(text) && after + 1 < state.name.size() &&
+           (state.name[after] == ' ' || state.name[after] == '.' || state.name[after] == '_') &&
+           text::isAsciiDigit(static_cast<unsigned char>(state.name[after + 1]));
+}
+
 // A season piece as above followed by a dash and the episode number, the
 // way anime releases write a later season ("Season 2 Part 2 - 03"): the
 // length of the season part, or 0.
@@ -281,6 +309,7 @@ bool isEpisodeAlone(std::string_view text) {
 // A title piece after the first that is only a season or an episode is read
 // as that marker; false when it is none.
 bool mappedAsNumbering(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (!state.episodeSeen && isEpisodeWordBeforeNumber(state, span, text)) return true;
     SegmentedSpan marker = span;
     if (const std::size_t dash = episodeAfterSeason(text); dash > 0) {
         // "Season 2 Part 2 - 03": the season, then the episode after the dash.
@@ -669,6 +698,15 @@ void mapYearSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
     }
     std::string year = convert::yearIn(text, -1, -1).text;
     if (year.empty()) {
+        if (const std::size_t word = episodeWordBefore(state, span);
+            word != std::string_view::npos && !state.episodeSeen && convert::allAsciiDigits(text)) {
+            // "Naruto Shippuden Episode 366v2": the number of the episode word.
+            SegmentedSpan episode = span;
+            episode.type = SpanType::episodeMarker;
+            episode.begin = static_cast<std::int32_t>(word);
+            return mapEpisodeMarkerSpan(
+                state, episode, state.name.substr(word, static_cast<std::size_t>(span.end) - word));
+        }
         state.builder.record(Field::year, "", span, text);
         return;
     }
