@@ -437,7 +437,7 @@ TEST(Mapping, VerdictsAreCopiedLookedUpAndRecordedInOrder) {
     EXPECT_EQ(info.origins[0].field, Field::title);
 }
 
-TEST(Mapping, AnAudioBookOrComicContainerCorrectsTheContentKind) {
+TEST(Mapping, AContainerOrAGameGroupCorrectsTheContentKind) {
     struct Case {
         std::string name;
         std::vector<Piece> pieces;
@@ -454,6 +454,12 @@ TEST(Mapping, AnAudioBookOrComicContainerCorrectsTheContentKind) {
          "book_document"},
         {"Comic 001.cbz", {{SpanType::main, "Comic"}, {SpanType::container, "cbz"}}, ContentKind::comicManga,
          "comic_manga"},
+        // A format alone in its bracket, typed as a group, is the container.
+        {"Magazine - March 2023 (PDF)", {{SpanType::main, "Magazine"}, {SpanType::releaseGroup, "PDF"}},
+         ContentKind::bookDocument, "book_document"},
+        // A console game package holds a game.
+        {"Game Title [0100E5B00ABB0000][v0].nsp", {{SpanType::main, "Game Title"}, {SpanType::container, "nsp"}},
+         ContentKind::game, "game"},
         // Video, software and disc images keep the verdict.
         {"Show.S01E01.mkv", {{SpanType::main, "Show"}, {SpanType::container, "mkv"}},
          ContentKind::liveActionSeries, "live_action_series"},
@@ -472,6 +478,14 @@ TEST(Mapping, AnAudioBookOrComicContainerCorrectsTheContentKind) {
             if (origin.field == Field::contentKind) recorded = origin.value;
         EXPECT_EQ(recorded, c.recorded) << c.name;
     }
+    // What a group that releases games alone signs is a game, not other software.
+    Analysis repack = analysisOf("Game.Edition.v1.7.36.0-FitGirl Repack",
+                                 {{SpanType::main, "Game.Edition"}, {SpanType::releaseGroup, "FitGirl"}});
+    setVerdict(repack.contentKindVerdict, "software", 0.8f);
+    repack.contentKind = ContentKind::software;
+    const ReleaseInfo game = releaseInfoFromAnalysis("Game.Edition.v1.7.36.0-FitGirl Repack", repack);
+    EXPECT_EQ(game.contentKind, ContentKind::game);
+    EXPECT_EQ(game.medium, MediumKind::game);
     const Analysis inTitle = analysisOf("Author - Title.epub", {{SpanType::main, "Author - Title.epub"}});
     const ReleaseInfo book = releaseInfoFromAnalysis("Author - Title.epub", inTitle);
     EXPECT_EQ(book.title, "Author - Title");

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "convert/audio.hpp"
+#include "convert/containers_platforms_subtitles.hpp"
 #include "convert/languages.hpp"
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
@@ -63,7 +64,20 @@ std::int32_t endWithClosingPluses(std::string_view name, const SegmentedSpan& sp
     return static_cast<std::int32_t>(end);
 }
 
+// "The Economist - November 18 2023 (PDF)": a book, comic or audiobook
+// format alone in its bracket is the container, not a group.
+bool isBracketedDocumentFormat(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (text.size() > 4 || !fillsItsBracket(state.name, span)) return false;
+    const MediumKind medium = convert::mediumOfContainer(text::asciiLower(text));
+    return medium == MediumKind::book || medium == MediumKind::comic || medium == MediumKind::audiobook;
+}
+
 void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (isBracketedDocumentFormat(state, span, text)) {
+        SegmentedSpan container = span;
+        container.type = SpanType::container;
+        return mapTagSpan(state, container, text);
+    }
     ReleaseInfo& info = state.info;
     std::string group = convert::groupText(text);
     if (group.empty() || convert::isNeverAGroup(group)) {

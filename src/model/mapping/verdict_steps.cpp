@@ -1,5 +1,6 @@
 #include "model/mapping/verdict_steps.hpp"
 
+#include "convert/value_helpers.hpp"
 #include "quorvanite/schema.hpp"
 
 namespace quorvanite::model {
@@ -75,6 +76,18 @@ bool correctNumbering(MappingState& state) {
     return true;
 }
 
+namespace {
+
+// Groups and repackers that release games alone.
+bool isGameReleaseGroup(std::string_view group) {
+    return convert::isAnyWithoutCase(group, {"fitgirl", "dodi", "elamigos", "codex", "skidrow", "plaza", "empress",
+                                             "tenoke", "flt", "darksiders", "razor1911", "cpy", "hoodlum",
+                                             "tinyiso", "doge", "kaos", "xatab", "simplex", "anomaly", "rune",
+                                             "reloaded", "prophet", "chronos", "goldberg", "gog"});
+}
+
+}  // namespace
+
 void correctContentKind(MappingState& state) {
     ContentKind kind = ContentKind::unknown;
     std::string_view name;
@@ -91,6 +104,19 @@ void correctContentKind(MappingState& state) {
         case MediumKind::comic:
             kind = ContentKind::comicManga;
             name = "comic_manga";
+            break;
+        case MediumKind::software:
+            // Console game packages (Switch, Wii) are software by their
+            // medium, and games by what they hold; so is what a group that
+            // only releases games signs.
+            if (convert::isAnyWithoutCase(state.info.container, {"nsp", "xci", "wbfs"})) {
+            } else if (state.info.container.empty() && isGameReleaseGroup(state.info.releaseGroup)) {
+                state.info.medium = MediumKind::game;
+            } else {
+                return;
+            }
+            kind = ContentKind::game;
+            name = "game";
             break;
         default:
             return;
