@@ -650,6 +650,9 @@ TEST(NameFamilies, ReleaseGroupsWithSignsAndWithoutReposterSuffixes) {
                                        {{SpanType::releaseGroup, "GRP"}, {SpanType::trackerTag, "eztv"}});
     EXPECT_EQ(tracked.releaseGroup, "GRP");
     EXPECT_EQ(tracked.releaseGroups, (std::vector<std::string>{"GRP"}));
+    // A tag typed as a tracker that signs the name after a dash is the group.
+    EXPECT_EQ(mapped("Movie.2023.2160p.WEB-DL.DDP5.1-ADWeb", {{SpanType::trackerTag, "ADWeb"}}).releaseGroup,
+              "ADWeb");
 
     // A leading bracket of Chinese text gives way to the group that signs the
     // name after a dash; a Latin leading group, or a later group not closing
@@ -699,6 +702,18 @@ TEST(NameFamilies, ChineseJapaneseAndKoreanNames) {
                                      {{SpanType::episodeMarker, "E112"}, {SpanType::year, "190503"}});
     EXPECT_EQ(aired.episode, 112);
     EXPECT_EQ(isoOf(aired.airDate), "2019-05-03");
+    const ReleaseInfo apart = mapped("\ud504\ub85c.E519.231103.720p-NEXT",
+                                     {{SpanType::episodeMarker, "E519"}, {SpanType::other, "231103"}});
+    EXPECT_EQ(apart.episode, 519);
+    EXPECT_EQ(isoOf(apart.airDate), "2023-11-03");
+    // The Chinese subtitle scripts in brackets, typed as a group or a spoken language.
+    for (const Piece& script : {Piece{SpanType::releaseGroup, "CHS"}, Piece{SpanType::audioLanguage, "CHT"}}) {
+        const std::string name = "[G] Title - 05 [1080p][" + std::string(script.text) + "]";
+        const ReleaseInfo subtitled = mapped(name, {{SpanType::releaseGroup, "G"}, script});
+        EXPECT_EQ(subtitled.subtitleLanguages, (std::vector<std::string>{"zho"})) << name;
+        EXPECT_TRUE(subtitled.audioLanguages.empty()) << name;
+        EXPECT_EQ(subtitled.releaseGroup, "G") << name;
+    }
 
     // A leading air date that is a title piece of its own is the air date.
     const ReleaseInfo recorded = mapped("221205 \u756a\u7d44\u540d #17.ts",

@@ -137,6 +137,12 @@ void mapAudioSpan(MappingState& state, const SegmentedSpan& span, std::string_vi
         case SpanType::audioChannels:
             return mapAudioChannels(state, span, text);
         case SpanType::audioLanguage:
+            if (isChineseSubtitleCode(text)) {
+                // "[CHT]" names the subtitles' script, not a spoken language.
+                SegmentedSpan subtitles = span;
+                subtitles.type = SpanType::subtitleLanguage;
+                return mapSubtitleSpan(state, subtitles, text);
+            }
             return mapAudioLanguage(state, span, text);
         case SpanType::dualAudioTag:
             return mapDualAudio(state, span, text);

@@ -6,6 +6,7 @@
 #include "convert/audio.hpp"
 #include "convert/containers_platforms_subtitles.hpp"
 #include "convert/languages.hpp"
+#include "convert/value_helpers.hpp"
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
 #include "quorvanite/convert.hpp"
@@ -157,7 +158,18 @@ void mapReleaseGroupSpan(MappingState& state, const SegmentedSpan& span, std::st
 
 }  // namespace
 
+bool isChineseSubtitleCode(std::string_view text) {
+    return convert::isAnyWithoutCase(text, {"chs", "cht", "big5", "gb", "jpsc", "jptc"});
+}
+
 bool mappedAsChineseLanguageTag(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (isChineseSubtitleCode(text) && fillsItsBracket(state.name, span)) {
+        // "[CHS]", "[BIG5]": the script of the Chinese subtitles.
+        SegmentedSpan language = span;
+        language.type = SpanType::subtitleLanguage;
+        mapSubtitleSpan(state, language, text);
+        return true;
+    }
     if (!isChineseLanguageTag(text)) return false;
     SegmentedSpan language = span;
     const bool subtitles = text.find("\u5b57") != std::string_view::npos;  // 字, as in 字幕 and 中字
@@ -178,6 +190,13 @@ void mapGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_vi
             state.siteBannerEnd = span.end;
             return state.builder.record(Field::siteBanner, std::string(text), span, text);
         case SpanType::trackerTag:
+            // "...DDP5.1-ADWeb": a tag that signs the name after a dash is its
+            // group when nothing else gave one.
+            if (state.info.releaseGroup.empty() && closesTheNameAfterADash(state.name, span)) {
+                SegmentedSpan group = span;
+                group.type = SpanType::releaseGroup;
+                return mapReleaseGroupSpan(state, group, text);
+            }
             return state.builder.record(Field::trackerTag, std::string(text), span, text);
         default:
             return;

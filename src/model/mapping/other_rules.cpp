@@ -12,6 +12,7 @@
 #include "convert/value_helpers.hpp"
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
+#include "quorvanite/convert.hpp"
 
 namespace quorvanite::model {
 
@@ -31,6 +32,14 @@ bool isUpperAsciiWord(std::string_view text) {
 }  // namespace
 
 void mapOtherSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    // "나 혼자 산다.E519.231103": the air date, yymmdd, right after the episode.
+    if (text.size() == 6 && state.info.airDate.year == 0 && state.lastEpisodeMarkerEnd >= 0 &&
+        span.begin == state.lastEpisodeMarkerEnd + 1 && convert::allAsciiDigits(text)) {
+        if (convert::DateReading date = convert::dateIn(text); date.date.year != 0) {
+            state.info.airDate = date.date;
+            return state.builder.record(Field::airDate, std::move(date.iso), span, text);
+        }
+    }
     if (isBareFrameHeight(text)) {
         if (state.bareFrameHeight.begin >= state.bareFrameHeight.end) state.bareFrameHeight = span;
         return;
