@@ -79,10 +79,24 @@ def plain_state(model):
     return state
 
 
+# Whether the hooks of attach_activation_rounding round; training with
+# --consistency runs each batch through the model both ways.
+_rounding = {"on": True}
+
+
+def set_activation_rounding(enabled):
+    """Turns the attached activation rounding on or off; returns the previous state."""
+    previous = _rounding["on"]
+    _rounding["on"] = bool(enabled)
+    return previous
+
+
 def round_activations(x, reduce_dims):
     """x rounded the way the library rounds a kernel's input: one scale per
     slice (largest magnitude over the reduced dims / 127), symmetric, straight
     through in the backward pass."""
+    if not _rounding["on"]:
+        return x
     largest = x.detach().abs().amax(dim=reduce_dims, keepdim=True)
     scales = torch.where(largest > 0, largest / 127.0, torch.ones_like(largest))
     rounded = torch.round(x / scales).clamp(-127, 127) * scales

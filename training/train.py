@@ -9,6 +9,7 @@ evaluation, for average_checkpoints.py.
 
 usage: train.py --train train.npz --valid valid.npz --out runs/NAME [--minutes 60]
                 [--config '{"token_channels": 64}'] [--init runs/OTHER/best.pt] [--qat] [--qat-activations]
+                [--consistency 1.0]
        train.py --report --init runs/NAME/best.pt --valid valid.npz --train - --out -
 """
 import argparse
@@ -34,8 +35,8 @@ import quantise  # noqa: E402
 GLOBAL_WEIGHT = 0.5
 
 
-def losses(model, batch):
-    split, types, globals_ = model(batch)
+def losses(model, batch, outputs=None):
+    split, types, globals_ = outputs if outputs is not None else model(batch)
     boundary = F.cross_entropy(split.reshape(-1, 2), batch["boundary"].reshape(-1),
                                ignore_index=MASKED)
     type_ = F.cross_entropy(types.reshape(-1, types.shape[-1]), batch["type"].reshape(-1),
@@ -50,6 +51,20 @@ def losses(model, batch):
             parts[GLOBAL_FIELDS[g][0]] = loss.item()
     parts["total"] = total.item()
     return total, parts
+
+
+def disagreement(float_outputs, rounded_outputs, batch):
+    """Symmetric KL divergence between the type and boundary distributions of
+    the float model and of the model with its kernel inputs rounded, over the
+    tokens of the names (pads and unknown labels alike)."""
+    tokens = (batch["type"] != MASKED) | (batch["boundary"] != MASKED)
+    total = 0.0
+    for a, b in ((float_outputs[0], rounded_outputs[0]), (float_outputs[1], rounded_outputs[1])):
+        log_a = F.log_softmax(a, dim=-1)
+        log_b = F.log_softmax(b, dim=-1)
+        both = (log_a.exp() * (log_a - log_b) + log_b.exp() * (log_b - log_a)).sum(-1)
+        total = total + (both * tokens).sum() / tokens.sum().clamp(min=1)
+    return total
 
 
 @torch.no_grad()
@@ -147,6 +162,9 @@ def main():
     parser.add_argument("--qat", action="store_true", help="train through int8 weight rounding")
     parser.add_argument("--qat-activations", action="store_true",
                         help="also round every int8 kernel's input as the library does")
+    parser.add_argument("--consistency", type=float, default=0.0,
+                        help="with --qat-activations: train the float and the rounded model together, "
+                             "plus this weight times their disagreement")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--keep-evaluations", action="store_true",
                         help="also keep every evaluation's weights as eval-STEP.pt, for averaging")
@@ -169,8 +187,14 @@ def main():
         model.load_state_dict(checkpoint["state"])
     if args.qat:
         quantise.attach_weight_rounding(model)
+    if args.consistency > 0 and not args.qat_activations:
+        parser.error("--consistency needs --qat-activations")
     if args.qat_activations:
         quantise.attach_activation_rounding(model)
+    if args.consistency > 0:
+        # Evaluations and checkpoints measure the float model; the rounded one
+        # only takes part in the loss.
+        quantise.set_activation_rounding(False)
     if not args.report:
         with open(os.path.join(args.out, "config.json"), "w") as handle:
             json.dump(model.config, handle, indent=1)
@@ -221,7 +245,19 @@ def main():
             for group in optimiser.param_groups:
                 group["lr"] = lr
             batch = train.collate(indices)
-            total, parts = losses(model, batch)
+            if args.consistency > 0:
+                float_outputs = model(batch)
+                quantise.set_activation_rounding(True)
+                rounded_outputs = model(batch)
+                quantise.set_activation_rounding(False)
+                total, parts = losses(model, batch, float_outputs)
+                rounded_total, _ = losses(model, batch, rounded_outputs)
+                apart = disagreement(float_outputs, rounded_outputs, batch)
+                total = total + rounded_total + args.consistency * apart
+                parts["rounded"] = rounded_total.item()
+                parts["apart"] = apart.item()
+            else:
+                total, parts = losses(model, batch)
             optimiser.zero_grad(set_to_none=True)
             total.backward()
             torch.nn.utils.clip_grad_norm_(model.parameters(), 1.0)

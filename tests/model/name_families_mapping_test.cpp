@@ -262,6 +262,20 @@ TEST(NameFamilies, ALaterTitlePieceThatIsOnlyASeasonIsTheSeason) {
     EXPECT_EQ(titled.alternativeTitles.size(), 1U);
 }
 
+TEST(NameFamilies, AnAlternativeCutOffAtASmallWordGoesOnWithTheTitle) {
+    const ReleaseInfo cut = mapped("Spider-Man.Across.the.Spider-Verse.2023",
+                                   {{SpanType::main, "Spider-Man.Across"}, {SpanType::alt, "the.Spider-Verse"}});
+    EXPECT_EQ(cut.title, "Spider-Man Across the Spider-Verse");
+    EXPECT_TRUE(cut.alternativeTitles.empty());
+    // A capital, or a dash between, starts another title.
+    EXPECT_EQ(mapped("Title.The.Other.2023", {{SpanType::main, "Title"}, {SpanType::alt, "The.Other"}})
+                  .alternativeTitles.size(),
+              1U);
+    EXPECT_EQ(mapped("Title - the other 2023", {{SpanType::main, "Title"}, {SpanType::alt, "the other"}})
+                  .alternativeTitles.size(),
+              1U);
+}
+
 TEST(NameFamilies, ALaterTitlePieceThatIsOnlyAnEpisodeIsTheEpisode) {
     for (const std::string_view piece : {"08.seriya", "8 \u0441\u0435\u0440\u0438\u044f", "Episode 8"}) {
         const std::string name = "MosGaz.(" + std::string(piece) + ").2012";

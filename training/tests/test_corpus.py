@@ -254,7 +254,8 @@ class RealTest(unittest.TestCase):
                 continue
             check_example(self, p)
             kinds = {t: p["name"][s:e] for s, e, t in p["spans"]}
-            self.assertEqual(kinds.get("year"), "2019")
+            # A copy may swap the year for another one; the label stays on a year.
+            self.assertRegex(kinds.get("year"), r"^(?:19|20)\d\d$")
             self.assertIn(kinds.get("codec"), ("x264",))
 
 

@@ -16,7 +16,8 @@ from dataset import MASKED, token_labels  # noqa: E402
 from export_segmenter_weights import artifact_entries, read_artifact, serialise  # noqa: E402
 from model import GLOBAL_FIELDS, SPAN_TYPES, Segmenter, decode_spans  # noqa: E402
 from quantise import (attach_activation_rounding, attach_weight_rounding, dequantise_rows,  # noqa: E402
-                      quantise_rows, round_activations)
+                      quantise_rows, round_activations, set_activation_rounding)
+from train import disagreement  # noqa: E402
 
 warnings.filterwarnings("ignore", message="index_reduce")
 
@@ -171,6 +172,29 @@ class ExportTest(unittest.TestCase):
                 single, t = name_alone(batch, row)
                 _, s_types, _ = model(single)
                 self.assertTrue(torch.allclose(types[row, :t], s_types[0], atol=1e-4))
+
+    def test_consistency_compares_the_float_and_the_rounded_model(self):
+        # Switched off, the attached rounding leaves the float model; the
+        # disagreement is zero between equal outputs and positive otherwise.
+        torch.manual_seed(5)
+        model = Segmenter()
+        model.eval()
+        batch = random_batch(torch.Generator().manual_seed(3), names=3)
+        with torch.no_grad():
+            plain = model(batch)
+            attach_activation_rounding(model)
+            try:
+                set_activation_rounding(False)
+                unrounded = model(batch)
+                set_activation_rounding(True)
+                rounded = model(batch)
+            finally:
+                set_activation_rounding(True)
+        self.assertTrue(torch.equal(plain[1], unrounded[1]))
+        labels = {"type": torch.zeros(plain[1].shape[:2], dtype=torch.int64),
+                  "boundary": torch.zeros(plain[0].shape[:2], dtype=torch.int64)}
+        self.assertEqual(float(disagreement(plain, unrounded, labels)), 0.0)
+        self.assertGreater(float(disagreement(plain, rounded, labels)), 0.0)
 
     def test_artifact_carries_the_schema_and_every_parameter(self):
         model = Segmenter()

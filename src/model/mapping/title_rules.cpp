@@ -282,6 +282,17 @@ bool isEpisodeWordBeforeNumber(const MappingState& state, const SegmentedSpan& s
            text::isAsciiDigit(static_cast<unsigned char>(state.name[after + 1]));
 }
 
+// The piece starts with a small article, preposition or conjunction and
+// follows the title one space, dot or underscore after it.
+bool continuesWithLowerCaseWord(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (state.info.title.empty() || span.begin != state.lastTitleEnd + 1) return false;
+    const char between = state.name[static_cast<std::size_t>(state.lastTitleEnd)];
+    if (between != ' ' && between != '.' && between != '_') return false;
+    const std::size_t end = text.find_first_of(" ._");
+    if (end == std::string_view::npos) return false;
+    return convert::isAny(text.substr(0, end), {"the", "of", "and", "a", "an", "in", "on", "to", "at", "for", "with"});
+}
+
 // A season piece as above followed by a dash and the episode number, the
 // way anime releases write a later season ("Season 2 Part 2 - 03"): the
 // length of the season part, or 0.
@@ -607,6 +618,11 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
 
 void mapAltSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     if (mappedAsNumbering(state, span, text)) return;
+    if (continuesWithLowerCaseWord(state, span, text)) {
+        // "Spider-Man.Across.the.Spider-Verse": another title starts with a
+        // capital; a piece cut off at "the" goes on with this one.
+        return extendTitle(state, span, text, convert::titleText(text));
+    }
     addAlternative(state, span, text, convert::titleText(text));
 }
 
