@@ -75,6 +75,7 @@ TEST(NameFamilies, SeasonAndEpisodeWordsOfManyLanguages) {
         {"Show 03-09 HDTV", {SpanType::episodeMarker, "03-09"}, {}, 3, 9},
         {"Show 1-10 HDTV", {SpanType::episodeMarker, "1-10"}, {}, 1, 10},
         {"Show Season 11 01.mp4", {SpanType::seasonEpisodeMarker, "Season 11 01"}, 11, 1, {}},
+        {"MotoGP.2016x03.USA.Race", {SpanType::episodeMarker, "2016x03"}, 2016, 3, {}},
         {"[G] Show 87 (S4-24) [1080p]", {SpanType::seasonMarker, "S4-24"}, 4, 24, {}},
         {"Show S1-3 Complete", {SpanType::seasonMarker, "S1-3"}, 1, {}, {}},
         {"[G].Show-09.x265.1080p", {SpanType::seasonMarker, "09"}, {}, 9, {}},
@@ -93,6 +94,11 @@ TEST(NameFamilies, SeasonAndEpisodeWordsOfManyLanguages) {
         EXPECT_EQ(info.episode, c.episode);
         EXPECT_EQ(info.episodeEnd, c.episodeEnd);
     }
+}
+
+TEST(NameFamilies, ACrossedSeasonThatIsAYearIsAlsoTheYear) {
+    EXPECT_EQ(mapped("MotoGP.2016x03.USA.Race", {{SpanType::episodeMarker, "2016x03"}}).year, 2016);
+    EXPECT_EQ(mapped("Show.4x05.720p", {{SpanType::episodeMarker, "4x05"}}).year, std::nullopt);
 }
 
 TEST(NameFamilies, CombinedMarkersInARowGrowIntoARun) {

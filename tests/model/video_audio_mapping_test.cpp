@@ -120,6 +120,15 @@ TEST(VideoMapping, SourceTokensCarryRemuxLightEncodeHybridAndHdr) {
     EXPECT_EQ(originValues(dated, Field::year), Values{"2012"});
 }
 
+TEST(VideoMapping, ACodecWrittenOntoTheSourceIsTheCodec) {
+    for (const std::string_view token : {"WEB-DLx264", "PDTVx264", "HDTVx265"}) {
+        const ReleaseInfo info = mapped("Show.S02E59." + std::string(token) + "-GRP", {{SpanType::sourceType, token}});
+        EXPECT_NE(info.source, SourceKind::none) << token;
+        EXPECT_NE(info.videoCodec, VideoCodec::none) << token;
+    }
+    EXPECT_EQ(mapped("Show.S02E59.WEB-DL-GRP", {{SpanType::sourceType, "WEB-DL"}}).videoCodec, VideoCodec::none);
+}
+
 TEST(VideoMapping, HdrPrefersDolbyVisionThenHdr10PlusThenHlgThenHdr10) {
     struct Case {
         std::string first;

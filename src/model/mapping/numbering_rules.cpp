@@ -402,12 +402,18 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
     }
     // A crossed season and episode ("4x05-06", "[7x23-24]") typed as an
     // episode: its first number is the season, not the first episode.
-    static const text::Regex crossedRun("^\\d{1,2}x\\d{1,3}(?:[-x]\\d{1,3})*$", true);
+    // A season that is a year ("MotoGP.2016x03") is also the year.
+    static const text::Regex crossedRun("^(?:\\d{1,2}|(?:19|20)\\d\\d)x\\d{1,3}(?:[-x]\\d{1,3})*$", true);
     if (!state.seasonSeen && text.size() >= 3 && text::isAsciiDigit(static_cast<char32_t>(text.front())) &&
         convert::mayHoldAnyOf(text, "xX") && crossedRun.matches(text)) {
         SegmentedSpan combined = span;
         combined.type = SpanType::seasonEpisodeMarker;
-        return mapSeasonEpisodeMarkerSpan(state, combined, text);
+        mapSeasonEpisodeMarkerSpan(state, combined, text);
+        if (const std::size_t x = text.find_first_of("xX"); x == 4 && !state.info.year) {
+            state.info.year = integer(text.substr(0, 4));
+            state.builder.record(Field::year, std::string(text.substr(0, 4)), span, text);
+        }
+        return;
     }
     // "Show 3-09": one digit, a dash and a zero-padded episode is season 3
     // episode 9; a run of episodes pads both ends alike ("03-09", "1-10").

@@ -114,6 +114,10 @@ void mapResolution(MappingState& state, const SegmentedSpan& span, std::string_v
     state.builder.record(Field::quality, std::string(label(tier)), span, text);
 }
 
+void keepFirstCodec(ReleaseInfo& info, VideoCodec codec) {
+    if (codec != VideoCodec::none && info.videoCodec == VideoCodec::none) info.videoCodec = codec;
+}
+
 void mapSource(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     ReleaseInfo& info = state.info;
     const convert::SourceReadings readings = convert::sourceReadings(text);
@@ -126,6 +130,11 @@ void mapSource(MappingState& state, const SegmentedSpan& span, std::string_view 
         state.sourceFromBareUhd = bareUhd;
     }
 
+    // "WEB-DLx264", "HDTVx264": a codec written onto the source.
+    if (text.size() > 4) {
+        const std::string_view tail = text.substr(text.size() - 4);
+        if (convert::isAnyWithoutCase(tail, {"x264", "x265", "h264", "h265"})) keepFirstCodec(info, convert::codecValue(tail));
+    }
     const bool remux = readings.remux;
     const bool lightEncode = readings.lightEncode;
     if (remux) info.remux = true;
@@ -159,10 +168,6 @@ void mapPlatform(MappingState& state, const SegmentedSpan& span, std::string_vie
     std::string platform = convert::platformValue(text);
     if (state.info.platform.empty()) state.info.platform = platform;
     state.builder.record(Field::platform, std::move(platform), span, text);
-}
-
-void keepFirstCodec(ReleaseInfo& info, VideoCodec codec) {
-    if (codec != VideoCodec::none && info.videoCodec == VideoCodec::none) info.videoCodec = codec;
 }
 
 void mapCodec(MappingState& state, const SegmentedSpan& span, std::string_view text) {
