@@ -56,7 +56,7 @@ ThinName thinName(std::string_view stem) {
     static const text::Regex episodeLabel(
         // A bare number needs " - " or ". " after it: "2012.2009.1080p" is a title.
         "^(?:(?:ep|ep\\.|episode|episodio|folge|e)[ ._-]*\\d{1,4}|\\d{1,4}(?:$| *- +|\\. )|"
-        "s\\d{1,4}[ ._-]*e\\d{1,4})",
+        "s\\d{1,4}[ ._-]*e\\d{1,4}|\\d{1,2}x\\d{2,3}(?:$|[ ._-]))",
         true);
     static const text::Regex language(
         "^(?:\\d{1,3}[ ._-]*)?(?:english|eng|en|french|fre|fra|fr|german|ger|deu|de|spanish|spa|es|italian|ita|"

@@ -123,6 +123,8 @@ TEST(ThinName, NamesThatSayTooLittle) {
         {"Episode 3 - Title", ThinName::episodeLabel},
         {"02 - Title", ThinName::episodeLabel},
         {"S03E13 - Dunny", ThinName::episodeLabel},
+        {"05x16 - Felina", ThinName::episodeLabel},
+        {"1920x1080 Show", ThinName::no},
         {"English", ThinName::language},
         {"2_English", ThinName::language},
         {"eng.forced", ThinName::language},
