@@ -76,6 +76,7 @@ TEST(NameFamilies, SeasonAndEpisodeWordsOfManyLanguages) {
         {"Show 1-10 HDTV", {SpanType::episodeMarker, "1-10"}, {}, 1, 10},
         {"Show Season 11 01.mp4", {SpanType::seasonEpisodeMarker, "Season 11 01"}, 11, 1, {}},
         {"MotoGP.2016x03.USA.Race", {SpanType::episodeMarker, "2016x03"}, 2016, 3, {}},
+        {"Adventure Time 10 th season", {SpanType::episodeMarker, "10"}, 10, {}, {}},
         {"[G] Show 87 (S4-24) [1080p]", {SpanType::seasonMarker, "S4-24"}, 4, 24, {}},
         {"Show S1-3 Complete", {SpanType::seasonMarker, "S1-3"}, 1, {}, {}},
         {"[G].Show-09.x265.1080p", {SpanType::seasonMarker, "09"}, {}, 9, {}},

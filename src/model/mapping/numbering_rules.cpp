@@ -322,6 +322,16 @@ bool isWordedSeasonAlone(std::string_view text) {
     return convert::wordedSeasonStart(text) != std::string_view::npos && !convert::wordedSeasonEpisodeIn(text);
 }
 
+// After a number: a space, an ordinal ending and the season word ("10 th season").
+bool ordinalSeasonWordsFollow(std::string_view name, std::size_t at) {
+    if (at >= name.size() || name[at] != ' ') return false;
+    const std::string_view rest = name.substr(at + 1);
+    if (rest.size() < 9) return false;
+    return convert::isAnyWithoutCase(rest.substr(0, 2), {"st", "nd", "rd", "th"}) && rest[2] == ' ' &&
+           convert::isAnyWithoutCase(rest.substr(3, 6), {"season"}) &&
+           (rest.size() == 9 || !text::isAsciiLetter(static_cast<unsigned char>(rest[9])));
+}
+
 // "NCIS Season 11 01": a worded season ending in its number, a separator and
 // a bare episode number. Where the episode number starts, or 0.
 std::size_t episodeAfterWordedSeason(std::string_view text) {
@@ -414,6 +424,14 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
             state.builder.record(Field::year, std::string(text.substr(0, 4)), span, text);
         }
         return;
+    }
+    // "Adventure Time 10 th season": an ordinal number set apart from its
+    // ending, then the season word.
+    if (!state.seasonSeen && text.size() <= 2 && convert::allAsciiDigits(text) &&
+        ordinalSeasonWordsFollow(state.name, static_cast<std::size_t>(span.end))) {
+        SegmentedSpan season = span;
+        season.type = SpanType::seasonMarker;
+        return mapSeasonMarkerSpan(state, season, text);
     }
     // "Show 3-09": one digit, a dash and a zero-padded episode is season 3
     // episode 9; a run of episodes pads both ends alike ("03-09", "1-10").

@@ -655,6 +655,9 @@ void mapFranchisePrefixSpan(MappingState& state, const SegmentedSpan& span, std:
 
 void mapEpisodeTitleSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     if (isRangeWordAfterEpisode(state, span, text)) return;
+    // "10 th season": the ending and the word of a season read from the number before.
+    if (state.seasonSeen && convert::isAnyWithoutCase(text, {"st season", "nd season", "rd season", "th season"}))
+        return;
     // "Nichijou_05_1080.BD": a frame height after the episode, not its title.
     if (isBareFrameHeight(text)) return mapOtherSpan(state, span, text);
     // "Castle.S01E14.Cantonese.HDTV": a language's whole name alone.
