@@ -283,6 +283,17 @@ TEST(NameFamilies, AnAlternativeCutOffAtASmallWordGoesOnWithTheTitle) {
               1U);
 }
 
+TEST(NameFamilies, ANumberRightAfterTheTitleIsOneOfItsWords) {
+    EXPECT_EQ(mapped("[G].Mobile.Suit.Gundam.Unicorn.RE.0096.-.14",
+                     {{SpanType::main, "Mobile.Suit.Gundam.Unicorn.RE"}, {SpanType::main, "0096"}})
+                  .title,
+              "Mobile Suit Gundam Unicorn RE 0096");
+    // Not the first number of a version.
+    const ReleaseInfo version = mapped("App Pro 17.5.0 Build 22583795",
+                                       {{SpanType::main, "App Pro"}, {SpanType::main, "17"}});
+    EXPECT_EQ(version.title, "App Pro");
+}
+
 TEST(NameFamilies, ALaterTitlePieceThatIsOnlyAnEpisodeIsTheEpisode) {
     for (const std::string_view piece : {"08.seriya", "8 \u0441\u0435\u0440\u0438\u044f", "Episode 8"}) {
         const std::string name = "MosGaz.(" + std::string(piece) + ").2012";

@@ -293,6 +293,11 @@ bool continuesWithLowerCaseWord(const MappingState& state, const SegmentedSpan& 
     return convert::isAny(text.substr(0, end), {"the", "of", "and", "a", "an", "in", "on", "to", "at", "for", "with"});
 }
 
+// A dot and a digit after the number: the version "17.5.0", not a word of a title.
+bool continuesAsVersion(std::string_view name, std::size_t at) {
+    return at + 1 < name.size() && name[at] == '.' && text::isAsciiDigit(static_cast<unsigned char>(name[at + 1]));
+}
+
 // A season piece as above followed by a dash and the episode number, the
 // way anime releases write a later season ("Season 2 Part 2 - 03"): the
 // length of the season part, or 0.
@@ -611,6 +616,11 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         state.lastTitleEnd = span.end;
         state.builder.record(Field::title, state.info.title, span, text);
         state.info.alternativeTitles.push_back(native);
+    } else if (convert::allAsciiDigits(text) && span.begin == state.lastTitleEnd + 1 &&
+               !continuesAsVersion(state.name, static_cast<std::size_t>(span.end))) {
+        // "Mobile.Suit.Gundam.Unicorn.RE.0096": a number right after the
+        // title is one of its words.
+        extendTitle(state, span, text, title);
     } else if (!mappedAsNumbering(state, span, text)) {
         addAlternative(state, span, text, std::move(title));
     }
