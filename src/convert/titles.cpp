@@ -105,6 +105,28 @@ bool isNumberingWord(std::string_view word) {
 }
 
 // preferLatinTitle of a text that is valid UTF-8 and simplified already.
+// "某某物语～Another Story～": Latin words set between wave dashes right after
+// native text are the native title's subtitle, not a title of their own.
+bool latinBetweenWaveDashes(std::string_view s) {
+    for (const std::string_view dash : {std::string_view("\uff5e"), std::string_view("\u301c")}) {
+        const std::size_t open = s.find(dash);
+        if (open == std::string_view::npos || open == 0) continue;
+        const std::size_t close = s.find(dash, open + dash.size());
+        if (close == std::string_view::npos) continue;
+        std::size_t before = 0;
+        const std::string_view head = s.substr(0, open);
+        bool nativeBefore = false;
+        while (before < head.size()) {
+            const std::size_t start = before;
+            const char32_t c = text::decodeAt(head, before);
+            if (before <= start) break;
+            nativeBefore = nativeBefore || text::isForeignScript(c);
+        }
+        if (nativeBefore) return true;
+    }
+    return false;
+}
+
 std::string preferLatinOfSimplified(std::string s) {
     // No ASCII character is of a foreign script.
     if (!holdsNonAscii(s)) return s;
@@ -124,7 +146,7 @@ std::string preferLatinOfSimplified(std::string s) {
         foreign = foreign || foreignWord;
         latin = latin || latinWord;
     }
-    if (!foreign || !latin || embeddedLatin) return s;
+    if (!foreign || !latin || embeddedLatin || latinBetweenWaveDashes(s)) return s;
     std::vector<std::string> kept;
     bool numberingOnly = true;
     for (std::string_view word : w) {

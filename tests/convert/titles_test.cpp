@@ -64,6 +64,10 @@ TEST(PreferLatinTitle, KeepsTheLatinPartOfMixedTitles) {
         {kanji + " OVA Attack", "OVA Attack"},
         // nor is a part or season number alone
         {kanji + " Part 2", kanji + " Part 2"},
+        // nor a subtitle between wave dashes right after it
+        {kanji + "\xEF\xBD\x9E" + "Another Story" + "\xEF\xBD\x9E",
+         kanji + "\xEF\xBD\x9E" + "Another Story" + "\xEF\xBD\x9E"},
+        {"\xEF\xBD\x9E" + std::string("Another Story") + "\xEF\xBD\x9E " + kanji, "Another Story"},
         {"", ""},
         {"ab\xFF", ""},
     };
