@@ -85,6 +85,7 @@ TEST(NameFamilies, SeasonAndEpisodeWordsOfManyLanguages) {
         {"Show Part03", {SpanType::episodeMarker, "Part03"}, {}, 3, {}},
         {"Show Pt.2", {SpanType::episodeMarker, "Pt.2"}, {}, 2, {}},
         {"[G] Show - 215a", {SpanType::episodeMarker, "215a"}, {}, 215, {}},
+        {"[G]_Show_-_01b_[4D5EC315]", {SpanType::episodeTitle, "01b"}, {}, 1, {}},
         {"[G] Show - 1024 [1080p]", {SpanType::episodeMarker, "1024"}, {}, 1024, {}},
         {"Show Season 1 Episode 1-10", {SpanType::episodeMarker, "Season 1 Episode 1-10"}, 1, 1, 10},
     };

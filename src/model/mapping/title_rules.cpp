@@ -298,6 +298,12 @@ bool continuesAsVersion(std::string_view name, std::size_t at) {
     return at + 1 < name.size() && name[at] == '.' && text::isAsciiDigit(static_cast<unsigned char>(name[at + 1]));
 }
 
+// One to four digits and a part letter: "01b", "215a".
+bool isLetteredEpisodePart(std::string_view text) {
+    return text.size() >= 2 && text.size() <= 5 && text.back() >= 'a' && text.back() <= 'e' &&
+           convert::allAsciiDigits(text.substr(0, text.size() - 1));
+}
+
 // A season piece as above followed by a dash and the episode number, the
 // way anime releases write a later season ("Season 2 Part 2 - 03"): the
 // length of the season part, or 0.
@@ -668,6 +674,12 @@ void mapEpisodeTitleSpan(MappingState& state, const SegmentedSpan& span, std::st
     // "10 th season": the ending and the word of a season read from the number before.
     if (state.seasonSeen && convert::isAnyWithoutCase(text, {"st season", "nd season", "rd season", "th season"}))
         return;
+    // "Macross_Frontier_-_01b": an episode split in parts, typed as its title.
+    if (!state.episodeSeen && isLetteredEpisodePart(text)) {
+        SegmentedSpan episode = span;
+        episode.type = SpanType::episodeMarker;
+        return mapEpisodeMarkerSpan(state, episode, text);
+    }
     // "Nichijou_05_1080.BD": a frame height after the episode, not its title.
     if (isBareFrameHeight(text)) return mapOtherSpan(state, span, text);
     // "Castle.S01E14.Cantonese.HDTV": a language's whole name alone.
