@@ -617,6 +617,23 @@ struct LanguageCase {
     std::vector<std::string> audio;
 };
 
+TEST(NameFamilies, LanguageBracketsAfterASeveralSubtitlesBracketAreSubtitles) {
+    const ReleaseInfo listed = mapped("[Erai-raws] Show - 24 [1080p][Multiple Subtitle] [ENG][POR-BR][SPA-LA]",
+                                      {{SpanType::releaseGroup, "Erai-raws"},
+                                       {SpanType::subtitleLanguage, "Multiple Subtitle"},
+                                       {SpanType::audioLanguage, "ENG"},
+                                       {SpanType::audioLanguage, "POR-BR"},
+                                       {SpanType::releaseGroup, "SPA-LA"}});
+    EXPECT_EQ(listed.subtitleLanguages, (std::vector<std::string>{"eng", "por", "spa"}));
+    EXPECT_TRUE(listed.audioLanguages.empty());
+    EXPECT_EQ(listed.releaseGroup, "Erai-raws");
+    // A bracket set apart by other words is no part of the list.
+    const ReleaseInfo apart = mapped("[G] Show - 24 [Multiple Subtitle] 1080p [ENG]",
+                                     {{SpanType::subtitleLanguage, "Multiple Subtitle"},
+                                      {SpanType::audioLanguage, "ENG"}});
+    EXPECT_EQ(apart.audioLanguages, (std::vector<std::string>{"eng"}));
+}
+
 TEST(NameFamilies, LanguageTagsListsAndWords) {
     const LanguageCase cases[] = {
         {"Film.2020.MULTi.VFF.1080p",

@@ -137,6 +137,7 @@ void mapAudioSpan(MappingState& state, const SegmentedSpan& span, std::string_vi
         case SpanType::audioChannels:
             return mapAudioChannels(state, span, text);
         case SpanType::audioLanguage:
+            if (mappedInSubtitleList(state, span, text)) return;
             if (isChineseSubtitleCode(text)) {
                 // "[CHT]" names the subtitles' script, not a spoken language.
                 SegmentedSpan subtitles = span;

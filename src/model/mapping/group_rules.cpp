@@ -146,7 +146,7 @@ void mapReleaseGroupSpan(MappingState& state, const SegmentedSpan& span, std::st
         title.type = SpanType::episodeTitle;
         return mapEpisodeTitleSpan(state, title, text);
     }
-    if (mappedAsChineseLanguageTag(state, span, text)) return;
+    if (mappedAsChineseLanguageTag(state, span, text) || mappedInSubtitleList(state, span, text)) return;
     const std::int32_t end = endWithClosingPluses(state.name, span);
     if (end == span.end) return mapReleaseGroup(state, span, text);
     SegmentedSpan withPluses = span;

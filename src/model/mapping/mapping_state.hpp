@@ -56,6 +56,11 @@ struct MappingState {
     // a tag before a dotted scene name ("[REQ].Show.S02E02.HDTV-GRP").
     bool groupFromLeadingBracket = false;
 
+    // Subtitles: the end of a bracket that announces several subtitle
+    // languages ("[Multiple Subtitle]") and of each language bracket right
+    // after it, or -1.
+    std::int32_t subtitleListEnd = -1;
+
     // Video: end of the last resolution span less any trailing connective, and
     // whether the current source came from a bare "UHD" token.
     std::int32_t lastResolutionEnd = -1;

@@ -57,6 +57,10 @@ void mapGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_vi
 // a group or a later title piece: the audio or, with 字, the subtitle language.
 // False, with nothing recorded, for other texts (group_rules.cpp).
 bool mappedAsChineseLanguageTag(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// "[Multiple Subtitle][ENG][POR-BR]": a language alone in its bracket right after
+// such a bracket, or after another of the list, is a subtitle language, typed as a
+// spoken language or a group. False, with nothing recorded, otherwise (subtitle_rules.cpp).
+bool mappedInSubtitleList(MappingState& state, const SegmentedSpan& span, std::string_view text);
 // CHS, CHT, BIG5, GB, JPSC, JPTC: the script of Chinese subtitles (group_rules.cpp).
 bool isChineseSubtitleCode(std::string_view text);
 // other: bare frame heights, NTSC or PAL and bracketed language codes (other_rules.cpp).

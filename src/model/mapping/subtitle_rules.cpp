@@ -1,4 +1,5 @@
 // Subtitle-language and hard-subtitle spans.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ void mapSubtitleLanguage(MappingState& state, const SegmentedSpan& span, std::st
 
     const bool several = convert::statesSeveralSubtitles(text);
     if (several) info.multiSubs = true;
+    if (several && codes.empty() && fillsItsBracket(state.name, span)) state.subtitleListEnd = span.end;
     const bool only = several || convert::statesSubtitlesOnly(text);
 
     const SubtitleFormat format = convert::subtitleFormatValue(text);
@@ -89,6 +91,22 @@ void mapSubtitleSpan(MappingState& state, const SegmentedSpan& span, std::string
         default:
             return;
     }
+}
+
+bool mappedInSubtitleList(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (state.subtitleListEnd < 0 || span.begin <= state.subtitleListEnd || !fillsItsBracket(state.name, span))
+        return false;
+    // Only closing brackets, spaces and the one opening bracket in between.
+    const std::string_view gap = state.name.substr(static_cast<std::size_t>(state.subtitleListEnd),
+                                                   static_cast<std::size_t>(span.begin - state.subtitleListEnd));
+    if (gap.find_first_not_of("] [") != std::string_view::npos || std::count(gap.begin(), gap.end(), '[') != 1)
+        return false;
+    if (convert::languageCodesOfToken(text).empty()) return false;
+    SegmentedSpan language = span;
+    language.type = SpanType::subtitleLanguage;
+    mapSubtitleLanguage(state, language, text);
+    state.subtitleListEnd = span.end;
+    return true;
 }
 
 }  // namespace quorvanite::model
