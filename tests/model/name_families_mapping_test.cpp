@@ -765,6 +765,14 @@ TEST(NameFamilies, ChineseJapaneseAndKoreanNames) {
         EXPECT_EQ(subtitled.releaseGroup, "G") << name;
     }
 
+    // A site's name and address glued to the front of the first piece are its banner.
+    const ReleaseInfo glued = mapped("\u9633\u5149\u7535\u5f71dygod.org.\u98de\u9a70\u4eba\u751f2.2024.HD1080P",
+                                     {{SpanType::main, "\u9633\u5149\u7535\u5f71dygod.org.\u98de\u9a70\u4eba\u751f2"}});
+    EXPECT_EQ(glued.title, "\u98de\u9a70\u4eba\u751f2");
+    std::string banner;
+    for (const FieldOrigin& origin : glued.origins)
+        if (origin.field == Field::siteBanner) banner = origin.value;
+    EXPECT_EQ(banner, "\u9633\u5149\u7535\u5f71dygod.org");
     // A leading air date that is a title piece of its own is the air date.
     const ReleaseInfo recorded = mapped("221205 \u756a\u7d44\u540d #17.ts",
                                         {{SpanType::main, "221205"}, {SpanType::main, "\u756a\u7d44\u540d"}});

@@ -157,6 +157,19 @@ std::string_view leadingBannerBracket(const MappingState& state, const Segmented
     return {};
 }
 
+// "阳光电影dygod.org.飞驰人生2": a site's name and address glued to the front
+// of the first title piece, native words before the address. The length of
+// the banner, or 0 when the piece starts otherwise.
+std::size_t leadingSiteAddress(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (span.begin != 0 || !state.info.title.empty() || !holdsEastAsianText(text)) return 0;
+    static const text::Regex address("^.{1,40}?[a-z0-9-]+\\.(?:com|org|net|cc|tv|me|la|top|vip|cn)(?=[._ -])",
+                                     true);
+    const text::Match match = address.match(text);
+    if (!match.matched) return 0;
+    const std::size_t end = match.capturedEnd(0);
+    return end + 1 < text.size() ? end : 0;
+}
+
 // A title that ends in a two-word edition phrase ("The Lord of the Rings
 // THEATRICAL EDITION", "Brazil_Criterion_Edition", "Alien.Director.Cut"):
 // the segmenter sometimes reads the phrase into the title. Only phrases that
@@ -514,6 +527,15 @@ convert::DateReading leadingAirDate(const MappingState& state, const SegmentedSp
 void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     if (const std::string_view banner = leadingBannerBracket(state, span); !banner.empty()) {
         return state.builder.record(Field::siteBanner, std::string(banner), span, text);
+    }
+    if (const std::size_t banner = leadingSiteAddress(state, span, text); banner > 0) {
+        SegmentedSpan site = span;
+        site.end = span.begin + static_cast<std::int32_t>(banner);
+        state.siteBannerEnd = site.end;
+        state.builder.record(Field::siteBanner, std::string(text.substr(0, banner)), site, text.substr(0, banner));
+        SegmentedSpan rest = span;
+        rest.begin = site.end + 1;
+        return mapMainSpan(state, rest, text.substr(banner + 1));
     }
     if (convert::DateReading reading = leadingAirDate(state, span, text); reading.date.year != 0) {
         constexpr auto kDigits = static_cast<std::int32_t>(kAirDateDigits);
