@@ -486,6 +486,19 @@ TEST(Mapping, AContainerOrAGameGroupCorrectsTheContentKind) {
     const ReleaseInfo game = releaseInfoFromAnalysis("Game.Edition.v1.7.36.0-FitGirl Repack", repack);
     EXPECT_EQ(game.contentKind, ContentKind::game);
     EXPECT_EQ(game.medium, MediumKind::game);
+    // So does a Switch package named as a word, or an early access release.
+    const std::pair<std::string_view, std::vector<Piece>> named[] = {
+        {"Game Title v1.6.0 NSP", {{SpanType::main, "Game"}}},
+        {"Game.II.v0.90692-Early.Access", {{SpanType::main, "Game"}, {SpanType::releaseGroup, "Early.Access"}}},
+    };
+    for (const auto& [name, pieces] : named) {
+        Analysis analysis = analysisOf(name, pieces);
+        setVerdict(analysis.contentKindVerdict, "live_action_series", 0.8f);
+        analysis.contentKind = ContentKind::liveActionSeries;
+        const ReleaseInfo info = releaseInfoFromAnalysis(name, analysis);
+        EXPECT_EQ(info.contentKind, ContentKind::game) << name;
+        EXPECT_TRUE(info.releaseGroup.empty()) << name;
+    }
     const Analysis inTitle = analysisOf("Author - Title.epub", {{SpanType::main, "Author - Title.epub"}});
     const ReleaseInfo book = releaseInfoFromAnalysis("Author - Title.epub", inTitle);
     EXPECT_EQ(book.title, "Author - Title");

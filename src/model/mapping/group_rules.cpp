@@ -81,7 +81,9 @@ void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string
     }
     ReleaseInfo& info = state.info;
     std::string group = convert::groupText(text);
-    if (group.empty() || convert::isNeverAGroup(group)) {
+    // "-Early.Access" marks a game sold before its release, not who released it.
+    if (group.empty() || convert::isNeverAGroup(group) ||
+        convert::isAnyWithoutCase(group, {"early.access", "early access", "early_access"})) {
         state.builder.record(Field::releaseGroup, "", span, text);
         return;
     }

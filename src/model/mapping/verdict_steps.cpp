@@ -2,6 +2,7 @@
 
 #include "convert/value_helpers.hpp"
 #include "quorvanite/schema.hpp"
+#include "quorvanite/text/regex.hpp"
 
 namespace quorvanite::model {
 
@@ -80,51 +81,79 @@ namespace {
 
 // Groups and repackers that release games alone.
 bool isGameReleaseGroup(std::string_view group) {
-    return convert::isAnyWithoutCase(group, {"fitgirl", "dodi", "elamigos", "codex", "skidrow", "plaza", "empress",
-                                             "tenoke", "flt", "darksiders", "razor1911", "cpy", "hoodlum",
-                                             "tinyiso", "doge", "kaos", "xatab", "simplex", "anomaly", "rune",
-                                             "reloaded", "prophet", "chronos", "goldberg", "gog"});
+    return convert::isAnyWithoutCase(
+        group, {"fitgirl", "dodi",    "elamigos",   "codex",     "skidrow", "plaza",   "empress",
+                "tenoke",  "flt",     "darksiders", "razor1911", "cpy",     "hoodlum", "tinyiso",
+                "doge",    "kaos",    "xatab",      "simplex",   "anomaly", "rune",    "reloaded",
+                "prophet", "chronos", "goldberg",   "gog"});
+}
+
+// A Switch package named as a word ("Zelda v1.6.0 NSP") or a game sold before
+// its release ("Hades.II.v0.90692-Early.Access").
+bool namesAGameRelease(std::string_view name) {
+    static const text::Regex gameWords("(?<![A-Za-z0-9])(?:NSP|XCI|NSZ|Early[ ._]Access)(?![A-Za-z0-9])",
+                                       true);
+    return convert::mayHoldAnyOf(name, "NXEnxe") && gameWords.matches(name);
+}
+
+}  // namespace
+
+namespace {
+
+// The kind a name's container, group or words state whatever the verdict
+// says, or unknown. A game found by its group or words becomes the medium too.
+ContentKind statedContentKind(MappingState& state) {
+    ReleaseInfo& info = state.info;
+    if (info.container.empty() && namesAGameRelease(state.name)) {
+        info.medium = MediumKind::game;
+        return ContentKind::game;
+    }
+    switch (info.medium) {
+        case MediumKind::music:
+            return ContentKind::music;
+        case MediumKind::audiobook:
+        case MediumKind::book:
+            return ContentKind::bookDocument;
+        case MediumKind::comic:
+            return ContentKind::comicManga;
+        case MediumKind::software:
+            // Console game packages (Switch, Wii) are software by their
+            // medium, and games by what they hold; so is what a group that
+            // only releases games signs.
+            if (convert::isAnyWithoutCase(info.container, {"nsp", "xci", "wbfs"})) return ContentKind::game;
+            if (info.container.empty() && isGameReleaseGroup(info.releaseGroup)) {
+                info.medium = MediumKind::game;
+                return ContentKind::game;
+            }
+            return ContentKind::unknown;
+        default:
+            return ContentKind::unknown;
+    }
+}
+
+std::string_view labelOfStatedKind(ContentKind kind) {
+    switch (kind) {
+        case ContentKind::music:
+            return "music";
+        case ContentKind::bookDocument:
+            return "book_document";
+        case ContentKind::comicManga:
+            return "comic_manga";
+        case ContentKind::game:
+            return "game";
+        default:
+            return {};
+    }
 }
 
 }  // namespace
 
 void correctContentKind(MappingState& state) {
-    ContentKind kind = ContentKind::unknown;
-    std::string_view name;
-    switch (state.info.medium) {
-        case MediumKind::music:
-            kind = ContentKind::music;
-            name = "music";
-            break;
-        case MediumKind::audiobook:
-        case MediumKind::book:
-            kind = ContentKind::bookDocument;
-            name = "book_document";
-            break;
-        case MediumKind::comic:
-            kind = ContentKind::comicManga;
-            name = "comic_manga";
-            break;
-        case MediumKind::software:
-            // Console game packages (Switch, Wii) are software by their
-            // medium, and games by what they hold; so is what a group that
-            // only releases games signs.
-            if (convert::isAnyWithoutCase(state.info.container, {"nsp", "xci", "wbfs"})) {
-            } else if (state.info.container.empty() && isGameReleaseGroup(state.info.releaseGroup)) {
-                state.info.medium = MediumKind::game;
-            } else {
-                return;
-            }
-            kind = ContentKind::game;
-            name = "game";
-            break;
-        default:
-            return;
-    }
-    if (state.contentKindValue == kind) return;
+    const ContentKind kind = statedContentKind(state);
+    if (kind == ContentKind::unknown || state.contentKindValue == kind) return;
     state.info.contentKind = kind;
     state.contentKindValue = kind;
-    state.correctedContentKind = name;
+    state.correctedContentKind = labelOfStatedKind(kind);
 }
 
 void recordVerdicts(MappingState& state, const Analysis& analysis, bool numberingCorrected) {
