@@ -45,6 +45,8 @@ class RoundToInt8Rows(nn.Module):
     """Forward: the int8-rounded weight; backward: straight through."""
 
     def forward(self, weight):
+        if not _rounding["weights"]:
+            return weight
         scales = row_scales(weight.detach())
         shape = [weight.shape[0]] + [1] * (weight.dim() - 1)
         rounded = torch.round(weight / scales.view(shape)).clamp(-127, 127) * scales.view(shape)
@@ -79,9 +81,9 @@ def plain_state(model):
     return state
 
 
-# Whether the hooks of attach_activation_rounding round; training with
-# --consistency runs each batch through the model both ways.
-_rounding = {"on": True}
+# Whether the attached weight rounding and activation hooks round; training
+# with --consistency runs each batch through the float and the rounded model.
+_rounding = {"on": True, "weights": True}
 
 
 def set_activation_rounding(enabled):
@@ -89,6 +91,12 @@ def set_activation_rounding(enabled):
     previous = _rounding["on"]
     _rounding["on"] = bool(enabled)
     return previous
+
+
+def set_rounding(enabled):
+    """Turns the attached weight and activation rounding on or off together."""
+    _rounding["on"] = bool(enabled)
+    _rounding["weights"] = bool(enabled)
 
 
 def round_activations(x, reduce_dims):

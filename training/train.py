@@ -163,8 +163,9 @@ def main():
     parser.add_argument("--qat-activations", action="store_true",
                         help="also round every int8 kernel's input as the library does")
     parser.add_argument("--consistency", type=float, default=0.0,
-                        help="with --qat-activations: train the float and the rounded model together, "
-                             "plus this weight times their disagreement")
+                        help="with --qat and --qat-activations: train the float model and the model "
+                             "rounded as the library runs it together, plus this weight times their "
+                             "disagreement")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--keep-evaluations", action="store_true",
                         help="also keep every evaluation's weights as eval-STEP.pt, for averaging")
@@ -187,14 +188,14 @@ def main():
         model.load_state_dict(checkpoint["state"])
     if args.qat:
         quantise.attach_weight_rounding(model)
-    if args.consistency > 0 and not args.qat_activations:
-        parser.error("--consistency needs --qat-activations")
+    if args.consistency > 0 and not (args.qat and args.qat_activations):
+        parser.error("--consistency needs --qat and --qat-activations")
     if args.qat_activations:
         quantise.attach_activation_rounding(model)
     if args.consistency > 0:
-        # Evaluations and checkpoints measure the float model; the rounded one
-        # only takes part in the loss.
-        quantise.set_activation_rounding(False)
+        # Evaluations measure the float model (no rounding at all); the
+        # rounded one, as the library runs it, only takes part in the loss.
+        quantise.set_rounding(False)
     if not args.report:
         with open(os.path.join(args.out, "config.json"), "w") as handle:
             json.dump(model.config, handle, indent=1)
@@ -247,9 +248,9 @@ def main():
             batch = train.collate(indices)
             if args.consistency > 0:
                 float_outputs = model(batch)
-                quantise.set_activation_rounding(True)
+                quantise.set_rounding(True)
                 rounded_outputs = model(batch)
-                quantise.set_activation_rounding(False)
+                quantise.set_rounding(False)
                 total, parts = losses(model, batch, float_outputs)
                 rounded_total, _ = losses(model, batch, rounded_outputs)
                 apart = disagreement(float_outputs, rounded_outputs, batch)

@@ -16,7 +16,7 @@ from dataset import MASKED, token_labels  # noqa: E402
 from export_segmenter_weights import artifact_entries, read_artifact, serialise  # noqa: E402
 from model import GLOBAL_FIELDS, SPAN_TYPES, Segmenter, decode_spans  # noqa: E402
 from quantise import (attach_activation_rounding, attach_weight_rounding, dequantise_rows,  # noqa: E402
-                      quantise_rows, round_activations, set_activation_rounding)
+                      quantise_rows, round_activations, set_activation_rounding, set_rounding)
 from train import disagreement  # noqa: E402
 
 warnings.filterwarnings("ignore", message="index_reduce")
@@ -191,6 +191,18 @@ class ExportTest(unittest.TestCase):
             finally:
                 set_activation_rounding(True)
         self.assertTrue(torch.equal(plain[1], unrounded[1]))
+        # With the weights rounded too, switching both off gives the float model back.
+        attach_weight_rounding(model)
+        with torch.no_grad():
+            try:
+                set_rounding(False)
+                unrounded_weights = model(batch)
+                set_rounding(True)
+                rounded_weights = model(batch)
+            finally:
+                set_rounding(True)
+        self.assertTrue(torch.equal(plain[1], unrounded_weights[1]))
+        self.assertFalse(torch.equal(plain[1], rounded_weights[1]))
         labels = {"type": torch.zeros(plain[1].shape[:2], dtype=torch.int64),
                   "boundary": torch.zeros(plain[0].shape[:2], dtype=torch.int64)}
         self.assertEqual(float(disagreement(plain, unrounded, labels)), 0.0)
