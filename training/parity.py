@@ -162,7 +162,7 @@ def main():
             print("token type accuracy against the labels: library %s %.4f" % (
                 label, label_accuracy(records, rows, lambda record: record["types"])))
         print("%-8s (kernel %s) " % (label, kernel) + "  ".join(
-            "%s %.4f (%d)" % (key, right / total if total else float("nan"), total)
+            "%s %.4f (%d of %d)" % (key, right / total if total else float("nan"), right, total)
             for key, (right, total) in counts.items()) + "  largest type-probability gap %.2e" % largest)
         for mine, theirs in examples[:3]:
             print("   torch %s\n   lib   %s" % (mine, theirs))
