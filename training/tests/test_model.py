@@ -180,27 +180,25 @@ class ExportTest(unittest.TestCase):
         model = Segmenter()
         model.eval()
         batch = random_batch(torch.Generator().manual_seed(3), names=3)
+
+        def off_and_on(switch):
+            with torch.no_grad():
+                try:
+                    switch(False)
+                    off = model(batch)
+                    switch(True)
+                    return off, model(batch)
+                finally:
+                    switch(True)
+
         with torch.no_grad():
             plain = model(batch)
-            attach_activation_rounding(model)
-            try:
-                set_activation_rounding(False)
-                unrounded = model(batch)
-                set_activation_rounding(True)
-                rounded = model(batch)
-            finally:
-                set_activation_rounding(True)
+        attach_activation_rounding(model)
+        unrounded, rounded = off_and_on(set_activation_rounding)
         self.assertTrue(torch.equal(plain[1], unrounded[1]))
         # With the weights rounded too, switching both off gives the float model back.
         attach_weight_rounding(model)
-        with torch.no_grad():
-            try:
-                set_rounding(False)
-                unrounded_weights = model(batch)
-                set_rounding(True)
-                rounded_weights = model(batch)
-            finally:
-                set_rounding(True)
+        unrounded_weights, rounded_weights = off_and_on(set_rounding)
         self.assertTrue(torch.equal(plain[1], unrounded_weights[1]))
         self.assertFalse(torch.equal(plain[1], rounded_weights[1]))
         labels = {"type": torch.zeros(plain[1].shape[:2], dtype=torch.int64),
