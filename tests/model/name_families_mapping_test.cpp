@@ -756,6 +756,11 @@ TEST(NameFamilies, ChineseJapaneseAndKoreanNames) {
                                      {{SpanType::episodeMarker, "E519"}, {SpanType::other, "231103"}});
     EXPECT_EQ(apart.episode, 519);
     EXPECT_EQ(isoOf(apart.airDate), "2023-11-03");
+    // A quality word glued to the front of a Chinese language tag.
+    EXPECT_EQ(mapped("\u7247\u540d-2024_HD\u56fd\u8bed\u4e2d\u5b57.mp4",
+                     {{SpanType::subtitleLanguage, "HD\u56fd\u8bed\u4e2d\u5b57"}})
+                  .subtitleLanguages,
+              (std::vector<std::string>{"zho"}));
     // The Chinese subtitle scripts in brackets, typed as a group or a spoken language.
     for (const Piece& script : {Piece{SpanType::releaseGroup, "CHS"}, Piece{SpanType::audioLanguage, "CHT"}}) {
         const std::string name = "[G] Title - 05 [1080p][" + std::string(script.text) + "]";

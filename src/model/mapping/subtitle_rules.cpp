@@ -7,6 +7,7 @@
 #include "convert/languages.hpp"
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
+#include "quorvanite/text/unicode.hpp"
 
 namespace quorvanite::model {
 
@@ -62,6 +63,18 @@ void mapHardsub(MappingState& state, const SegmentedSpan& span, std::string_view
     state.builder.record(Field::hardSubs, std::move(value), span, text);
 }
 
+// The length of the ASCII letters and digits before a Chinese language tag
+// that no language row reads with them ("HD国语中字"), or 0.
+std::size_t leadingLatinBeforeChineseTag(std::string_view text) {
+    std::size_t latin = 0;
+    while (latin < text.size() && (text::isAsciiLetter(static_cast<unsigned char>(text[latin])) ||
+                                   text::isAsciiDigit(static_cast<unsigned char>(text[latin]))))
+        ++latin;
+    if (latin == 0 || latin == text.size() || static_cast<unsigned char>(text[latin]) < 0xE0) return 0;
+    if (!convert::languageCodesOfToken(text).empty()) return 0;
+    return convert::languageCodesOfToken(text.substr(latin)).empty() ? 0 : latin;
+}
+
 }  // namespace
 
 // Chinese or Japanese words that read as no language, no subtitle format and
@@ -84,6 +97,12 @@ void mapSubtitleSpan(MappingState& state, const SegmentedSpan& span, std::string
                 SegmentedSpan title = span;
                 title.type = SpanType::main;
                 return mapMainSpan(state, title, text);
+            }
+            if (const std::size_t latin = leadingLatinBeforeChineseTag(text); latin > 0) {
+                // "HD国语中字": a quality word glued to the Chinese language tag.
+                SegmentedSpan tag = span;
+                tag.begin = span.begin + static_cast<std::int32_t>(latin);
+                return mapSubtitleLanguage(state, tag, text.substr(latin));
             }
             return mapSubtitleLanguage(state, span, text);
         case SpanType::hardsubTag:
