@@ -20,6 +20,11 @@ namespace {
 constexpr std::int32_t kEarliestYear = 1890;
 constexpr std::int32_t kLatestYear = 2035;
 
+// A space, dot or underscore: what separates the words of a name.
+bool isWordGap(char c) {
+    return c == ' ' || c == '.' || c == '_';
+}
+
 // A piece of the title that ends right before this span joins it.
 bool extendsTitle(const MappingState& state, const SegmentedSpan& span) {
     return !state.info.title.empty() && adjacentAfter(state.name, state.lastTitleEnd, span.begin);
@@ -69,7 +74,7 @@ bool continuesMixedScriptTitle(const MappingState& state, const SegmentedSpan& s
     if (inFullWidthParentheses(state, span)) return holdsEastAsianText(state.info.title);
     if (span.begin - state.lastTitleEnd != 1) return false;
     const char between = state.name[static_cast<std::size_t>(state.lastTitleEnd)];
-    if (between != ' ' && between != '.' && between != '_') return false;
+    if (!isWordGap(between)) return false;
     return holdsEastAsianText(text) || holdsEastAsianText(state.info.title);
 }
 
@@ -241,7 +246,7 @@ OrdinalSeason seasonInOrdinalWords(std::string_view text) {
         return {};
     const std::size_t wordEnd = text.size() - kSeason.size() - 1;
     const char between = text[wordEnd];
-    if (between != ' ' && between != '.' && between != '_') return {};
+    if (!isWordGap(between)) return {};
     const std::size_t separator = text.find_last_of(" ._", wordEnd - 1);
     const std::size_t wordStart = separator == std::string_view::npos ? 0 : separator + 1;
     const std::string_view word = text.substr(wordStart, wordEnd - wordStart);
@@ -277,12 +282,11 @@ std::size_t episodeWordBefore(const MappingState& state, const SegmentedSpan& sp
     auto end = static_cast<std::size_t>(span.begin);
     if (end < 2) return std::string_view::npos;
     const char separator = state.name[end - 1];
-    if (separator != ' ' && separator != '.' && separator != '_') return std::string_view::npos;
+    if (!isWordGap(separator)) return std::string_view::npos;
     --end;
     std::size_t start = end;
     while (start > 0 && text::isAsciiLetter(static_cast<unsigned char>(state.name[start - 1]))) --start;
-    if (start > 0 && state.name[start - 1] != ' ' && state.name[start - 1] != '.' && state.name[start - 1] != '_')
-        return std::string_view::npos;
+    if (start > 0 && !isWordGap(state.name[start - 1])) return std::string_view::npos;
     return isEpisodeWord(state.name.substr(start, end - start)) ? start : std::string_view::npos;
 }
 
@@ -290,8 +294,7 @@ std::size_t episodeWordBefore(const MappingState& state, const SegmentedSpan& sp
 // number's span reads both.
 bool isEpisodeWordBeforeNumber(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
     const auto after = static_cast<std::size_t>(span.end);
-    return isEpisodeWord(text) && after + 1 < state.name.size() &&
-           (state.name[after] == ' ' || state.name[after] == '.' || state.name[after] == '_') &&
+    return isEpisodeWord(text) && after + 1 < state.name.size() && isWordGap(state.name[after]) &&
            text::isAsciiDigit(static_cast<unsigned char>(state.name[after + 1]));
 }
 
@@ -300,7 +303,7 @@ bool isEpisodeWordBeforeNumber(const MappingState& state, const SegmentedSpan& s
 bool continuesWithLowerCaseWord(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
     if (state.info.title.empty() || span.begin != state.lastTitleEnd + 1) return false;
     const char between = state.name[static_cast<std::size_t>(state.lastTitleEnd)];
-    if (between != ' ' && between != '.' && between != '_') return false;
+    if (!isWordGap(between)) return false;
     const std::size_t end = text.find_first_of(" ._");
     if (end == std::string_view::npos) return false;
     return convert::isAny(text.substr(0, end), {"the", "of", "and", "a", "an", "in", "on", "to", "at", "for", "with"});
@@ -391,8 +394,7 @@ bool latinTitleAfterSlash(const MappingState& state, const SegmentedSpan& span, 
 bool isArticleOfFollowingPhrase(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
     if (state.info.title.empty() || !convert::isAnyWithoutCase(text, {"the", "a", "an"})) return false;
     std::size_t at = static_cast<std::size_t>(span.end);
-    while (at < state.name.size() && (state.name[at] == ' ' || state.name[at] == '.' || state.name[at] == '_'))
-        ++at;
+    while (at < state.name.size() && isWordGap(state.name[at])) ++at;
     std::size_t end = at;
     while (end < state.name.size() && std::isalpha(static_cast<unsigned char>(state.name[end]))) ++end;
     return at > static_cast<std::size_t>(span.end) &&
@@ -490,7 +492,7 @@ std::size_t volumeBeforeEpisode(const MappingState& state, std::string_view text
     if (word > 0 && (text[word - 1] == '.' || text[word - 1] == ' ')) --word;
     if (word < 4 || !convert::isAnyWithoutCase(text.substr(word - 3, 3), {"vol"})) return 0;
     const char before = text[word - 4];
-    if (before != ' ' && before != '.' && before != '_') return 0;
+    if (!isWordGap(before)) return 0;
     return text.size() - (word - 4);
 }
 
@@ -498,7 +500,7 @@ std::size_t volumeBeforeEpisode(const MappingState& state, std::string_view text
 // separator apart: "2016 (2017)", "1984.[2020]".
 bool bracketedYearFollows(const MappingState& state, const SegmentedSpan& span, std::int32_t year) {
     std::size_t at = static_cast<std::size_t>(span.end);
-    if (at < state.name.size() && (state.name[at] == ' ' || state.name[at] == '.' || state.name[at] == '_')) ++at;
+    if (at < state.name.size() && isWordGap(state.name[at])) ++at;
     if (at + 6 > state.name.size()) return false;
     const char open = state.name[at];
     const char close = open == '(' ? ')' : open == '[' ? ']' : '\0';

@@ -1,6 +1,7 @@
 #include "model/mapping/verdict_steps.hpp"
 
 #include "convert/value_helpers.hpp"
+#include "model/mapping/helpers.hpp"
 #include "quorvanite/schema.hpp"
 #include "quorvanite/text/regex.hpp"
 
@@ -93,7 +94,7 @@ bool isGameReleaseGroup(std::string_view group) {
 bool namesAGameRelease(std::string_view name) {
     static const text::Regex gameWords("(?<![A-Za-z0-9])(?:NSP|XCI|NSZ|Early[ ._]Access)(?![A-Za-z0-9])",
                                        true);
-    return convert::mayHoldAnyOf(name, "NXEnxe") && gameWords.matches(name);
+    return containsAsciiWithoutCase(name, {"nsp", "xci", "nsz", "access"}) && gameWords.matches(name);
 }
 
 }  // namespace
