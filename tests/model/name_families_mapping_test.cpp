@@ -1082,3 +1082,99 @@ TEST(NameFamilies, SourcesAndRegionalSubtitlesOfRealNames) {
 }
 
 }  // namespace
+
+TEST(NameFamilies, SpansGluedAcrossTheDashesOfASlugAreSplit) {
+    struct Case {
+        std::string_view name;
+        std::vector<Piece> pieces;
+        std::optional<std::int32_t> year;
+        std::optional<std::int32_t> season;
+        std::optional<std::int32_t> episode;
+        ResolutionTier resolution;
+    };
+    const Case cases[] = {
+        {"the-last-of-us-s01e03-1080p-web",
+         {{SpanType::main, "the-last-of-us"}, {SpanType::seasonEpisodeMarker, "s01e03-1080p"}},
+         {}, 1, 3, ResolutionTier::p1080},
+        {"spider-man-no-way-home-2021-1080p-webrip",
+         {{SpanType::main, "spider-man-no-way-home"}, {SpanType::resolution, "2021-1080p"}},
+         2021, {}, {}, ResolutionTier::p1080},
+        {"kimetsu-no-yaiba-episode-25-720p.mp4",
+         {{SpanType::main, "kimetsu-no-yaiba"}, {SpanType::episodeMarker, "episode-25-720p"}},
+         {}, {}, 25, ResolutionTier::p720},
+        // Typed as a year, the episode word and its number are the episode.
+        {"one-piece-episode-1071-english-subbed-720p",
+         {{SpanType::main, "one-piece"}, {SpanType::year, "episode-1071"}, {SpanType::resolution, "720p"}},
+         {}, {}, 1071, ResolutionTier::p720},
+        // A title may end in a frame size of its own; a resolution span that
+        // holds no year is read whole.
+        {"Area-720p.2019", {{SpanType::main, "Area-720p"}, {SpanType::year, "2019"}}, 2019, {}, {},
+         ResolutionTier::none},
+        {"Show.HDTV-720p", {{SpanType::main, "Show"}, {SpanType::resolution, "HDTV-720p"}}, {}, {}, {},
+         ResolutionTier::p720},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        const ReleaseInfo info = mapped(c.name, c.pieces);
+        EXPECT_EQ(info.year, c.year);
+        EXPECT_EQ(info.season, c.season);
+        EXPECT_EQ(info.episode.has_value() ? info.episode : info.absoluteEpisode, c.episode);
+        EXPECT_FALSE(info.episodeEnd.has_value() || info.absoluteEpisodeEnd.has_value());
+        EXPECT_EQ(info.screenSize, c.resolution);
+    }
+    // The split pieces keep the bytes they came from.
+    const ReleaseInfo info = mapped("the-last-of-us-s01e03-1080p-web",
+                                    {{SpanType::seasonEpisodeMarker, "s01e03-1080p"}});
+    for (const FieldOrigin& origin : info.origins) {
+        if (origin.field == Field::quality) {
+            EXPECT_EQ(origin.text, "1080p");
+        }
+    }
+}
+
+TEST(NameFamilies, StrayTagsWhereTitlesAndExtensionsGo) {
+    // An audio codec as the last word of a video release is its audio codec.
+    const ReleaseInfo gotham = mapped("Gotham.S01E05.Viper.WEB-DL.x264.AAC",
+                                      {{SpanType::main, "Gotham"}, {SpanType::seasonEpisodeMarker, "S01E05"},
+                                       {SpanType::sourceType, "WEB-DL"}, {SpanType::codec, "x264"},
+                                       {SpanType::fileExtension, "AAC"}});
+    EXPECT_EQ(gotham.audioCodec, "AAC");
+    EXPECT_EQ(gotham.container, "");
+    EXPECT_NE(gotham.medium, MediumKind::music);
+    // Without a video source or codec it stays an audio file's container.
+    const ReleaseInfo song = mapped("Artist - Song.aac", {{SpanType::main, "Artist - Song"},
+                                                          {SpanType::fileExtension, "aac"}});
+    EXPECT_EQ(song.container, "aac");
+    EXPECT_EQ(song.audioCodec, "");
+
+    struct Case {
+        std::string_view name;
+        std::vector<Piece> pieces;
+        std::string_view title;
+        std::string_view episodeTitle;
+    };
+    const Case cases[] = {
+        {"Jurassic.World.Dominion.CUSTOM.EXTENDED.2022",
+         {{SpanType::main, "Jurassic.World.Dominion.CUSTOM"}, {SpanType::edition, "EXTENDED"}},
+         "Jurassic World Dominion", ""},
+        {"Top.Gun.Maverick.2022.CUSTOM.EXTENDED",
+         {{SpanType::main, "Top.Gun.Maverick"}, {SpanType::year, "2022"}, {SpanType::episodeTitle, "CUSTOM"}},
+         "Top Gun Maverick", ""},
+        {"Grimm.INTEGRAL.MULTI", {{SpanType::main, "Grimm.INTEGRAL"}}, "Grimm", ""},
+        {"UFC.300.PPV.1080p", {{SpanType::main, "UFC.300.PPV"}}, "UFC 300", ""},
+        // Written as words, or alone, they are titles.
+        {"The.Custom.2019", {{SpanType::main, "The.Custom"}}, "The Custom", ""},
+        {"CUSTOM.2019", {{SpanType::main, "CUSTOM"}}, "CUSTOM", ""},
+        // Korean words typed as a season marker without the season word.
+        {"\ub098\ub294 SOLO <\ub098\ub294 \uc194\ub85c>.E223",
+         {{SpanType::seasonMarker, "\ub098\ub294"}, {SpanType::main, "SOLO"}},
+         "\ub098\ub294 SOLO", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        const ReleaseInfo info = mapped(c.name, c.pieces);
+        EXPECT_EQ(info.title, c.title);
+        EXPECT_EQ(info.episodeTitle, c.episodeTitle);
+        EXPECT_FALSE(info.season.has_value());
+    }
+}

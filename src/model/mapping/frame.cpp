@@ -2,6 +2,7 @@
 // type, then the finishing steps that need the whole record.
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "model/mapping/mapping_state.hpp"
 #include "model/mapping/rules.hpp"
@@ -106,10 +107,12 @@ ReleaseInfo releaseInfoFromAnalysis(std::string_view name, const Analysis& analy
     // string by string at every doubling.
     info.origins.reserve(analysis.spans.size() + 8);
     applyVerdicts(state, analysis);
-    state.episodeSpanPresent = std::any_of(analysis.spans.begin(), analysis.spans.end(), [](const SegmentedSpan& span) {
+    std::vector<SegmentedSpan> pieces;
+    const std::vector<SegmentedSpan>& spans = splitGluedSpans(name, analysis.spans, pieces) ? pieces : analysis.spans;
+    state.episodeSpanPresent = std::any_of(spans.begin(), spans.end(), [](const SegmentedSpan& span) {
         return span.type == SpanType::episodeMarker || span.type == SpanType::seasonEpisodeMarker;
     });
-    for (const SegmentedSpan& span : analysis.spans) {
+    for (const SegmentedSpan& span : spans) {
         if (span.begin < 0 || span.begin >= span.end || static_cast<std::size_t>(span.end) > name.size()) {
             continue;
         }

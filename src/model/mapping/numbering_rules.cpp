@@ -17,6 +17,23 @@ namespace quorvanite::model {
 
 namespace {
 
+// Hangul syllables and spaces only, without 시즌 ("season").
+bool isHangulWithoutSeasonWord(std::string_view text) {
+    if (text.find("시즌") != std::string_view::npos) return false;
+    bool hangul = false;
+    for (std::size_t position = 0; position < text.size();) {
+        if (text[position] == ' ') {
+            ++position;
+            continue;
+        }
+        const std::size_t start = position;
+        const char32_t c = text::decodeAt(text, position);
+        if (position <= start || c < 0xAC00 || c > 0xD7A3) return false;
+        hangul = true;
+    }
+    return hangul;
+}
+
 std::string decimal(std::int32_t number) {
     return std::to_string(number);
 }
@@ -227,6 +244,18 @@ std::size_t leadingTitleOfSeason(const MappingState& state, std::string_view tex
 }  // namespace
 
 void mapSeasonMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    // "나는 SOLO <나는 솔로>": Korean words without the season word are title words.
+    if (isHangulWithoutSeasonWord(text)) {
+        if (state.info.title.empty()) {
+            // Held for the title piece that follows it.
+            state.pendingTitle = convert::titleText(text);
+            state.pendingTitleEnd = span.end;
+            return;
+        }
+        SegmentedSpan title = span;
+        title.type = SpanType::main;
+        return mapMainSpan(state, title, text);
+    }
     // "[Raze].Jujutsu.Kaisen-09.x265": in a release led by its group's
     // bracket, a bare number taken for the season while no span gives an
     // episode is the episode.

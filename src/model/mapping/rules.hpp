@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/mapping/mapping_state.hpp"
 #include "quorvanite/analysis.hpp"
@@ -15,6 +16,12 @@ namespace quorvanite::model {
 // A lettered season cut off from the episode or run of episodes that
 // follows it ("S2023" of S2023E05) with them, else the text (numbering_rules.cpp).
 std::string withFollowingEpisode(std::string_view name, const SegmentedSpan& span, std::string_view text);
+
+// Before the mapping: when a span glued a frame size to what comes before it
+// across a dash ("s01e03-1080p", "2021-1080p"), pieces holds the spans with
+// that one split in two, and the result is true (span_pieces.cpp).
+bool splitGluedSpans(std::string_view name, const std::vector<SegmentedSpan>& spans,
+                     std::vector<SegmentedSpan>& pieces);
 
 // Titles and years (title_rules.cpp).
 void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);

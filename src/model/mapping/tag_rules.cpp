@@ -2,6 +2,7 @@
 #include <string>
 
 #include "convert/containers_platforms_subtitles.hpp"
+#include "convert/value_helpers.hpp"
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/release_tag_patterns.hpp"
 #include "model/mapping/rules.hpp"
@@ -36,12 +37,26 @@ void mapChecksum(MappingState& state, const SegmentedSpan& span, std::string_vie
     }
 }
 
+// "Gotham.S01E05.WEB-DL.x264.AAC": an audio codec where the file extension
+// would be, after a video source or codec, is the release's audio codec, not
+// an audio file's container.
+bool isAudioCodecInVideoName(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    return span.type == SpanType::fileExtension && state.info.audioCodec.empty() &&
+           (state.info.videoCodec != VideoCodec::none || state.info.source != SourceKind::none) &&
+           convert::isAnyWithoutCase(text, {"aac", "ac3", "eac3", "dts", "flac", "mp3", "opus", "truehd"});
+}
+
 }  // namespace
 
 void mapTagSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     switch (span.type) {
         case SpanType::container:
         case SpanType::fileExtension:
+            if (isAudioCodecInVideoName(state, span, text)) {
+                SegmentedSpan audio = span;
+                audio.type = SpanType::audioCodec;
+                return mapAudioSpan(state, audio, text);
+            }
             return mapContainer(state, span, text);
         case SpanType::crc32:
             return mapChecksum(state, span, text);

@@ -210,6 +210,20 @@ std::size_t trailingEditionPhrase(std::string_view text) {
     return end - (firstStart - 1);
 }
 
+// Scene tags written in capitals that say how a release was made, not what
+// it is: "CUSTOM" (EXTENDED), "PPV", "INTEGRAL" (a French complete series).
+bool isReleaseTagWord(std::string_view text) {
+    return text == "CUSTOM" || text == "PPV" || text == "INTEGRAL" || text == "INTEGRALE";
+}
+
+// A title that ends in such a tag after other words ("Jurassic World Dominion
+// CUSTOM"): the length of the tag with the separator before it, or 0.
+std::size_t trailingReleaseTag(std::string_view text) {
+    const std::size_t separator = text.find_last_of(" ._");
+    if (separator == std::string_view::npos || separator == 0) return 0;
+    return isReleaseTagWord(text.substr(separator + 1)) ? text.size() - separator : 0;
+}
+
 // A name given with its folders ("/somefolder/12.monkeys.Season.1") whose
 // first title piece runs over a folder separator: the folders are no title.
 // The length of the piece's part up to its last separator, or 0.
@@ -288,6 +302,15 @@ std::size_t episodeWordBefore(const MappingState& state, const SegmentedSpan& sp
     while (start > 0 && text::isAsciiLetter(static_cast<unsigned char>(state.name[start - 1]))) --start;
     if (start > 0 && !isWordGap(state.name[start - 1])) return std::string_view::npos;
     return isEpisodeWord(state.name.substr(start, end - start)) ? start : std::string_view::npos;
+}
+
+// "episode-1071" whole: an episode word, one separator and digits.
+bool isEpisodeWordAndNumber(std::string_view text) {
+    std::size_t letters = 0;
+    while (letters < text.size() && text::isAsciiLetter(static_cast<unsigned char>(text[letters]))) ++letters;
+    if (letters == 0 || letters + 2 > text.size() || !isEpisodeWord(text.substr(0, letters))) return false;
+    const char separator = text[letters];
+    return (isWordGap(separator) || separator == '-') && convert::allAsciiDigits(text.substr(letters + 1));
 }
 
 // A later title piece that is only an episode word before the number: the
@@ -596,6 +619,11 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         return mapMainSpan(state, title, text.substr(0, ordinal.start - 1));
     }
     if (state.info.title.empty()) {
+        if (const std::size_t tag = trailingReleaseTag(text); tag > 0) {
+            SegmentedSpan head = span;
+            head.end = static_cast<std::int32_t>(text.data() - state.name.data() + text.size() - tag);
+            return mapMainSpan(state, head, text.substr(0, text.size() - tag));
+        }
         if (const std::size_t phrase = trailingEditionPhrase(text); phrase > 0) {
             const auto cut = static_cast<std::int32_t>(text.size() - phrase);
             SegmentedSpan head = span;
@@ -694,7 +722,7 @@ void mapFranchisePrefixSpan(MappingState& state, const SegmentedSpan& span, std:
 }
 
 void mapEpisodeTitleSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
-    if (isRangeWordAfterEpisode(state, span, text)) return;
+    if (isRangeWordAfterEpisode(state, span, text) || isReleaseTagWord(text)) return;
     // "10 th season": the ending and the word of a season read from the number before.
     if (state.seasonSeen && convert::isAnyWithoutCase(text, {"st season", "nd season", "rd season", "th season"}))
         return;
@@ -771,6 +799,12 @@ void mapYearSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
             episode.begin = static_cast<std::int32_t>(word);
             return mapEpisodeMarkerSpan(
                 state, episode, state.name.substr(word, static_cast<std::size_t>(span.end) - word));
+        }
+        if (!state.episodeSeen && isEpisodeWordAndNumber(text)) {
+            // "one-piece-episode-1071-english": the whole span is the episode marker.
+            SegmentedSpan episode = span;
+            episode.type = SpanType::episodeMarker;
+            return mapEpisodeMarkerSpan(state, episode, text);
         }
         state.builder.record(Field::year, "", span, text);
         return;
