@@ -1177,4 +1177,15 @@ TEST(NameFamilies, StrayTagsWhereTitlesAndExtensionsGo) {
         EXPECT_EQ(info.episodeTitle, c.episodeTitle);
         EXPECT_FALSE(info.season.has_value());
     }
+    // A number alone in its bracket typed as a resolution that no frame has
+    // is the episode; a frame height there stays the resolution.
+    const ReleaseInfo numbered = mapped("[GM-Team][\u6597\u7f57\u5927\u9646][2018][260][1080P]",
+                                        {{SpanType::main, "\u6597\u7f57\u5927\u9646"}, {SpanType::year, "2018"},
+                                         {SpanType::resolution, "260"}, {SpanType::resolution, "1080P"}});
+    EXPECT_EQ(numbered.episode.has_value() ? numbered.episode : numbered.absoluteEpisode, 260);
+    EXPECT_EQ(numbered.screenSize, ResolutionTier::p1080);
+    const ReleaseInfo sized = mapped("[G] Show 01 [720]", {{SpanType::main, "Show"},
+                                                           {SpanType::episodeMarker, "01"},
+                                                           {SpanType::resolution, "720"}});
+    EXPECT_EQ(sized.screenSize, ResolutionTier::p720);
 }

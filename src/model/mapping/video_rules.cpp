@@ -85,6 +85,14 @@ bool statesSizeInDigits(std::string_view text) {
 void mapResolution(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     ReleaseInfo& info = state.info;
     const ResolutionTier tier = convert::resolutionValue(text);
+    // "[斗罗大陆][2018][260][AVC]": a number alone in its bracket that is no
+    // frame height, while no span gives an episode, is the episode.
+    if (tier == ResolutionTier::none && !state.episodeSpanPresent && !state.episodeSeen && text.size() <= 4 &&
+        convert::allAsciiDigits(text) && fillsItsBracket(state.name, span)) {
+        SegmentedSpan episode = span;
+        episode.type = SpanType::episodeMarker;
+        return mapEpisodeMarkerSpan(state, episode, text);
+    }
     if (isDownscaleFrom(state, span, tier)) {
         info.screenSize = tier;
         info.downscaled = true;
