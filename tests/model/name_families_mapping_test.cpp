@@ -587,6 +587,12 @@ TEST(NameFamilies, DatesWithMonthNamesDayFirstAndAroundAYear) {
     // Six leading digits that make no date stay in the title.
     EXPECT_EQ(mapped("999999 Lights", {{SpanType::main, "999999 Lights"}}).title, "999999 Lights");
 
+    // A month name read into the title before a day and year span leaves it.
+    const ReleaseInfo issue = mapped("The Economist - March 9th 2024.pdf",
+                                     {{SpanType::main, "The Economist - March"}, {SpanType::year, "9th 2024"}});
+    EXPECT_EQ(issue.title, "The Economist");
+    EXPECT_EQ(isoOf(issue.airDate), "2024-03-09");
+
     // A year alone, or a year after numbers that make no date, stays a year.
     const ReleaseInfo movie = mapped("Movie.Title.2019.1080p", {{SpanType::year, "2019"}});
     EXPECT_EQ(movie.year, 2019);
@@ -1165,6 +1171,15 @@ TEST(NameFamilies, StrayTagsWhereTitlesAndExtensionsGo) {
         // Written as words, or alone, they are titles.
         {"The.Custom.2019", {{SpanType::main, "The.Custom"}}, "The Custom", ""},
         {"CUSTOM.2019", {{SpanType::main, "CUSTOM"}}, "CUSTOM", ""},
+        // Pluses that end the title's last word are the title's.
+        {"Notepad++ 8.6.4 x64", {{SpanType::main, "Notepad"}}, "Notepad++", ""},
+        {"C++ Primer 5th Edition.pdf", {{SpanType::main, "C++ Primer"}}, "C++ Primer", ""},
+        {"Show.1080p+720p", {{SpanType::main, "Show"}}, "Show", ""},
+        // A parenthesis the title opens and the name closes after a comma.
+        {"Bach - Goldberg Variations (Glenn Gould, 1981) [FLAC]",
+         {{SpanType::main, "Bach - Goldberg Variations (Glenn Gould"}, {SpanType::year, "1981"}},
+         "Bach - Goldberg Variations", ""},
+        {"Title (Part 2) 2019", {{SpanType::main, "Title (Part 2)"}}, "Title (Part 2)", ""},
         // Korean words typed as a season marker without the season word.
         {"\ub098\ub294 SOLO <\ub098\ub294 \uc194\ub85c>.E223",
          {{SpanType::seasonMarker, "\ub098\ub294"}, {SpanType::main, "SOLO"}},

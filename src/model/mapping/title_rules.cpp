@@ -136,6 +136,58 @@ convert::DateReading dateEndingWithYear(const MappingState& state, const Segment
     return {};
 }
 
+// One or two "+" right after the span's last letter and before a word gap or
+// the end of the name, which the segmenter leaves out of titles: their count.
+std::size_t plusesEndingTheWord(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    const std::size_t end = static_cast<std::size_t>(text.data() - state.name.data()) + text.size();
+    if (end != static_cast<std::size_t>(span.end) || text.empty() ||
+        !text::isAsciiLetter(static_cast<unsigned char>(text.back())))
+        return 0;
+    std::size_t pluses = 0;
+    while (end + pluses < state.name.size() && state.name[end + pluses] == '+' && pluses < 3) ++pluses;
+    if (pluses == 0 || pluses > 2) return 0;
+    const std::size_t after = end + pluses;
+    return after == state.name.size() || state.name[after] == ' ' ? pluses : 0;
+}
+
+// A title piece that opens a parenthesis the name closes after it, with a
+// comma right after the piece ("(Glenn Gould, 1981)"): where the parenthesis
+// opens, or 0 when the piece has nothing before it.
+std::size_t unclosedParenthesis(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    const std::size_t open = text.rfind(" (");
+    if (open == std::string_view::npos || open == 0 || text.find(')', open) != std::string_view::npos) return 0;
+    const std::size_t end = static_cast<std::size_t>(text.data() - state.name.data()) + text.size();
+    if (end != static_cast<std::size_t>(span.end) || end >= state.name.size() || state.name[end] != ',') return 0;
+    const std::size_t close = state.name.find(')', end);
+    return close != std::string_view::npos && state.name.find('(', end) > close ? open : 0;
+}
+
+// "9th 2024" of "March 9th 2024": a day, with its ordinal ending or not, one
+// space before the year the span ends in.
+bool isDayBeforeYear(std::string_view text, std::string_view year) {
+    if (text.size() < year.size() + 2 || !text.ends_with(year) || text[text.size() - year.size() - 1] != ' ')
+        return false;
+    std::string_view day = text.substr(0, text.size() - year.size() - 1);
+    for (const std::string_view ending : {"st", "nd", "rd", "th"}) {
+        if (day.ends_with(ending)) day.remove_suffix(ending.size());
+    }
+    return !day.empty() && day.size() <= 2 && convert::allAsciiDigits(day);
+}
+
+// The title ran over the start of a date found around a later year ("The
+// Economist - March" of "The Economist - March 9th 2024"): it ends before it.
+void cutDateFromTitle(MappingState& state, std::int32_t dateStart) {
+    if (state.titleBegin < 0 || dateStart <= state.titleBegin || dateStart >= state.lastTitleEnd) return;
+    const auto begin = static_cast<std::size_t>(state.titleBegin);
+    std::string title = convert::titleText(state.name.substr(begin, static_cast<std::size_t>(dateStart) - begin));
+    if (title.empty()) return;
+    state.info.title = std::move(title);
+    state.lastTitleEnd = dateStart;
+    const SegmentedSpan cut = scannedSpan(begin, static_cast<std::size_t>(dateStart));
+    state.builder.record(Field::title, state.info.title, cut,
+                         state.name.substr(begin, static_cast<std::size_t>(dateStart) - begin));
+}
+
 // A leading bracket that holds a web address ("【高清影视之家发布 www.HDBTHD.com】")
 // is a site's banner, the words beside the address included. The bracket's
 // text when the span lies in such a bracket, else empty.
@@ -574,6 +626,12 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         return mapMainSpan(state, rest, text.substr(kAirDateDigits + 1));
     }
     if (isArticleOfFollowingPhrase(state, span, text)) return;
+    if (const std::size_t pluses = plusesEndingTheWord(state, span, text); pluses > 0) {
+        // "Notepad++ 8.6.4": the pluses end the title's last word.
+        SegmentedSpan whole = span;
+        whole.end += static_cast<std::int32_t>(pluses);
+        return mapMainSpan(state, whole, std::string_view(text.data(), text.size() + pluses));
+    }
     if (const std::size_t extension = trailingFileExtension(state, text); extension > 0) {
         const std::size_t dot = text.size() - extension - 1;
         SegmentedSpan title = span;
@@ -619,6 +677,13 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         return mapMainSpan(state, title, text.substr(0, ordinal.start - 1));
     }
     if (state.info.title.empty()) {
+        if (const std::size_t open = unclosedParenthesis(state, span, text); open > 0) {
+            // "Bach - Goldberg Variations (Glenn Gould, 1981)": the bracket's
+            // words before its year are no title.
+            SegmentedSpan head = span;
+            head.end = static_cast<std::int32_t>(text.data() - state.name.data() + open);
+            return mapMainSpan(state, head, text::trimmed(text.substr(0, open)));
+        }
         if (const std::size_t tag = trailingReleaseTag(text); tag > 0) {
             SegmentedSpan head = span;
             head.end = static_cast<std::int32_t>(text.data() - state.name.data() + text.size() - tag);
@@ -809,9 +874,10 @@ void mapYearSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         state.builder.record(Field::year, "", span, text);
         return;
     }
-    if (year == text) {
+    if (year == text || isDayBeforeYear(text, year)) {
         date = dateEndingWithYear(state, span, year);
         if (date.date.year != 0) {
+            cutDateFromTitle(state, date.start);
             state.info.airDate = date.date;
             SegmentedSpan whole = span;
             whole.begin = date.start;

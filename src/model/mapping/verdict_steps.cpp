@@ -89,12 +89,13 @@ bool isGameReleaseGroup(std::string_view group) {
                 "prophet", "chronos", "goldberg",   "gog"});
 }
 
-// A Switch package named as a word ("Zelda v1.6.0 NSP") or a game sold before
-// its release ("Hades.II.v0.90692-Early.Access").
+// A Switch package named as a word ("Zelda v1.6.0 NSP"), a game sold before
+// its release ("Hades.II.v0.90692-Early.Access") or one with its downloadable
+// content ("The Sims 4 v1.105 + All DLCs").
 bool namesAGameRelease(std::string_view name) {
-    static const text::Regex gameWords("(?<![A-Za-z0-9])(?:NSP|XCI|NSZ|Early[ ._]Access)(?![A-Za-z0-9])",
-                                       true);
-    return containsAsciiWithoutCase(name, {"nsp", "xci", "nsz", "access"}) && gameWords.matches(name);
+    static const text::Regex gameWords(
+        "(?<![A-Za-z0-9])(?:NSP|XCI|NSZ|Early[ ._]Access|DLCs?)(?![A-Za-z0-9])", true);
+    return containsAsciiWithoutCase(name, {"nsp", "xci", "nsz", "access", "dlc"}) && gameWords.matches(name);
 }
 
 }  // namespace
