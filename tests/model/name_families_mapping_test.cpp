@@ -1204,3 +1204,22 @@ TEST(NameFamilies, StrayTagsWhereTitlesAndExtensionsGo) {
                                                            {SpanType::resolution, "720"}});
     EXPECT_EQ(sized.screenSize, ResolutionTier::p720);
 }
+
+TEST(NameFamilies, MarkersThatHoldATitleOrTooManySeasons) {
+    // A part marker that starts the name and holds the title before it.
+    const ReleaseInfo part = mapped("Chernobyl.Part.1.1080p.WEB", {{SpanType::episodeMarker, "Chernobyl.Part.1"},
+                                                                   {SpanType::resolution, "1080p"}});
+    EXPECT_EQ(part.title, "Chernobyl");
+    EXPECT_EQ(part.episode, 1);
+    // No show counts a hundred seasons: such a run is of episodes.
+    const ReleaseInfo episodes =
+        mapped("Dragon Ball Z Complete Series 1-291 Dual Audio",
+               {{SpanType::main, "Dragon Ball Z"}, {SpanType::seasonMarker, "Complete Series 1-291"}});
+    EXPECT_FALSE(episodes.season.has_value());
+    EXPECT_EQ(episodes.episode, 1);
+    EXPECT_EQ(episodes.episodeEnd, 291);
+    const ReleaseInfo seasons =
+        mapped("Show Season 1-8 Complete", {{SpanType::main, "Show"}, {SpanType::seasonMarker, "Season 1-8"}});
+    EXPECT_EQ(seasons.season, 1);
+    EXPECT_EQ(seasons.seasonEnd, 8);
+}

@@ -296,6 +296,23 @@ void mapSeasonMarkerSpan(MappingState& state, const SegmentedSpan& span, std::st
         state.builder.record(Field::season, "", span, text);
         return;
     }
+    if (numbers.first <= 1 && numbers.last > 99 && numbers.last < 1900 && !state.episodeSeen) {
+        // "Complete Series 1-291": no show counts that many seasons; the
+        // run is of episodes.
+        // Only the digits of the run go on, so that the season words do not
+        // bring the span back here.
+        std::size_t run = text.size();
+        while (run > 0 && (text::isAsciiDigit(static_cast<unsigned char>(text[run - 1])) || text[run - 1] == '-' ||
+                           text[run - 1] == ' '))
+            --run;
+        while (run < text.size() && text[run] == ' ') ++run;
+        if (run < text.size() && text::isAsciiDigit(static_cast<unsigned char>(text[run]))) {
+            SegmentedSpan episodes = span;
+            episodes.type = SpanType::episodeMarker;
+            episodes.begin = static_cast<std::int32_t>(text.data() - state.name.data() + run);
+            return mapEpisodeMarkerSpan(state, episodes, text.substr(run));
+        }
+    }
     ReleaseInfo& info = state.info;
     if (!state.seasonSeen) {
         info.season = numbers.first;
@@ -395,6 +412,23 @@ std::int32_t spanishChapterRunEnd(const MappingState& state, const SegmentedSpan
 }  // namespace
 
 void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    // "Chernobyl.Part.1" as one marker that starts the name: the words before
+    // the part are the title.
+    static const text::Regex titleThenPart("^([A-Za-z][^0-9\\[(]*?)[ ._]+(?:part|pt)[ ._]?\\d{1,2}$", true);
+    if (state.info.title.empty() && span.begin == 0 && text.size() > 6) {
+        if (const text::Match match = titleThenPart.match(text); match.matched) {
+            const auto titleEnd = static_cast<std::int32_t>(match.capturedEnd(1));
+            SegmentedSpan title = span;
+            title.type = SpanType::main;
+            title.end = span.begin + titleEnd;
+            mapMainSpan(state, title, text.substr(0, static_cast<std::size_t>(titleEnd)));
+            std::size_t part = static_cast<std::size_t>(titleEnd);
+            while (part < text.size() && (text[part] == ' ' || text[part] == '.' || text[part] == '_')) ++part;
+            SegmentedSpan episode = span;
+            episode.begin = span.begin + static_cast<std::int32_t>(part);
+            return mapEpisodeMarkerSpan(state, episode, text.substr(part));
+        }
+    }
     if (const std::int32_t last = lastSeasonOfAPack(state, span, text); last > 0) {
         state.info.seasonEnd = last;
         state.info.pack = true;
