@@ -1223,3 +1223,23 @@ TEST(NameFamilies, MarkersThatHoldATitleOrTooManySeasons) {
     EXPECT_EQ(seasons.season, 1);
     EXPECT_EQ(seasons.seasonEnd, 8);
 }
+
+TEST(NameFamilies, AGroupBeforeAReposterTagAndAnEpisodeWordBeforeItsNumber) {
+    // Typed "other" after the dash, the group still signs before a reposter's tag.
+    const ReleaseInfo reposted = mapped("True Detective S02E04 720p HDTV x264-0SEC [GloDLS].mkv",
+                                        {{SpanType::codec, "x264"}, {SpanType::other, "0SEC"},
+                                         {SpanType::releaseGroup, "GloDLS"}});
+    EXPECT_EQ(reposted.releaseGroup, "0SEC");
+    // A group that signs in brackets after its uploader keeps the bracket.
+    const ReleaseInfo signedAfter = mapped("Show S08E09.WEB-DL.x265-Qman[UTR]",
+                                           {{SpanType::other, "Qman"}, {SpanType::releaseGroup, "UTR"}});
+    EXPECT_EQ(signedAfter.releaseGroup, "UTR");
+
+    const ReleaseInfo abbreviated = mapped("Star Trek DS9 Ep 2x03 The Siege",
+                                           {{SpanType::main, "Star Trek DS9 Ep"}, {SpanType::seasonEpisodeMarker, "2x03"}});
+    EXPECT_EQ(abbreviated.title, "Star Trek DS9");
+    EXPECT_EQ(abbreviated.episode, 3);
+    const ReleaseInfo movie = mapped("Star Wars Episode 1 The Phantom Menace 1999",
+                                     {{SpanType::main, "Star Wars Episode 1"}, {SpanType::year, "1999"}});
+    EXPECT_EQ(movie.title, "Star Wars Episode 1");
+}

@@ -4,6 +4,7 @@
 // ("[PL]") and an audio codec with its depth or bit rate ("FLAC24bit",
 // "M4A-256"). Heights and standards only fill a field no other span did,
 // so they wait for the end of the mapping.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
 #include "quorvanite/convert.hpp"
+#include "quorvanite/text/unicode.hpp"
 
 namespace quorvanite::model {
 
@@ -29,6 +31,31 @@ bool isUpperAsciiWord(std::string_view text) {
     return !text.empty();
 }
 
+// "x264-0SEC [GloDLS].mkv": a word right after a scene dash and before one
+// reposter's bracketed tag that ends the name (a file extension aside) signs
+// the release.
+bool signsBeforeEndingBracket(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    const std::string_view name = state.name;
+    const auto begin = static_cast<std::size_t>(span.begin);
+    auto after = static_cast<std::size_t>(span.end);
+    if (!state.info.releaseGroup.empty() || begin < 2 || name[begin - 1] != '-' || text.size() < 2 ||
+        text.size() > 15 || !std::all_of(text.begin(), text.end(), [](char c) {
+            return text::isAsciiLetter(static_cast<unsigned char>(c)) || text::isAsciiDigit(static_cast<unsigned char>(c));
+        }))
+        return false;
+    while (after < name.size() && name[after] == ' ') ++after;
+    if (after >= name.size() || name[after] != '[') return false;
+    const std::size_t close = name.find(']', after);
+    if (close == std::string_view::npos) return false;
+    // Some groups sign in brackets after their uploader ("-Qman[UTR]"): only
+    // reposters' and trackers' tags are passed over.
+    const std::string_view tag = name.substr(after + 1, close - after - 1);
+    if (!convert::isAnyWithoutCase(tag, {"glodls", "eztv", "ettv", "rarbg", "rartv", "tgx", "publichd", "ethd"}))
+        return false;
+    const std::string_view rest = name.substr(close + 1);
+    return rest.empty() || (rest.size() <= 5 && rest[0] == '.' && rest.find_first_of(" []") == std::string_view::npos);
+}
+
 }  // namespace
 
 void mapOtherSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
@@ -39,6 +66,11 @@ void mapOtherSpan(MappingState& state, const SegmentedSpan& span, std::string_vi
             state.info.airDate = date.date;
             return state.builder.record(Field::airDate, std::move(date.iso), span, text);
         }
+    }
+    if (signsBeforeEndingBracket(state, span, text)) {
+        SegmentedSpan group = span;
+        group.type = SpanType::releaseGroup;
+        return mapGroupSpan(state, group, text);
     }
     if (isBareFrameHeight(text)) {
         if (state.bareFrameHeight.begin >= state.bareFrameHeight.end) state.bareFrameHeight = span;

@@ -551,6 +551,20 @@ std::size_t broadcastTagBeforeEpisode(const MappingState& state, std::string_vie
     return kTag.size();
 }
 
+// "Star Trek DS9 Ep 2x03": "Ep" ending the title right before the number
+// that follows it is the marker's ("Star Wars Episode 1" keeps its word).
+// The bytes of the word with the separator before it, or 0.
+std::size_t episodeWordBeforeNumber(const MappingState& state, std::string_view text) {
+    const std::size_t gap = text.find_last_of(" ._");
+    if (gap == std::string_view::npos || gap == 0 || !convert::isAnyWithoutCase(text.substr(gap + 1), {"ep"}))
+        return 0;
+    const auto after = static_cast<std::size_t>(text.data() - state.name.data()) + text.size();
+    if (after + 1 >= state.name.size() || !isWordGap(state.name[after]) ||
+        !std::isdigit(static_cast<unsigned char>(state.name[after + 1])))
+        return 0;
+    return text.size() - gap;
+}
+
 // "[Group] Title Vol.2 - 05": an anime release's volume number before the
 // dash and the episode is no part of the title (a movie's "Kill Bill Vol. 1"
 // has no episode after it). The bytes of the volume with its separator, or 0.
@@ -659,7 +673,8 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         return mapSeasonMarkerSpan(state, season, text.substr(space + 1));
     }
     if (std::size_t tag = broadcastTagBeforeEpisode(state, text);
-        tag > 0 || (tag = seasonWordBeforeMarker(state, text)) > 0 || (tag = volumeBeforeEpisode(state, text)) > 0) {
+        tag > 0 || (tag = seasonWordBeforeMarker(state, text)) > 0 || (tag = volumeBeforeEpisode(state, text)) > 0 ||
+        (tag = episodeWordBeforeNumber(state, text)) > 0) {
         SegmentedSpan title = span;
         title.end = static_cast<std::int32_t>(text.data() - state.name.data() + text.size() - tag);
         return mapMainSpan(state, title, text.substr(0, text.size() - tag));
