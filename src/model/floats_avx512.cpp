@@ -21,14 +21,17 @@ inline __mmask16 firstLanes(int count) {
     return count >= 16 ? all : static_cast<__mmask16>((1u << count) - 1u);
 }
 
+// Merge-masked over all lanes with an operand as the merge source: zeroing
+// masks cost a pass of their own on some processors, and GCC's unmasked
+// forms pass an undefined vector as that source.
 inline __m512 add(__m512 a, __m512 b) {
-    return _mm512_maskz_add_round_ps(all, a, b, nearest);
+    return _mm512_mask_add_round_ps(a, all, a, b, nearest);
 }
 inline __m512 sub(__m512 a, __m512 b) {
-    return _mm512_maskz_sub_round_ps(all, a, b, nearest);
+    return _mm512_mask_sub_round_ps(a, all, a, b, nearest);
 }
 inline __m512 mul(__m512 a, __m512 b) {
-    return _mm512_maskz_mul_round_ps(all, a, b, nearest);
+    return _mm512_mask_mul_round_ps(a, all, a, b, nearest);
 }
 
 // The interpolated GELU: v <= -8 gives 0, v >= 8 or NaN gives v, otherwise
@@ -46,9 +49,8 @@ void gelu(float* x, int n, const float* entry) {
         const __mmask16 unchanged =
             _mm512_cmp_ps_mask(v, high, _CMP_GE_OQ) | _mm512_cmp_ps_mask(v, v, _CMP_UNORD_Q);
         const __mmask16 inside = static_cast<__mmask16>(lanes & ~(zero | unchanged));
-        const __m512 t = _mm512_maskz_mul_round_ps(inside, _mm512_maskz_add_round_ps(all, v, high, nearest),
-                                                   steps, nearest);
-        const __m512i index = _mm512_maskz_cvttps_epi32(all, t);
+        const __m512 t = mul(add(v, high), steps);
+        const __m512i index = _mm512_mask_cvttps_epi32(_mm512_castps_si512(t), all, t);
         // Entries i and i + 1 side by side: one 64-bit gather element per lane.
         const __m512i lowPairs =
             _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), static_cast<__mmask8>(inside),
@@ -60,7 +62,7 @@ void gelu(float* x, int n, const float* entry) {
             _mm512_permutex2var_ps(_mm512_castsi512_ps(lowPairs), evens, _mm512_castsi512_ps(highPairs));
         const __m512 next =
             _mm512_permutex2var_ps(_mm512_castsi512_ps(lowPairs), odds, _mm512_castsi512_ps(highPairs));
-        const __m512 fraction = sub(t, _mm512_maskz_cvtepi32_ps(all, index));
+        const __m512 fraction = sub(t, _mm512_mask_cvtepi32_ps(t, all, index));
         const __m512 interpolated = add(here, mul(fraction, sub(next, here)));
         __m512 result = _mm512_maskz_mov_ps(unchanged, v);
         result = _mm512_mask_mov_ps(result, inside, interpolated);
