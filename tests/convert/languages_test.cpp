@@ -17,7 +17,7 @@ namespace {
 
 TEST(LanguageTable, RowsCompileAndCoverTheCodes) {
     // The design table's 130 rows, then the rows added after them.
-    ASSERT_EQ(convert::generated::languages.size(), 157u);
+    ASSERT_EQ(convert::generated::languages.size(), 164u);
     std::vector<std::string> firstSeen;
     for (const auto& [pattern, code] : convert::generated::languages) {
         EXPECT_NO_THROW(quorvanite::text::Regex(pattern, true)) << pattern;
@@ -104,7 +104,7 @@ TEST(LanguageCodesOfToken, ReadsTheLanguageFormsOfRealNames) {
         {"INGL\u00caS", {"eng"}},    {"Portugu\u00e9s", {"por"}},  {"Espanhol", {"spa"}},
         {"Lat", {"spa"}},
         {"Franc\u00eas,Alem\u00e3o,Russo", {"fra", "deu", "rus"}},
-        {"RoDubbed", {"ron"}},  {"RoSubbed", {"ron"}},  {"RO", {}},  {"PLLEK", {"pol"}},  {"RU-KA", {"rus", "kat"}},
+        {"RoDubbed", {"ron"}},  {"RoSubbed", {"ron"}},  {"RO", {"ron"}},  {"-Ro", {}},  {"PLLEK", {"pol"}},  {"RU-KA", {"rus", "kat"}},
         {"Romansh", {"roh"}},   {"Rumantsch", {"roh"}}, {"Afrikaans", {"afr"}},  {"Khalkha", {"mon"}},  {"Arab", {"ara"}},
         {"catal\u00e0", {"cat"}},
         {"\u56fd\u8bed", {"zho", "cmn"}},  // 国语
@@ -113,6 +113,10 @@ TEST(LanguageCodesOfToken, ReadsTheLanguageFormsOfRealNames) {
         {"\u7ca4\u8bed\u4e2d\u5b57", {"yue", "zho"}},  // 粤语中字: its two-character words
         {"\u7535\u5f71\u5929\u5802", {}},              // 电影天堂: words that name no language
         {"MULTi", {}},  {"VO", {}},  // no one language
+        // Two-letter codes in capitals ("Cars.2.2011.EN.SE.FI.PAL"), and a
+        // subtitle file's suffix in small letters ("Title.ar.srt").
+        {"FI", {"fin"}},  {"NO.ICE", {"isl", "nor"}},  {"EN+DA+NB+SV", {"eng", "dan", "nor", "swe"}},
+        {"ar", {"ara"}},  {"No", {}},  {"fi", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.token);

@@ -3,7 +3,7 @@
 
 namespace quorvanite::convert::generated {
 
-const std::array<std::pair<std::string_view, std::string_view>, 157> languages{{
+const std::array<std::pair<std::string_view, std::string_view>, 164> languages{{
     {"EN|ENG|ENGLISH|INGLES|ING", "eng"},
     {"EN[ ._-]?US|EN[ ._-]?GB|ENGLISHMTL|VOSTEN", "eng"},
     {"JPN|JAP|JA|JAPANESE|JP", "jpn"},
@@ -161,6 +161,13 @@ const std::array<std::pair<std::string_view, std::string_view>, 157> languages{{
     {R"qv(LEG(?:ENDAS?|ENDADOS?)?\.?[ ._-]*BR)qv", "por"},
     {R"qv(PORTUGUESA|PORTUGU\x{00CA}SA)qv", "por"},
     {"UZBEKISTAN", "uzb"},
+    {"(?-i:FI)", "fin"},
+    {"(?-i:NO)", "nor"},
+    {"(?-i:RO)", "ron"},
+    {"(?-i:AR|ar)", "ara"},
+    {"(?-i:DA)", "dan"},
+    {"(?-i:NB)", "nor"},
+    {"(?-i:SV)", "swe"},
 }};
 
 }  // namespace quorvanite::convert::generated

@@ -57,6 +57,16 @@ ADDED_LANGUAGE_ROWS = [
     (r"LEG(?:ENDAS?|ENDADOS?)?\.?[ ._-]*BR", "por"),
     (r"PORTUGUESA|PORTUGU\x{00CA}SA", "por"),
     (r"UZBEKISTAN", "uzb"),
+    # Two-letter codes of scene DVD releases ("Cars.2.2011.EN.SE.FI.PAL") and
+    # of subtitle files ("Title.ar.srt"), in capitals (or, for the file
+    # suffix, in small letters) only: "-Ro" ends a name as its group.
+    (r"(?-i:FI)", "fin"),
+    (r"(?-i:NO)", "nor"),
+    (r"(?-i:RO)", "ron"),
+    (r"(?-i:AR|ar)", "ara"),
+    (r"(?-i:DA)", "dan"),
+    (r"(?-i:NB)", "nor"),
+    (r"(?-i:SV)", "swe"),
 ]
 
 
