@@ -1243,3 +1243,22 @@ TEST(NameFamilies, AGroupBeforeAReposterTagAndAnEpisodeWordBeforeItsNumber) {
                                      {{SpanType::main, "Star Wars Episode 1"}, {SpanType::year, "1999"}});
     EXPECT_EQ(movie.title, "Star Wars Episode 1");
 }
+
+TEST(NameFamilies, FolderAndFileNamesAreNoGroupOrEpisode) {
+    const ReleaseInfo folder = mapped("/somefoldername/[AnimeRG].Show.Name.-.462.[720p]",
+                                      {{SpanType::releaseGroup, "somefoldername"},
+                                       {SpanType::releaseGroup, "AnimeRG"},
+                                       {SpanType::main, "Show.Name"},
+                                       {SpanType::episodeMarker, "462"}});
+    EXPECT_EQ(folder.releaseGroup, "AnimeRG");
+    const ReleaseInfo file = mapped("Show - Temporada 2 [HDTV]\\Show 2x01 [desca202].mkv",
+                                    {{SpanType::main, "Show"}, {SpanType::releaseGroup, "Show"},
+                                     {SpanType::seasonEpisodeMarker, "2x01"}, {SpanType::releaseGroup, "desca202"}});
+    EXPECT_EQ(file.releaseGroup, "desca202");
+    // The title again in the file's name is no episode.
+    const ReleaseInfo repeated = mapped("/series/9-1-1 (2018)/Season 05/9-1-1 (2018) (S05E06).mkv",
+                                        {{SpanType::main, "9-1-1"}, {SpanType::episodeMarker, "9-1-1"},
+                                         {SpanType::seasonEpisodeMarker, "S05E06"}});
+    EXPECT_EQ(repeated.season, 5);
+    EXPECT_EQ(repeated.episode, 6);
+}

@@ -81,8 +81,12 @@ void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string
     }
     ReleaseInfo& info = state.info;
     std::string group = convert::groupText(text);
+    // "/somefolder/[Group].Show", "…\\Show 2x01 [grp].mkv": what starts right
+    // after a path separator is a folder's or the file's name, not a group.
+    const bool startsAPathPart = span.begin > 0 && (state.name[static_cast<std::size_t>(span.begin) - 1] == '/' ||
+                                                    state.name[static_cast<std::size_t>(span.begin) - 1] == '\\');
     // "-Early.Access" marks a game sold before its release, not who released it.
-    if (group.empty() || convert::isNeverAGroup(group) ||
+    if (group.empty() || startsAPathPart || convert::isNeverAGroup(group) ||
         convert::isAnyWithoutCase(group, {"early.access", "early access", "early_access"})) {
         state.builder.record(Field::releaseGroup, "", span, text);
         return;

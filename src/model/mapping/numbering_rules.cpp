@@ -412,6 +412,15 @@ std::int32_t spanishChapterRunEnd(const MappingState& state, const SegmentedSpan
 }  // namespace
 
 void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    // "/9-1-1 (2018)/Season 05/9-1-1 (2018) (S05E06)": the title again, in
+    // the file's name below its folder, is no episode.
+    if (!state.episodeSeen && (!state.info.title.empty() || !state.folderTitle.empty())) {
+        const std::string repeated = convert::titleText(text);
+        if (repeated == state.info.title || repeated == state.folderTitle) {
+            state.builder.record(Field::episode, "", span, text);
+            return;
+        }
+    }
     // "Chernobyl.Part.1" as one marker that starts the name: the words before
     // the part are the title.
     static const text::Regex titleThenPart("^([A-Za-z][^0-9\\[(]*?)[ ._]+(?:part|pt)[ ._]?\\d{1,2}$", true);
