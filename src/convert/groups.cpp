@@ -48,6 +48,17 @@ std::string groupText(std::string_view text) {
         if (extension.matched) s.erase(extension.capturedStart(0));
     }
     dropReposted(s);
+    // Junk glued after the group ("GROUP=={{TRASH}}==", "NF69-={TRASH}=-")
+    // and a site's domain ending ("KatmovieHD.nu") are no part of it.
+    if (const std::size_t junk = s.find_first_of("={"); junk != std::string::npos && junk >= 2) {
+        s.erase(junk);
+        while (!s.empty() && s.back() == '-') s.pop_back();
+    }
+    if (mayHoldAnyOf(s, ".")) {
+        static const text::Regex domainEnding("[A-Za-z0-9]\\.(?:nu|com|org|net|to|re|ws)$", true);
+        const text::Match domain = domainEnding.match(s);
+        if (domain.matched) s.erase(domain.capturedStart(0) + 1);
+    }
     if (s.empty()) return {};
     // Digits only: a text that starts with another ASCII byte is none.
     const auto lead = static_cast<unsigned char>(s.front());

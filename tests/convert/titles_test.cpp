@@ -107,6 +107,13 @@ TEST(GroupText, CleansGroupTexts) {
         {"(GRP)[TGx]", "GRP"},
         {"Rakuv", "Rakuv"},
         {"Obfuscated", "Obfuscated"},
+        // Junk and a site's domain ending glued after the group.
+        {"GROUP=={{TRASH}}==", "GROUP"},
+        {"NF69-={TRASH}=-", "NF69"},
+        {"KatmovieHD.nu", "KatmovieHD"},
+        {"eztv.re", "eztv"},
+        {"=x", "=x"},
+        {"D.Z0N3", "D.Z0N3"},
         // Digits alone, in any script, are no group.
         {"1234", ""},
         {"[1234]", ""},
