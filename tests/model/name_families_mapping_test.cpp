@@ -1262,3 +1262,29 @@ TEST(NameFamilies, FolderAndFileNamesAreNoGroupOrEpisode) {
     EXPECT_EQ(repeated.season, 5);
     EXPECT_EQ(repeated.episode, 6);
 }
+
+TEST(NameFamilies, BracketsOfChineseAndJapaneseReleases) {
+    // "TV" before the episodes in one bracket is no group.
+    const ReleaseInfo broadcast = mapped("[TV 01-12] \u67d0\u67d0 [1080p]",
+                                         {{SpanType::releaseGroup, "TV"}, {SpanType::episodeMarker, "01-12"},
+                                          {SpanType::main, "\u67d0\u67d0"}});
+    EXPECT_EQ(broadcast.releaseGroup, "");
+    EXPECT_EQ(broadcast.episode.has_value() ? broadcast.episode : broadcast.absoluteEpisode, 1);
+    // A group span run over the close of its bracket ends there.
+    const ReleaseInfo crossed =
+        mapped("[Up to 21\u00b0C] \u836f\u5c4b / Kusuriya no Hitorigoto - 24",
+               {{SpanType::releaseGroup, "Up to 21\u00b0C] \u836f\u5c4b"},
+                {SpanType::main, "Kusuriya no Hitorigoto"},
+                {SpanType::episodeMarker, "24"}});
+    EXPECT_EQ(crossed.releaseGroup, "Up to 21\u00b0C");
+    EXPECT_EQ(crossed.title, "Kusuriya no Hitorigoto");
+    ASSERT_EQ(crossed.alternativeTitles.size(), 1u);
+    EXPECT_EQ(crossed.alternativeTitles[0], "\u836f\u5c4b");
+    // A season with its episodes after it in one marker.
+    const ReleaseInfo season = mapped("\u9032\u6483 \u7b2c1\u671f TV 01-25 [BD 1080p]",
+                                      {{SpanType::main, "\u9032\u6483"},
+                                       {SpanType::seasonMarker, "\u7b2c1\u671f TV 01-25"}});
+    EXPECT_EQ(season.season, 1);
+    EXPECT_EQ(season.episode.has_value() ? season.episode : season.absoluteEpisode, 1);
+    EXPECT_EQ(season.episodeEnd.has_value() ? season.episodeEnd : season.absoluteEpisodeEnd, 25);
+}

@@ -74,6 +74,27 @@ bool isBracketedDocumentFormat(const MappingState& state, const SegmentedSpan& s
 }
 
 void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    // "[Up to 21°C] 药屋少女的呢喃 / Title": a group span run over the close
+    // of its bracket ends there; what follows is another title.
+    if (const std::size_t close = text.find(']');
+        close != std::string_view::npos && close > 0 && span.begin > 0 &&
+        state.name[static_cast<std::size_t>(span.begin) - 1] == '[' && text.find('[') == std::string_view::npos) {
+        SegmentedSpan group = span;
+        group.end = static_cast<std::int32_t>(text.data() - state.name.data() + close);
+        mapReleaseGroup(state, group, text.substr(0, close));
+        const std::string_view rest = text::trimmed(text.substr(close + 1));
+        if (rest.empty()) return;
+        SegmentedSpan title = span;
+        title.type = SpanType::alt;
+        title.begin = static_cast<std::int32_t>(rest.data() - state.name.data());
+        return mapAltSpan(state, title, rest);
+    }
+    // "[TV 01-12]": the broadcast tag before the episodes, not a group.
+    if (convert::isAnyWithoutCase(text, {"tv"}) && static_cast<std::size_t>(span.end) + 1 < state.name.size() &&
+        state.name[static_cast<std::size_t>(span.end)] == ' ' &&
+        text::isAsciiDigit(static_cast<unsigned char>(state.name[static_cast<std::size_t>(span.end) + 1]))) {
+        return state.builder.record(Field::releaseGroup, "", span, text);
+    }
     if (isBracketedDocumentFormat(state, span, text)) {
         SegmentedSpan container = span;
         container.type = SpanType::container;

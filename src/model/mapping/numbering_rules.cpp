@@ -265,6 +265,20 @@ void mapSeasonMarkerSpan(MappingState& state, const SegmentedSpan& span, std::st
         episode.type = SpanType::episodeMarker;
         return mapEpisodeMarkerSpan(state, episode, text);
     }
+    // "第1期 TV 01-25": a Chinese or Japanese season with its episodes after it.
+    static const text::Regex seasonThenEpisodes("^(.+?[\u671f\u5b63])[ ._]*(?:TV[ ._]*)?(\\d{1,4}(?:[ ._]*-[ ._]*\\d{1,4})?)$",
+                                                true);
+    if (holdsEastAsianText(text)) {
+        if (const text::Match match = seasonThenEpisodes.match(text); match.matched) {
+            SegmentedSpan season = span;
+            season.end = span.begin + static_cast<std::int32_t>(match.capturedEnd(1));
+            mapSeasonMarkerSpan(state, season, text.substr(0, match.capturedEnd(1)));
+            SegmentedSpan episodes = span;
+            episodes.type = SpanType::episodeMarker;
+            episodes.begin = span.begin + static_cast<std::int32_t>(match.capturedStart(2));
+            return mapEpisodeMarkerSpan(state, episodes, match.captured(2));
+        }
+    }
     if (const std::size_t title = leadingTitleOfSeason(state, text); title > 0) {
         SegmentedSpan head = span;
         head.type = SpanType::main;
