@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "model/mapping_fixture.hpp"
@@ -499,6 +500,21 @@ TEST(Mapping, AContainerOrAGameGroupCorrectsTheContentKind) {
         const ReleaseInfo info = releaseInfoFromAnalysis(name, analysis);
         EXPECT_EQ(info.contentKind, ContentKind::game) << name;
         EXPECT_TRUE(info.releaseGroup.empty()) << name;
+    }
+    // A reader's credit in what reads as music, and a digital comic's mark in
+    // a name that states nothing of a video.
+    const std::tuple<std::string_view, std::string, ContentKind> marked[] = {
+        {"Author - Title (Read by Someone) MP3", "music", ContentKind::bookDocument},
+        {"Watchmen (1986-1987) (Complete) (Digital)", "live_action_movie", ContentKind::comicManga},
+        {"Movie (Digital) 1080p", "live_action_movie", ContentKind::liveActionMovie},
+    };
+    for (const auto& [name, verdict, kind] : marked) {
+        const bool sized = name.find("1080p") != std::string_view::npos;
+        Analysis analysis = sized ? analysisOf(name, {{SpanType::main, "Movie"}, {SpanType::resolution, "1080p"}})
+                                  : analysisOf(name, {{SpanType::main, name.substr(0, name.find(" ("))}});
+        setVerdict(analysis.contentKindVerdict, verdict, 0.8f);
+        const ReleaseInfo info = releaseInfoFromAnalysis(name, analysis);
+        EXPECT_EQ(info.contentKind, kind) << name;
     }
     const Analysis inTitle = analysisOf("Author - Title.epub", {{SpanType::main, "Author - Title.epub"}});
     const ReleaseInfo book = releaseInfoFromAnalysis("Author - Title.epub", inTitle);

@@ -110,6 +110,20 @@ ContentKind statedContentKind(MappingState& state) {
         info.medium = MediumKind::game;
         return ContentKind::game;
     }
+    // "… (Read by Dan Stevens) MP3": a reader's credit makes recorded speech
+    // of what reads as music.
+    if (info.medium == MediumKind::music && containsAsciiWithoutCase(state.name, {"read by", "narrated by"})) {
+        info.medium = MediumKind::audiobook;
+        return ContentKind::bookDocument;
+    }
+    // "Watchmen (1986-1987) (Complete) (Digital)": the comic scene's mark of a
+    // digital edition, in a name that states nothing of a video.
+    if (info.medium == MediumKind::video && info.container.empty() && info.screenSize == ResolutionTier::none &&
+        info.source == SourceKind::none && info.videoCodec == VideoCodec::none &&
+        containsAsciiWithoutCase(state.name, {"(digital)"})) {
+        info.medium = MediumKind::comic;
+        return ContentKind::comicManga;
+    }
     switch (info.medium) {
         case MediumKind::music:
             return ContentKind::music;
