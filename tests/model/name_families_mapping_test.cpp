@@ -1222,6 +1222,11 @@ TEST(NameFamilies, MarkersThatHoldATitleOrTooManySeasons) {
         mapped("Show Season 1-8 Complete", {{SpanType::main, "Show"}, {SpanType::seasonMarker, "Season 1-8"}});
     EXPECT_EQ(seasons.season, 1);
     EXPECT_EQ(seasons.seasonEnd, 8);
+    // A recap between two episodes, typed as the episode's title, is a special.
+    const ReleaseInfo recap = mapped("[G] Slime Datta Ken - 48.5 (1080p)",
+                                     {{SpanType::main, "Slime Datta Ken"}, {SpanType::episodeTitle, "48.5"}});
+    EXPECT_TRUE(recap.special);
+    EXPECT_EQ(recap.episodeTitle, "");
 }
 
 TEST(NameFamilies, AGroupBeforeAReposterTagAndAnEpisodeWordBeforeItsNumber) {

@@ -356,6 +356,12 @@ std::size_t episodeWordBefore(const MappingState& state, const SegmentedSpan& sp
     return isEpisodeWord(state.name.substr(start, end - start)) ? start : std::string_view::npos;
 }
 
+// "48.5", "07.5": an episode number and a half.
+bool isHalfEpisode(std::string_view text) {
+    return text.size() >= 3 && text.size() <= 6 && text.ends_with(".5") &&
+           convert::allAsciiDigits(text.substr(0, text.size() - 2));
+}
+
 // "episode-1071" whole: an episode word, one separator and digits.
 bool isEpisodeWordAndNumber(std::string_view text) {
     std::size_t letters = 0;
@@ -812,6 +818,8 @@ void mapEpisodeTitleSpan(MappingState& state, const SegmentedSpan& span, std::st
         episode.type = SpanType::episodeMarker;
         return mapEpisodeMarkerSpan(state, episode, text);
     }
+    // "Slime Datta Ken - 48.5": a recap between two episodes is a special.
+    if (!state.episodeSeen && isHalfEpisode(text)) return mapSpecialMarkerSpan(state, span, text);
     // "Nichijou_05_1080.BD": a frame height after the episode, not its title.
     if (isBareFrameHeight(text)) return mapOtherSpan(state, span, text);
     // "Castle.S01E14.Cantonese.HDTV": a language's whole name alone.
