@@ -1239,6 +1239,14 @@ TEST(NameFamilies, AGroupBeforeAReposterTagAndAnEpisodeWordBeforeItsNumber) {
     const ReleaseInfo signedAfter = mapped("Show S08E09.WEB-DL.x265-Qman[UTR]",
                                            {{SpanType::other, "Qman"}, {SpanType::releaseGroup, "UTR"}});
     EXPECT_EQ(signedAfter.releaseGroup, "UTR");
+    // A frame size taken into a group span with dub codes after a bar.
+    const ReleaseInfo dubbed = mapped("Title (2010) BDRip 1080p | D, P, A",
+                                      {{SpanType::main, "Title"}, {SpanType::releaseGroup, "1080p | D, P, A"}});
+    EXPECT_EQ(dubbed.screenSize, ResolutionTier::p1080);
+    EXPECT_EQ(dubbed.releaseGroup, "");
+    const ReleaseInfo sized = mapped("Title 2010 1080p GRP", {{SpanType::releaseGroup, "1080p GRP"}});
+    EXPECT_EQ(sized.screenSize, ResolutionTier::p1080);
+    EXPECT_EQ(sized.releaseGroup, "GRP");
 
     const ReleaseInfo abbreviated = mapped("Star Trek DS9 Ep 2x03 The Siege",
                                            {{SpanType::main, "Star Trek DS9 Ep"}, {SpanType::seasonEpisodeMarker, "2x03"}});

@@ -89,6 +89,20 @@ void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string
         title.begin = static_cast<std::int32_t>(rest.data() - state.name.data());
         return mapAltSpan(state, title, rest);
     }
+    // "BDRip 1080p | D, P, A": a frame size the span took in before the
+    // words after it; a list of dub codes after a bar is no group.
+    if (const std::size_t space = text.find(' ');
+        space != std::string_view::npos && isFrameSizeWord(text.substr(0, space))) {
+        SegmentedSpan size = span;
+        size.type = SpanType::resolution;
+        size.end = span.begin + static_cast<std::int32_t>(space);
+        mapVideoSpan(state, size, text.substr(0, space));
+        const std::string_view rest = text::trimmed(text.substr(space + 1));
+        if (rest.empty() || rest.find_first_of("|,") != std::string_view::npos) return;
+        SegmentedSpan group = span;
+        group.begin = static_cast<std::int32_t>(rest.data() - state.name.data());
+        return mapReleaseGroup(state, group, rest);
+    }
     // "[TV 01-12]": the broadcast tag before the episodes, not a group.
     if (convert::isAnyWithoutCase(text, {"tv"}) && static_cast<std::size_t>(span.end) + 1 < state.name.size() &&
         state.name[static_cast<std::size_t>(span.end)] == ' ' &&

@@ -103,6 +103,14 @@ bool holdsEastAsianText(std::string_view text) {
     return false;
 }
 
+bool isFrameSizeWord(std::string_view text) {
+    if (text.size() < 4 || text.size() > 5) return false;
+    const char last = text.back();
+    if (last != 'p' && last != 'P' && last != 'i' && last != 'I') return false;
+    const std::string_view height = text.substr(0, text.size() - 1);
+    return convert::isAny(height, {"360", "480", "576", "720", "1080", "1440", "2160", "4320"});
+}
+
 bool fillsItsBracket(std::string_view name, const SegmentedSpan& span) {
     if (span.begin < 1 || static_cast<std::size_t>(span.end) >= name.size()) return false;
     const char open = name[static_cast<std::size_t>(span.begin) - 1];

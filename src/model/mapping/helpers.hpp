@@ -52,6 +52,9 @@ std::string join(const std::vector<std::string>& items, std::string_view separat
 // Appends the value unless an item has the same folded key.
 void appendUnique(std::vector<std::string>& items, std::string_view value);
 
+// "1080p", "720P", "480i": a frame height with its scan letter.
+bool isFrameSizeWord(std::string_view text);
+
 // The span is the whole content of a bracket: "[PL]", "(ITA)".
 bool fillsItsBracket(std::string_view name, const SegmentedSpan& span);
 

@@ -6,20 +6,12 @@
 #include <vector>
 
 #include "convert/value_helpers.hpp"
+#include "model/mapping/helpers.hpp"
 #include "model/mapping/rules.hpp"
 
 namespace quorvanite::model {
 
 namespace {
-
-// "1080p", "720P", "480i": a frame height the resolution reader names.
-bool isFrameSizeWord(std::string_view text) {
-    if (text.size() < 4 || text.size() > 5) return false;
-    const char last = text.back();
-    if (last != 'p' && last != 'P' && last != 'i' && last != 'I') return false;
-    const std::string_view height = text.substr(0, text.size() - 1);
-    return convert::isAny(height, {"360", "480", "576", "720", "1080", "1440", "2160", "4320"});
-}
 
 bool isPlainYear(std::string_view text) {
     return text.size() == 4 && convert::allAsciiDigits(text) && (text.substr(0, 2) == "19" || text.substr(0, 2) == "20");
