@@ -1244,6 +1244,16 @@ TEST(NameFamilies, AGroupBeforeAReposterTagAndAnEpisodeWordBeforeItsNumber) {
                                       {{SpanType::main, "Title"}, {SpanType::releaseGroup, "1080p | D, P, A"}});
     EXPECT_EQ(dubbed.screenSize, ResolutionTier::p1080);
     EXPECT_EQ(dubbed.releaseGroup, "");
+    // The Russian trackers' voice-over codes after a bar: a Russian track in
+    // a Cyrillic name, and no group or banner anywhere.
+    const ReleaseInfo voiced = mapped("\u0422\u0440\u043e\u043d / TRON: Legacy (2010) 1080p | D | Open Matte",
+                                      {{SpanType::main, "TRON: Legacy"}, {SpanType::siteBanner, "D"}});
+    EXPECT_EQ(voiced.audioLanguages, std::vector<std::string>{"rus"});
+    EXPECT_EQ(originCount(voiced, Field::siteBanner), 0);
+    const ReleaseInfo latin = mapped("Movie (2010) 1080p | P | NewComers",
+                                     {{SpanType::releaseGroup, "P"}, {SpanType::releaseGroup, "NewComers"}});
+    EXPECT_EQ(latin.releaseGroup, "NewComers");
+    EXPECT_TRUE(latin.audioLanguages.empty());
     const ReleaseInfo sized = mapped("Title 2010 1080p GRP", {{SpanType::releaseGroup, "1080p GRP"}});
     EXPECT_EQ(sized.screenSize, ResolutionTier::p1080);
     EXPECT_EQ(sized.releaseGroup, "GRP");

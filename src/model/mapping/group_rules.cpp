@@ -1,4 +1,5 @@
 // Release-group, site-banner and tracker-tag spans.
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -73,7 +74,34 @@ bool isBracketedDocumentFormat(const MappingState& state, const SegmentedSpan& s
     return medium == MediumKind::book || medium == MediumKind::comic || medium == MediumKind::audiobook;
 }
 
+// "WEB-DL 1080p | D | Open Matte": the Russian trackers' codes of a track's
+// voice-over (D dubbed, P professional, A author's, L amateur, MVO, DVO,
+// AVO) or "Лицензия" (licensed) after a bar or comma name no group.
+bool isVoiceOverCodeAfterABar(std::string_view name, const SegmentedSpan& span, std::string_view text) {
+    if (!convert::isAny(text, {"D", "P", "P1", "P2", "A", "L", "L1", "L2", "MVO", "DVO", "AVO", "VO",
+                               "\u041b\u0438\u0446\u0435\u043d\u0437\u0438\u044f"}))
+        return false;
+    auto before = static_cast<std::size_t>(span.begin);
+    while (before > 0 && name[before - 1] == ' ') --before;
+    return before > 0 && (name[before - 1] == '|' || name[before - 1] == ',');
+}
+
+bool holdsCyrillic(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte == 0xD0 || byte == 0xD1;
+    });
+}
+
 void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (isVoiceOverCodeAfterABar(state.name, span, text)) {
+        // In a name written in Cyrillic, the voice-over is a Russian track.
+        if (holdsCyrillic(state.name)) {
+            appendUnique(state.info.audioLanguages, "rus");
+            return state.builder.record(Field::audioLanguage, "rus", span, text);
+        }
+        return state.builder.record(Field::releaseGroup, "", span, text);
+    }
     // "[Up to 21°C] 药屋少女的呢喃 / Title": a group span run over the close
     // of its bracket ends there; what follows is another title.
     if (const std::size_t close = text.find(']');
@@ -224,6 +252,11 @@ bool mappedAsChineseLanguageTag(MappingState& state, const SegmentedSpan& span, 
 }
 
 void mapGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (span.type != SpanType::releaseGroup && isVoiceOverCodeAfterABar(state.name, span, text)) {
+        SegmentedSpan code = span;
+        code.type = SpanType::releaseGroup;
+        return mapReleaseGroup(state, code, text);
+    }
     switch (span.type) {
         case SpanType::releaseGroup:
             return mapReleaseGroupSpan(state, span, text);
