@@ -492,6 +492,7 @@ TEST(Mapping, AContainerOrAGameGroupCorrectsTheContentKind) {
         {"Game Title v1.6.0 NSP", {{SpanType::main, "Game"}}},
         {"Game.II.v0.90692-Early.Access", {{SpanType::main, "Game"}, {SpanType::releaseGroup, "Early.Access"}}},
         {"Game 4 v1.105.332 + All DLCs [Repack]", {{SpanType::main, "Game 4"}}},
+        {"Game II Build 16324157 Early Access", {{SpanType::main, "Game II"}, {SpanType::releaseGroup, "Access"}}},
     };
     for (const auto& [name, pieces] : named) {
         Analysis analysis = analysisOf(name, pieces);

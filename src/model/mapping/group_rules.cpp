@@ -148,9 +148,15 @@ void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string
     // after a path separator is a folder's or the file's name, not a group.
     const bool startsAPathPart = span.begin > 0 && (state.name[static_cast<std::size_t>(span.begin) - 1] == '/' ||
                                                     state.name[static_cast<std::size_t>(span.begin) - 1] == '\\');
-    // "-Early.Access" marks a game sold before its release, not who released it.
-    if (group.empty() || startsAPathPart || convert::isNeverAGroup(group) ||
-        convert::isAnyWithoutCase(group, {"early.access", "early access", "early_access"})) {
+    // "-Early.Access" marks a game sold before its release, not who released
+    // it, also when the span holds its last word alone ("Build 163 Early Access").
+    const auto begin = static_cast<std::size_t>(span.begin);
+    const bool earlyAccess =
+        convert::isAnyWithoutCase(group, {"early.access", "early access", "early_access"}) ||
+        (convert::isAnyWithoutCase(group, {"access"}) && begin >= 6 &&
+         convert::isAnyWithoutCase(state.name.substr(begin - 6, 5), {"early"}) &&
+         (state.name[begin - 1] == ' ' || state.name[begin - 1] == '.' || state.name[begin - 1] == '_'));
+    if (group.empty() || startsAPathPart || convert::isNeverAGroup(group) || earlyAccess) {
         state.builder.record(Field::releaseGroup, "", span, text);
         return;
     }
