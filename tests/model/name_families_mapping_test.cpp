@@ -1180,6 +1180,9 @@ TEST(NameFamilies, StrayTagsWhereTitlesAndExtensionsGo) {
          {{SpanType::main, "Bach - Goldberg Variations (Glenn Gould"}, {SpanType::year, "1981"}},
          "Bach - Goldberg Variations", ""},
         {"Title (Part 2) 2019", {{SpanType::main, "Title (Part 2)"}}, "Title (Part 2)", ""},
+        // A title of an article alone goes on with the edition words after it.
+        {"The.Director's.Cut.2015.1080p", {{SpanType::main, "The"}, {SpanType::edition, "Director's.Cut"}},
+         "The Director's Cut", ""},
         // Korean words typed as a season marker without the season word.
         {"\ub098\ub294 SOLO <\ub098\ub294 \uc194\ub85c>.E223",
          {{SpanType::seasonMarker, "\ub098\ub294"}, {SpanType::main, "SOLO"}},

@@ -33,6 +33,9 @@ void mapEpisodeTitleSpan(MappingState& state, const SegmentedSpan& span, std::st
 // 220"): part of a run of episodes, not an episode title.
 bool isRangeWordAfterEpisode(const MappingState& state, const SegmentedSpan& span, std::string_view text);
 void mapYearSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// "The.Director's.Cut.2015": a title that is only an article goes on with the
+// piece right after it, whatever its type; true when it did.
+bool completesAnArticleTitle(MappingState& state, const SegmentedSpan& span, std::string_view text);
 // A broadcast recording's leading yymmdd air date ("221206 Show ep08") when the
 // span starts the name with one before any title, else the empty reading.
 convert::DateReading leadingAirDate(const MappingState& state, const SegmentedSpan& span, std::string_view text);

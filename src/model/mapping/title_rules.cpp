@@ -621,6 +621,12 @@ convert::DateReading leadingAirDate(const MappingState& state, const SegmentedSp
     return convert::dateIn(text.substr(0, kAirDateDigits));
 }
 
+bool completesAnArticleTitle(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (!convert::isAnyWithoutCase(state.info.title, {"the", "a", "an"}) || !extendsTitle(state, span)) return false;
+    extendTitle(state, span, text, convert::titleText(text));
+    return true;
+}
+
 void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     if (const std::string_view banner = leadingBannerBracket(state, span); !banner.empty()) {
         return state.builder.record(Field::siteBanner, std::string(banner), span, text);
