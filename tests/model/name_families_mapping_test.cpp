@@ -1306,6 +1306,21 @@ TEST(NameFamilies, BracketsOfChineseAndJapaneseReleases) {
     EXPECT_EQ(crossed.title, "Kusuriya no Hitorigoto");
     ASSERT_EQ(crossed.alternativeTitles.size(), 1u);
     EXPECT_EQ(crossed.alternativeTitles[0], "\u836f\u5c4b");
+    // A source alone in its bracket is the source; a group's name that holds
+    // a source word stays the group.
+    const ReleaseInfo ripped = mapped("[TVRip] \u756a\u7d44 (1920x1080 x264 AAC).mp4",
+                                      {{SpanType::releaseGroup, "TVRip"}, {SpanType::main, "\u756a\u7d44"}});
+    EXPECT_EQ(ripped.source, SourceKind::hdtv);
+    EXPECT_EQ(ripped.releaseGroup, "");
+    const ReleaseInfo remuxer = mapped("[RandomRemux] Show - 01 [720p BD]",
+                                       {{SpanType::releaseGroup, "RandomRemux"}, {SpanType::main, "Show"}});
+    EXPECT_EQ(remuxer.releaseGroup, "RandomRemux");
+    // Six digits after the title that make a date are the air date.
+    const ReleaseInfo aired = mapped("[MBC] \ub180\uba74 \ubb50\ud558\ub2c8 240504 1080p",
+                                     {{SpanType::main, "\ub180\uba74 \ubb50\ud558\ub2c8"},
+                                      {SpanType::episodeMarker, "240504"}});
+    EXPECT_EQ(isoOf(aired.airDate), "2024-05-04");
+    EXPECT_FALSE(aired.episode.has_value() || aired.absoluteEpisode.has_value());
     // A season with its episodes after it in one marker.
     const ReleaseInfo season = mapped("\u9032\u6483 \u7b2c1\u671f TV 01-25 [BD 1080p]",
                                       {{SpanType::main, "\u9032\u6483"},

@@ -131,6 +131,14 @@ void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string
         group.begin = static_cast<std::int32_t>(rest.data() - state.name.data());
         return mapReleaseGroup(state, group, rest);
     }
+    // "[TVRip] 番組名": a source alone in its bracket is the source.
+    if (fillsItsBracket(state.name, span) && state.info.source == SourceKind::none &&
+        convert::isAnyWithoutCase(text, {"tvrip", "hdtv", "hdtvrip", "satrip", "dvbrip", "webrip", "web-dl", "webdl",
+                                         "bdrip", "brrip", "bluray", "blu-ray", "dvdrip", "hdrip", "vhsrip"})) {
+        SegmentedSpan source = span;
+        source.type = SpanType::sourceType;
+        return mapVideoSpan(state, source, text);
+    }
     // "[TV 01-12]": the broadcast tag before the episodes, not a group.
     if (convert::isAnyWithoutCase(text, {"tv"}) && static_cast<std::size_t>(span.end) + 1 < state.name.size() &&
         state.name[static_cast<std::size_t>(span.end)] == ' ' &&

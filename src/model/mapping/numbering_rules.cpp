@@ -495,6 +495,14 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
             state.info.airDate = date.date;
             return state.builder.record(Field::airDate, std::move(date.iso), span, text);
         }
+        // "[MBC] 놀면 뭐하니 240504 1080p": six digits after the title that make a
+        // date are the broadcast's air date; no show counts that many episodes.
+        if (state.info.airDate.year == 0 && !state.info.title.empty() && convert::allAsciiDigits(text)) {
+            if (convert::DateReading date = convert::dateIn(text); date.date.year != 0) {
+                state.info.airDate = date.date;
+                return state.builder.record(Field::airDate, std::move(date.iso), span, text);
+            }
+        }
     }
     // A crossed season and episode ("4x05-06", "[7x23-24]") typed as an
     // episode: its first number is the season, not the first episode.
