@@ -1321,6 +1321,27 @@ TEST(NameFamilies, BracketsOfChineseAndJapaneseReleases) {
                                       {SpanType::episodeMarker, "240504"}});
     EXPECT_EQ(isoOf(aired.airDate), "2024-05-04");
     EXPECT_FALSE(aired.episode.has_value() || aired.absoluteEpisode.has_value());
+    // Mandarin or Cantonese spoken, then the subtitles, in one tag; also when
+    // taken for a codec with a quality word glued before it.
+    const ReleaseInfo spoken = mapped("\u7e41\u82b1 \u7b2c01\u96c6 \u56fd\u8bed\u4e2d\u5b57 1080P",
+                                      {{SpanType::main, "\u7e41\u82b1"},
+                                       {SpanType::subtitleLanguage, "\u56fd\u8bed\u4e2d\u5b57"}});
+    EXPECT_EQ(spoken.audioLanguages, (std::vector<std::string>{"zho", "cmn"}));
+    EXPECT_EQ(spoken.subtitleLanguages, std::vector<std::string>{"zho"});
+    const ReleaseInfo asCodec = mapped("\u6ee1\u6c5f\u7ea2-2023_HD\u7ca4\u8bed\u4e2d\u5b57.mp4",
+                                       {{SpanType::main, "\u6ee1\u6c5f\u7ea2"},
+                                        {SpanType::codec, "HD\u7ca4\u8bed\u4e2d\u5b57"}});
+    EXPECT_EQ(asCodec.audioLanguages, std::vector<std::string>{"yue"});
+    EXPECT_EQ(asCodec.subtitleLanguages, std::vector<std::string>{"zho"});
+    // After a site's bracket, a title run into BD and language words typed as a group.
+    const ReleaseInfo site = mapped(
+        "[\u7535\u5f71\u5929\u5802www.dy2018.com]\u6d41\u6d6a\u5730\u7403BD\u56fd\u8bed\u4e2d\u82f1\u53cc\u5b57.mkv",
+        {{SpanType::siteBanner, "\u7535\u5f71\u5929\u5802www.dy2018.com"},
+         {SpanType::releaseGroup, "\u6d41\u6d6a\u5730\u7403BD\u56fd\u8bed\u4e2d\u82f1\u53cc\u5b57"}});
+    EXPECT_EQ(site.title, "\u6d41\u6d6a\u5730\u7403");
+    EXPECT_EQ(site.source, SourceKind::bluRay);
+    EXPECT_EQ(site.releaseGroup, "");
+    EXPECT_EQ(site.subtitleLanguages, (std::vector<std::string>{"zho", "eng"}));
     // A season with its episodes after it in one marker.
     const ReleaseInfo season = mapped("\u9032\u6483 \u7b2c1\u671f TV 01-25 [BD 1080p]",
                                       {{SpanType::main, "\u9032\u6483"},

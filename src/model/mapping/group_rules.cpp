@@ -93,7 +93,42 @@ bool holdsCyrillic(std::string_view text) {
     });
 }
 
+// "[电影天堂www.dy2018.com]流浪地球BD国语中英双字": right after a site's bracket,
+// a Chinese title run into "BD" or "HD" and language words, all typed as one
+// group. Where "BD" or "HD" starts, or npos.
+std::size_t titleRunIntoSource(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (span.begin < 1 || state.name[static_cast<std::size_t>(span.begin) - 1] != ']' || !state.info.title.empty() ||
+        state.siteBannerEnd < 0)
+        return std::string_view::npos;
+    for (std::size_t at = 3; at + 2 <= text.size(); ++at) {
+        if ((text.compare(at, 2, "BD") == 0 || text.compare(at, 2, "HD") == 0) &&
+            static_cast<unsigned char>(text[at - 1]) >= 0x80 && holdsEastAsianText(text.substr(0, at)))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
 void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (const std::size_t source = titleRunIntoSource(state, span, text); source != std::string_view::npos) {
+        const auto at = [&](std::size_t offset) {
+            return static_cast<std::int32_t>(text.data() - state.name.data() + offset);
+        };
+        SegmentedSpan title = span;
+        title.type = SpanType::main;
+        title.end = at(source);
+        mapMainSpan(state, title, text.substr(0, source));
+        SegmentedSpan medium = span;
+        medium.type = SpanType::sourceType;
+        medium.begin = at(source);
+        medium.end = at(source + 2);
+        mapVideoSpan(state, medium, text.substr(source, 2));
+        if (source + 2 < text.size()) {
+            SegmentedSpan languages = span;
+            languages.begin = at(source + 2);
+            mappedAsChineseLanguageTag(state, languages, text.substr(source + 2));
+        }
+        return;
+    }
     if (isVoiceOverCodeAfterABar(state.name, span, text)) {
         // In a name written in Cyrillic, the voice-over is a Russian track.
         if (holdsCyrillic(state.name)) {
@@ -254,6 +289,22 @@ bool mappedAsChineseLanguageTag(MappingState& state, const SegmentedSpan& span, 
         return true;
     }
     if (!isChineseLanguageTag(text)) return false;
+    // "国语中英双字": the spoken language's word, then the subtitles'.
+    for (const std::string_view spoken : {"\u56fd\u8bed", "\u7ca4\u8bed"}) {  // 国语, 粤语
+        if (text.size() > spoken.size() && text.starts_with(spoken) &&
+            text.find("\u5b57", spoken.size()) != std::string_view::npos &&
+            isChineseLanguageTag(text.substr(spoken.size()))) {
+            SegmentedSpan audio = span;
+            audio.type = SpanType::audioLanguage;
+            audio.end = static_cast<std::int32_t>(text.data() - state.name.data() + spoken.size());
+            mapAudioSpan(state, audio, text.substr(0, spoken.size()));
+            SegmentedSpan subtitles = span;
+            subtitles.type = SpanType::subtitleLanguage;
+            subtitles.begin = audio.end;
+            mapSubtitleSpan(state, subtitles, text.substr(spoken.size()));
+            return true;
+        }
+    }
     SegmentedSpan language = span;
     const bool subtitles = text.find("\u5b57") != std::string_view::npos;  // 字, as in 字幕 and 中字
     language.type = subtitles ? SpanType::subtitleLanguage : SpanType::audioLanguage;

@@ -75,6 +75,11 @@ std::size_t leadingLatinBeforeChineseTag(std::string_view text) {
     return convert::languageCodesOfToken(text.substr(latin)).empty() ? 0 : latin;
 }
 
+// 国语 or 粤语 (Mandarin, Cantonese) before more words.
+bool startsWithSpokenChineseWord(std::string_view text) {
+    return text.size() > 6 && (text.starts_with("\u56fd\u8bed") || text.starts_with("\u7ca4\u8bed"));
+}
+
 }  // namespace
 
 // Chinese or Japanese words that read as no language, no subtitle format and
@@ -102,8 +107,10 @@ void mapSubtitleSpan(MappingState& state, const SegmentedSpan& span, std::string
                 // "HD国语中字": a quality word glued to the Chinese language tag.
                 SegmentedSpan tag = span;
                 tag.begin = span.begin + static_cast<std::int32_t>(latin);
-                return mapSubtitleLanguage(state, tag, text.substr(latin));
+                return mapSubtitleSpan(state, tag, text.substr(latin));
             }
+            // "国语中字": Mandarin spoken, Chinese subtitles.
+            if (startsWithSpokenChineseWord(text) && mappedAsChineseLanguageTag(state, span, text)) return;
             return mapSubtitleLanguage(state, span, text);
         case SpanType::hardsubTag:
             return mapHardsub(state, span, text);

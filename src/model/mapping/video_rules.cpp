@@ -261,6 +261,12 @@ void mapVideoSpan(MappingState& state, const SegmentedSpan& span, std::string_vi
                 season.type = SpanType::seasonMarker;
                 return mapSeasonMarkerSpan(state, season, text);
             }
+            if (holdsEastAsianText(text) && convert::codecValue(text) == VideoCodec::none) {
+                // "满江红-2023_HD国语中字": a Chinese language tag taken for a codec.
+                SegmentedSpan language = span;
+                language.type = SpanType::subtitleLanguage;
+                return mapSubtitleSpan(state, language, text);
+            }
             return mapCodec(state, span, text);
         case SpanType::bitDepth:
             return mapBitDepth(state, span, text);
