@@ -1321,6 +1321,21 @@ TEST(NameFamilies, BracketsOfChineseAndJapaneseReleases) {
                                       {SpanType::episodeMarker, "240504"}});
     EXPECT_EQ(isoOf(aired.airDate), "2024-05-04");
     EXPECT_FALSE(aired.episode.has_value() || aired.absoluteEpisode.has_value());
+    // Korean title words with digits before a season marker's 시즌, and the air
+    // date after the episode taken for a resolution.
+    const ReleaseInfo variety = mapped("[KBS2] 1\ubc15 2\uc77c \uc2dc\uc98c4.E220.240421.1080p",
+                                       {{SpanType::releaseGroup, "KBS2"},
+                                        {SpanType::seasonMarker, "1\ubc15"},
+                                        {SpanType::seasonMarker, "2\uc77c \uc2dc\uc98c4"},
+                                        {SpanType::episodeMarker, "E220"},
+                                        {SpanType::resolution, "240421"}});
+    EXPECT_EQ(variety.title, "1\ubc15 2\uc77c");
+    EXPECT_EQ(variety.season, 4);
+    EXPECT_EQ(variety.episode, 220);
+    EXPECT_EQ(isoOf(variety.airDate), "2024-04-21");
+    // Digits before a syllable that counts episodes stay a marker.
+    const ReleaseInfo counted = mapped("Show 3\ud654", {{SpanType::main, "Show"}, {SpanType::seasonMarker, "3\ud654"}});
+    EXPECT_EQ(counted.title, "Show");
     // Mandarin or Cantonese spoken, then the subtitles, in one tag; also when
     // taken for a codec with a quality word glued before it.
     const ReleaseInfo spoken = mapped("\u7e41\u82b1 \u7b2c01\u96c6 \u56fd\u8bed\u4e2d\u5b57 1080P",

@@ -17,12 +17,20 @@ namespace quorvanite::model {
 
 namespace {
 
-// Hangul syllables and spaces only, without 시즌 ("season").
+// Hangul syllables and spaces, without 시즌 ("season"); digits too ("1박 2일")
+// when no syllable is one that counts episodes or parts (화, 회, 부, 기, 편, 차).
 bool isHangulWithoutSeasonWord(std::string_view text) {
-    if (text.find("시즌") != std::string_view::npos) return false;
+    if (text.find("\uc2dc\uc98c") != std::string_view::npos) return false;
     bool hangul = false;
+    bool digits = false;
+    bool counting = false;
     for (std::size_t position = 0; position < text.size();) {
         if (text[position] == ' ') {
+            ++position;
+            continue;
+        }
+        if (text::isAsciiDigit(static_cast<unsigned char>(text[position]))) {
+            digits = true;
             ++position;
             continue;
         }
@@ -30,8 +38,19 @@ bool isHangulWithoutSeasonWord(std::string_view text) {
         const char32_t c = text::decodeAt(text, position);
         if (position <= start || c < 0xAC00 || c > 0xD7A3) return false;
         hangul = true;
+        counting = counting || c == U'\ud654' || c == U'\ud68c' || c == U'\ubd80' || c == U'\uae30' ||
+                   c == U'\ud3b8' || c == U'\ucc28';
     }
-    return hangul;
+    return hangul && !(digits && counting);
+}
+
+// "2일 시즌4": Korean title words run into the season word. Where 시즌 starts
+// when the words before it are such title words, else npos.
+std::size_t hangulTitleBeforeSeasonWord(std::string_view text) {
+    const std::size_t season = text.find("\uc2dc\uc98c");
+    if (season == std::string_view::npos || season == 0) return std::string_view::npos;
+    const std::string_view head = text::trimmed(text.substr(0, season));
+    return !head.empty() && head.size() < season && isHangulWithoutSeasonWord(head) ? season : std::string_view::npos;
 }
 
 std::string decimal(std::int32_t number) {
@@ -255,6 +274,16 @@ void mapSeasonMarkerSpan(MappingState& state, const SegmentedSpan& span, std::st
         SegmentedSpan title = span;
         title.type = SpanType::main;
         return mapMainSpan(state, title, text);
+    }
+    if (const std::size_t season = hangulTitleBeforeSeasonWord(text); season != std::string_view::npos) {
+        const std::string_view head = text::trimmed(text.substr(0, season));
+        SegmentedSpan title = span;
+        title.type = SpanType::main;
+        title.end = static_cast<std::int32_t>(head.data() - state.name.data() + head.size());
+        if (state.info.title.empty()) mapMainSpan(state, title, head);
+        SegmentedSpan rest = span;
+        rest.begin = span.begin + static_cast<std::int32_t>(season);
+        return mapSeasonMarkerSpan(state, rest, text.substr(season));
     }
     // "[Raze].Jujutsu.Kaisen-09.x265": in a release led by its group's
     // bracket, a bare number taken for the season while no span gives an

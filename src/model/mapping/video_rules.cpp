@@ -87,6 +87,10 @@ void mapResolution(MappingState& state, const SegmentedSpan& span, std::string_v
     const ResolutionTier tier = convert::resolutionValue(text);
     // "[斗罗大陆][2018][260][AVC]": a number alone in its bracket that is no
     // frame height, while no span gives an episode, is the episode.
+    // "E220.240421": the air date after the episode, as an "other" span reads it.
+    if (tier == ResolutionTier::none && text.size() == kAirDateDigits && state.lastEpisodeMarkerEnd >= 0 &&
+        span.begin == state.lastEpisodeMarkerEnd + 1 && convert::allAsciiDigits(text))
+        return mapOtherSpan(state, span, text);
     if (tier == ResolutionTier::none && !state.episodeSpanPresent && !state.episodeSeen && text.size() <= 4 &&
         convert::allAsciiDigits(text) && fillsItsBracket(state.name, span)) {
         SegmentedSpan episode = span;
