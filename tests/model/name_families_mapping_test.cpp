@@ -1168,6 +1168,8 @@ TEST(NameFamilies, StrayTagsWhereTitlesAndExtensionsGo) {
          "Top Gun Maverick", ""},
         {"Grimm.INTEGRAL.MULTI", {{SpanType::main, "Grimm.INTEGRAL"}}, "Grimm", ""},
         {"UFC.300.PPV.1080p", {{SpanType::main, "UFC.300.PPV"}}, "UFC 300", ""},
+        {"[G] Shingeki no Kyojin - TV Vol.01-06", {{SpanType::main, "Shingeki no Kyojin - TV"}}, "Shingeki no Kyojin",
+         ""},
         // Written as words, or alone, they are titles.
         {"The.Custom.2019", {{SpanType::main, "The.Custom"}}, "The Custom", ""},
         {"CUSTOM.2019", {{SpanType::main, "CUSTOM"}}, "CUSTOM", ""},

@@ -269,8 +269,10 @@ bool isReleaseTagWord(std::string_view text) {
 }
 
 // A title that ends in such a tag after other words ("Jurassic World Dominion
-// CUSTOM"): the length of the tag with the separator before it, or 0.
+// CUSTOM", "Title - TV"): the length of the tag with the separator before it, or 0.
 std::size_t trailingReleaseTag(std::string_view text) {
+    // "Shingeki no Kyojin - TV Vol.01-06": the medium of an anime after a dash.
+    if (text.size() > 5 && text.ends_with(" - TV")) return 5;
     const std::size_t separator = text.find_last_of(" ._");
     if (separator == std::string_view::npos || separator == 0) return 0;
     return isReleaseTagWord(text.substr(separator + 1)) ? text.size() - separator : 0;
