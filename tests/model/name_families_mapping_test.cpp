@@ -587,6 +587,14 @@ TEST(NameFamilies, DatesWithMonthNamesDayFirstAndAroundAYear) {
     // Six leading digits that make no date stay in the title.
     EXPECT_EQ(mapped("999999 Lights", {{SpanType::main, "999999 Lights"}}).title, "999999 Lights");
 
+    // A date cut into a title piece of its year and two episode numbers.
+    const ReleaseInfo recorded = mapped("[TVRip] \u756a\u7d44 2023.05.10 (1920x1080 x264 AAC).mp4",
+                                        {{SpanType::main, "\u756a\u7d44"}, {SpanType::main, "2023"},
+                                         {SpanType::episodeMarker, "05"}, {SpanType::episodeMarker, "10"}});
+    EXPECT_EQ(recorded.title, "\u756a\u7d44");
+    EXPECT_EQ(isoOf(recorded.airDate), "2023-05-10");
+    EXPECT_FALSE(recorded.episode.has_value() || recorded.absoluteEpisode.has_value());
+
     // A month name read into the title before a day and year span leaves it.
     const ReleaseInfo issue = mapped("The Economist - March 9th 2024.pdf",
                                      {{SpanType::main, "The Economist - March"}, {SpanType::year, "9th 2024"}});

@@ -41,6 +41,9 @@ struct MappingState {
     bool seasonFromCombinedMarker = false;
     // End of the last episode marker span, for a run written "01 ~ 12".
     std::int32_t lastEpisodeMarkerEnd = -1;
+    // End of an air date read from a title piece and the text after it
+    // ("番組 2023.05.10"): episode spans before it are the date's numbers.
+    std::int32_t airDateEnd = -1;
 
     // End of the last alternative title in Chinese, Japanese or Korean.
     std::int32_t nativeAlternativeEnd = -1;

@@ -455,6 +455,7 @@ std::int32_t spanishChapterRunEnd(const MappingState& state, const SegmentedSpan
 }  // namespace
 
 void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (span.begin < state.airDateEnd) return state.builder.record(Field::episode, "", span, text);
     // "/9-1-1 (2018)/Season 05/9-1-1 (2018) (S05E06)": the title again, in
     // the file's name below its folder, is no episode.
     if (!state.episodeSeen && (!state.info.title.empty() || !state.folderTitle.empty())) {

@@ -162,6 +162,27 @@ std::size_t unclosedParenthesis(const MappingState& state, const SegmentedSpan& 
     return close != std::string_view::npos && state.name.find('(', end) > close ? open : 0;
 }
 
+// A later title piece of four digits followed in the name by ".MM.DD" (or
+// with dashes) that make a date with it: that date, its end counted from the
+// piece's start; else the empty reading.
+convert::DateReading dottedDateFromYear(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    const auto begin = static_cast<std::size_t>(span.begin);
+    if (text.size() != 4 || !convert::allAsciiDigits(text) || state.info.airDate.year != 0 ||
+        text.data() != state.name.data() + begin || begin + 10 > state.name.size())
+        return {};
+    const std::string_view candidate = state.name.substr(begin, 10);
+    const char dot = candidate[4];
+    if ((dot != '.' && dot != '-') || candidate[7] != dot || !convert::allAsciiDigits(candidate.substr(5, 2)) ||
+        !convert::allAsciiDigits(candidate.substr(8, 2)))
+        return {};
+    if (begin + 10 < state.name.size() && text::isAsciiDigit(static_cast<unsigned char>(state.name[begin + 10])))
+        return {};
+    convert::DateReading date = convert::dateIn(candidate);
+    if (date.date.year == 0) return {};
+    date.end = 10;
+    return date;
+}
+
 // "9th 2024" of "March 9th 2024": a day, with its ordinal ending or not, one
 // space before the year the span ends in.
 bool isDayBeforeYear(std::string_view text, std::string_view year) {
@@ -754,6 +775,15 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         state.titleBegin = span.begin;
         state.lastTitleEnd = span.end;
         state.builder.record(Field::title, std::move(title), span, text);
+    } else if (const convert::DateReading date = dottedDateFromYear(state, span, text); date.date.year != 0) {
+        // "水曜日のダウンタウン 2023.05.10": the year of a date the segmenter cut
+        // into a title piece and two episode numbers.
+        state.info.airDate = date.date;
+        state.airDateEnd = span.begin + date.end;
+        SegmentedSpan whole = span;
+        whole.end = state.airDateEnd;
+        state.builder.record(Field::airDate, date.iso, whole,
+                             state.name.substr(static_cast<std::size_t>(span.begin), static_cast<std::size_t>(date.end)));
     } else if (text.size() <= 15 && mappedAsChineseLanguageTag(state, span, text)) {
         // "电影 国语 1080p": a language word after the title.
     } else if (continuesMixedScriptTitle(state, span, text)) {
