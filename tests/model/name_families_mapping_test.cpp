@@ -1316,6 +1316,15 @@ TEST(NameFamilies, BracketsOfChineseAndJapaneseReleases) {
     EXPECT_EQ(crossed.title, "Kusuriya no Hitorigoto");
     ASSERT_EQ(crossed.alternativeTitles.size(), 1u);
     EXPECT_EQ(crossed.alternativeTitles[0], "\u836f\u5c4b");
+    // A fansub club typed as a subtitle language is the group, also after a
+    // slash inside its bracket; the month of a broadcast season is no episode.
+    const ReleaseInfo club = mapped("\u3010" "10\u6708/\u60a0\u54c8\u5b57\u5e55\u793e\u3011[Title][04][1080p]",
+                                    {{SpanType::episodeMarker, "10\u6708"},
+                                     {SpanType::subtitleLanguage, "\u60a0\u54c8\u5b57\u5e55\u793e"},
+                                     {SpanType::main, "Title"}, {SpanType::episodeMarker, "04"}});
+    EXPECT_EQ(club.releaseGroup, "\u60a0\u54c8\u5b57\u5e55\u793e");
+    EXPECT_TRUE(club.subtitleLanguages.empty());
+    EXPECT_EQ(club.episode.has_value() ? club.episode : club.absoluteEpisode, 4);
     // A source alone in its bracket is the source; a group's name that holds
     // a source word stays the group.
     const ReleaseInfo ripped = mapped("[TVRip] \u756a\u7d44 (1920x1080 x264 AAC).mp4",

@@ -74,6 +74,18 @@ bool isBracketedDocumentFormat(const MappingState& state, const SegmentedSpan& s
     return medium == MediumKind::book || medium == MediumKind::comic || medium == MediumKind::audiobook;
 }
 
+// The position lies inside a bracket opened before it ("【4月/字幕社】",
+// "[1993/FLAC]"): a slash there separates words, not folders.
+bool insideABracket(std::string_view name, std::size_t position) {
+    int depth = 0;
+    for (std::size_t i = 0; i < position && i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '[' || c == '(' || name.compare(i, 3, "\u3010") == 0) ++depth;
+        else if ((c == ']' || c == ')' || name.compare(i, 3, "\u3011") == 0) && depth > 0) --depth;
+    }
+    return depth > 0;
+}
+
 // "WEB-DL 1080p | D | Open Matte": the Russian trackers' codes of a track's
 // voice-over (D dubbed, P professional, A author's, L amateur, MVO, DVO,
 // AVO) or "Лицензия" (licensed) after a bar or comma name no group.
@@ -189,8 +201,10 @@ void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string
     std::string group = convert::groupText(text);
     // "/somefolder/[Group].Show", "…\\Show 2x01 [grp].mkv": what starts right
     // after a path separator is a folder's or the file's name, not a group.
-    const bool startsAPathPart = span.begin > 0 && (state.name[static_cast<std::size_t>(span.begin) - 1] == '/' ||
-                                                    state.name[static_cast<std::size_t>(span.begin) - 1] == '\\');
+    const bool startsAPathPart = span.begin > 0 &&
+                                 (state.name[static_cast<std::size_t>(span.begin) - 1] == '/' ||
+                                  state.name[static_cast<std::size_t>(span.begin) - 1] == '\\') &&
+                                 !insideABracket(state.name, static_cast<std::size_t>(span.begin));
     // "-Early.Access" marks a game sold before its release, not who released
     // it, also when the span holds its last word alone ("Build 163 Early Access").
     const auto begin = static_cast<std::size_t>(span.begin);

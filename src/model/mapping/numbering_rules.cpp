@@ -456,6 +456,10 @@ std::int32_t spanishChapterRunEnd(const MappingState& state, const SegmentedSpan
 
 void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     if (span.begin < state.airDateEnd) return state.builder.record(Field::episode, "", span, text);
+    // "【4月/…字幕社】": the month of a broadcast season ("April's new shows").
+    if (text.size() <= 5 && text.ends_with("\u6708") && convert::allAsciiDigits(text.substr(0, text.size() - 3)) &&
+        text.size() > 3)
+        return state.builder.record(Field::episode, "", span, text);
     // "/9-1-1 (2018)/Season 05/9-1-1 (2018) (S05E06)": the title again, in
     // the file's name below its folder, is no episode.
     if (!state.episodeSeen && (!state.info.title.empty() || !state.folderTitle.empty())) {

@@ -75,6 +75,14 @@ std::size_t leadingLatinBeforeChineseTag(std::string_view text) {
     return convert::languageCodesOfToken(text.substr(latin)).empty() ? 0 : latin;
 }
 
+// A name ending in 字幕组, 字幕組 or 字幕社 ("subtitle group", "club") after
+// other characters: a fansub group's.
+bool namesASubtitleGroup(std::string_view text) {
+    for (const std::string_view word : {"\u5b57\u5e55\u7ec4", "\u5b57\u5e55\u7d44", "\u5b57\u5e55\u793e"})
+        if (text.size() > word.size() && text.ends_with(word)) return true;
+    return false;
+}
+
 // 国语 or 粤语 (Mandarin, Cantonese) before more words.
 bool startsWithSpokenChineseWord(std::string_view text) {
     return text.size() > 6 && (text.starts_with("\u56fd\u8bed") || text.starts_with("\u7ca4\u8bed"));
@@ -98,6 +106,12 @@ bool isNativeTitleAsLanguage(const MappingState& state, std::string_view text) {
 void mapSubtitleSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     switch (span.type) {
         case SpanType::subtitleLanguage:
+            if (namesASubtitleGroup(text)) {
+                // "悠哈璃羽字幕社": a fansub group, which subtitles, not a language.
+                SegmentedSpan group = span;
+                group.type = SpanType::releaseGroup;
+                return mapGroupSpan(state, group, text);
+            }
             if (isNativeTitleAsLanguage(state, text)) {
                 SegmentedSpan title = span;
                 title.type = SpanType::main;
