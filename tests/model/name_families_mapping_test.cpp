@@ -1193,6 +1193,14 @@ TEST(NameFamilies, StrayTagsWhereTitlesAndExtensionsGo) {
         // A title of an article alone goes on with the edition words after it.
         {"The.Director's.Cut.2015.1080p", {{SpanType::main, "The"}, {SpanType::edition, "Director's.Cut"}},
          "The Director's Cut", ""},
+        // Scene music tags a dashed title ran into, and a bracket glued to a
+        // title that the span stops before the close of.
+        {"Kid_Cudi-Entergalactic-24BIT-WEBFLAC-2022-NACHOS", {{SpanType::main, "Kid_Cudi-Entergalactic-24BIT-WEBFLAC"}},
+         "Kid Cudi-Entergalactic", ""},
+        {"Charlottes-Web-2006-GRP", {{SpanType::main, "Charlottes-Web"}}, "Charlottes-Web", ""},
+        {"The Weeknd - The Hills - Single[iTunes Plus AAC M4A]",
+         {{SpanType::main, "The Weeknd - The Hills - Single[iTunes Plus AAC M4A"}}, "The Weeknd - The Hills - Single", ""},
+        {"[G] Some Show [Anime] - 01", {{SpanType::main, "Some Show [Anime"}}, "Some Show [Anime]", ""},
         // Korean words typed as a season marker without the season word.
         {"\ub098\ub294 SOLO <\ub098\ub294 \uc194\ub85c>.E223",
          {{SpanType::seasonMarker, "\ub098\ub294"}, {SpanType::main, "SOLO"}},

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "convert/audio.hpp"
 #include "convert/containers_platforms_subtitles.hpp"
 #include "convert/languages.hpp"
 #include "convert/numbering.hpp"
@@ -181,6 +182,58 @@ convert::DateReading dottedDateFromYear(const MappingState& state, const Segment
     if (date.date.year == 0) return {};
     date.end = 10;
     return date;
+}
+
+// A title piece that opens a square bracket and stops right before its
+// close: where the bracket opens, or 0.
+std::size_t bracketRunInto(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    const std::size_t open = text.rfind('[');
+    if (open == std::string_view::npos || open == 0 || open + 1 >= text.size() ||
+        text.find(']', open) != std::string_view::npos)
+        return 0;
+    const std::size_t end = static_cast<std::size_t>(text.data() - state.name.data()) + text.size();
+    return end == static_cast<std::size_t>(span.end) && end < state.name.size() && state.name[end] == ']' ? open : 0;
+}
+
+// Tags of scene music releases in capitals ("-WEBFLAC", "-24BIT", "-2CD").
+bool isSceneMusicTag(std::string_view word) {
+    return convert::isAny(word,
+                          {"WEBFLAC", "WEBMP3", "FLAC", "MP3", "WEB", "CDDA", "VINYL", "24BIT", "16BIT", "CD", "2CD", "3CD"});
+}
+
+// A dashed title ("Artist-Album-24BIT-WEBFLAC") that ran into the scene's
+// music tags: the length of the tags with the dash before them, or 0.
+std::size_t trailingSceneMusicTags(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0) {
+        const std::size_t dash = text.rfind('-', end - 1);
+        if (dash == std::string_view::npos || dash == 0 || !isSceneMusicTag(text.substr(dash + 1, end - dash - 1))) break;
+        end = dash;
+    }
+    // At least two dashed words must stay: the artist and the album.
+    if (end == text.size() || text.substr(0, end).find('-') == std::string_view::npos) return 0;
+    return text.size() - end;
+}
+
+// The tags cut off a scene music title: the audio codec and the source they name.
+void mapSceneMusicTags(MappingState& state, const SegmentedSpan& span, std::string_view tags) {
+    const auto begin = static_cast<std::int32_t>(tags.data() - state.name.data());
+    for (const std::string_view codec : {"FLAC", "MP3"}) {
+        if (const std::size_t at = tags.find(codec); at != std::string_view::npos && state.info.audioCodec.empty()) {
+            SegmentedSpan audio = span;
+            audio.type = SpanType::audioCodec;
+            audio.begin = begin + static_cast<std::int32_t>(at);
+            audio.end = audio.begin + static_cast<std::int32_t>(codec.size());
+            mapAudioSpan(state, audio, codec);
+        }
+    }
+    if (const std::size_t at = tags.find("WEB"); at != std::string_view::npos && state.info.source == SourceKind::none) {
+        SegmentedSpan source = span;
+        source.type = SpanType::sourceType;
+        source.begin = begin + static_cast<std::int32_t>(at);
+        source.end = source.begin + 3;
+        mapVideoSpan(state, source, "WEB");
+    }
 }
 
 // "9th 2024" of "March 9th 2024": a day, with its ordinal ending or not, one
@@ -727,6 +780,31 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
         return mapMainSpan(state, title, text.substr(0, ordinal.start - 1));
     }
     if (state.info.title.empty()) {
+        if (const std::size_t tags = trailingSceneMusicTags(text); tags > 0) {
+            // "Kid_Cudi-Entergalactic-24BIT-WEBFLAC": the title, then the tags.
+            const std::size_t cut = text.size() - tags;
+            SegmentedSpan head = span;
+            head.end = static_cast<std::int32_t>(text.data() - state.name.data() + cut);
+            mapMainSpan(state, head, text.substr(0, cut));
+            return mapSceneMusicTags(state, span, text.substr(cut + 1));
+        }
+        if (const std::size_t open = bracketRunInto(state, span, text); open > 0) {
+            // A bracket the span stops before the close of: with an audio
+            // codec inside ("Single[iTunes Plus AAC M4A") it is no title;
+            // otherwise it is the title's, closed ("Some Show [Anime]").
+            if (convert::audioCodecValue(text.substr(open + 1)).empty()) {
+                SegmentedSpan whole = span;
+                whole.end += 1;
+                return mapMainSpan(state, whole, std::string_view(text.data(), text.size() + 1));
+            }
+            SegmentedSpan head = span;
+            head.end = static_cast<std::int32_t>(text.data() - state.name.data() + open);
+            mapMainSpan(state, head, text::trimmed(text.substr(0, open)));
+            SegmentedSpan inside = span;
+            inside.type = SpanType::other;
+            inside.begin = head.end + 1;
+            return mapOtherSpan(state, inside, text.substr(open + 1));
+        }
         if (const std::size_t open = unclosedParenthesis(state, span, text); open > 0) {
             // "Bach - Goldberg Variations (Glenn Gould, 1981)": the bracket's
             // words before its year are no title.
