@@ -195,6 +195,8 @@ TEST(VideoMapping, BitDepthSpansAlsoReadSampleDepthAndSoftwareBitness) {
     const ReleaseInfo codec = mapped("Movie x265-10", {{SpanType::bitDepth, "x265-10"}});
     EXPECT_EQ(codec.videoCodec, VideoCodec::hevc);
     EXPECT_TRUE(codec.tenBit);
+    // An audio codec written onto the depth is the audio codec.
+    EXPECT_EQ(mapped("Album (2013) [WEB FLAC24-bit]", {{SpanType::bitDepth, "FLAC24-bit"}}).audioCodec, "FLAC");
 
     // Zero-padded episode numbers joined by a dash are a run of episodes.
     const ReleaseInfo run = mapped("Show HD [1080p] (001-220)", {{SpanType::bitDepth, "001-220"}});

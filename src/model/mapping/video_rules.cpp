@@ -203,6 +203,14 @@ void mapBitDepth(MappingState& state, const SegmentedSpan& span, std::string_vie
     std::string value = convert::bitDepthIn(text).label;
     if (value == "10bit") info.tenBit = true;
     keepFirstCodec(info, convert::codecValue(text));
+    // "FLAC24-bit": an audio codec written onto the depth.
+    if (value.empty() && info.audioCodec.empty()) {
+        if (const std::string codec = convert::audioCodecValue(text); !codec.empty() && codec != "Atmos") {
+            SegmentedSpan audio = span;
+            audio.type = SpanType::audioCodec;
+            mapAudioSpan(state, audio, text);
+        }
+    }
     // Bit-depth spans also catch audio sample depths and 32/64-bit builds.
     if (value.empty()) {
         if (convert::statesAudioSampleDepth(text)) {
