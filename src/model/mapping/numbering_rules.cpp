@@ -462,7 +462,8 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
         return state.builder.record(Field::episode, "", span, text);
     // "/9-1-1 (2018)/Season 05/9-1-1 (2018) (S05E06)": the title again, in
     // the file's name below its folder, is no episode.
-    if (!state.episodeSeen && (!state.info.title.empty() || !state.folderTitle.empty())) {
+    const auto startsLike = [text](const std::string& title) { return !title.empty() && title.front() == text.front(); };
+    if (!state.episodeSeen && (startsLike(state.info.title) || startsLike(state.folderTitle))) {
         const std::string repeated = convert::titleText(text);
         if (repeated == state.info.title || repeated == state.folderTitle) {
             state.builder.record(Field::episode, "", span, text);
