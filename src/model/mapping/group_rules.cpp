@@ -1,5 +1,4 @@
 // Release-group, site-banner and tracker-tag spans.
-#include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -98,13 +97,6 @@ bool isVoiceOverCodeAfterABar(std::string_view name, const SegmentedSpan& span, 
     return before > 0 && (name[before - 1] == '|' || name[before - 1] == ',');
 }
 
-bool holdsCyrillic(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte == 0xD0 || byte == 0xD1;
-    });
-}
-
 // "[电影天堂www.dy2018.com]流浪地球BD国语中英双字": right after a site's bracket,
 // a Chinese title run into "BD" or "HD" and language words, all typed as one
 // group. Where "BD" or "HD" starts, or npos.
@@ -143,7 +135,7 @@ void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string
     }
     if (isVoiceOverCodeAfterABar(state.name, span, text)) {
         // In a name written in Cyrillic, the voice-over is a Russian track.
-        if (holdsCyrillic(state.name)) {
+        if (holdsCyrillicText(state.name)) {
             appendUnique(state.info.audioLanguages, "rus");
             return state.builder.record(Field::audioLanguage, "rus", span, text);
         }
@@ -212,7 +204,7 @@ void mapReleaseGroup(MappingState& state, const SegmentedSpan& span, std::string
         convert::isAnyWithoutCase(group, {"early.access", "early access", "early_access"}) ||
         (convert::isAnyWithoutCase(group, {"access"}) && begin >= 6 &&
          convert::isAnyWithoutCase(state.name.substr(begin - 6, 5), {"early"}) &&
-         (state.name[begin - 1] == ' ' || state.name[begin - 1] == '.' || state.name[begin - 1] == '_'));
+         isWordGap(state.name[begin - 1]));
     if (group.empty() || startsAPathPart || convert::isNeverAGroup(group) || earlyAccess) {
         state.builder.record(Field::releaseGroup, "", span, text);
         return;

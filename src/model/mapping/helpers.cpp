@@ -3,6 +3,7 @@
 #include <bitset>
 
 #include "convert/value_helpers.hpp"
+#include "model/preprocessing/script_ranges.hpp"
 #include "quorvanite/text/unicode.hpp"
 
 namespace quorvanite::model {
@@ -99,6 +100,20 @@ bool holdsEastAsianText(std::string_view text) {
         if ((c >= 0x3000 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
             (c >= 0xFF00 && c <= 0xFFEF))
             return true;
+    }
+    return false;
+}
+
+bool holdsCyrillicText(std::string_view text) {
+    for (std::size_t position = 0; position < text.size();) {
+        if (static_cast<unsigned char>(text[position]) < 0x80) {
+            ++position;
+            continue;
+        }
+        const std::size_t start = position;
+        const char32_t c = text::decodeAt(text, position);
+        if (position <= start) return false;
+        if (preprocessing::isCyrillic(c)) return true;
     }
     return false;
 }

@@ -41,6 +41,14 @@ bool containsInsensitive(std::string_view haystack, std::string_view needle);
 // The Russian trackers' season tag, "ТВ-3" or "TV-3" (season 3).
 bool isTrackerSeasonTag(std::string_view text);
 
+// A space, dot or underscore: what separates the words of a name.
+inline bool isWordGap(char c) {
+    return c == ' ' || c == '.' || c == '_';
+}
+
+// The text holds a Cyrillic letter.
+bool holdsCyrillicText(std::string_view text);
+
 // The text holds a Chinese, Japanese or Korean character (CJK ideographs,
 // kana, Hangul, full-width forms).
 bool holdsEastAsianText(std::string_view text);

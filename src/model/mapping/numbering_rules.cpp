@@ -265,12 +265,7 @@ std::size_t leadingTitleOfSeason(const MappingState& state, std::string_view tex
 void mapSeasonMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     // "나는 SOLO <나는 솔로>": Korean words without the season word are title words.
     if (isHangulWithoutSeasonWord(text)) {
-        if (state.info.title.empty()) {
-            // Held for the title piece that follows it.
-            state.pendingTitle = convert::titleText(text);
-            state.pendingTitleEnd = span.end;
-            return;
-        }
+        if (state.info.title.empty()) return holdPending(state, span, convert::titleText(text));
         SegmentedSpan title = span;
         title.type = SpanType::main;
         return mapMainSpan(state, title, text);

@@ -24,6 +24,9 @@ bool splitGluedSpans(std::string_view name, const std::vector<SegmentedSpan>& sp
                      std::vector<SegmentedSpan>& pieces);
 
 // Titles and years (title_rules.cpp).
+// Keeps a piece that comes before any title for the main title piece right
+// after it ("나는" of "나는 SOLO"); dropped when none follows.
+void holdPending(MappingState& state, const SegmentedSpan& span, std::string piece);
 void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
 void mapAltSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
 void mapSubtitlePartSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);

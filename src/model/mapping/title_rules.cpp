@@ -21,11 +21,6 @@ namespace {
 constexpr std::int32_t kEarliestYear = 1890;
 constexpr std::int32_t kLatestYear = 2035;
 
-// A space, dot or underscore: what separates the words of a name.
-bool isWordGap(char c) {
-    return c == ' ' || c == '.' || c == '_';
-}
-
 // A piece of the title that ends right before this span joins it.
 bool extendsTitle(const MappingState& state, const SegmentedSpan& span) {
     return !state.info.title.empty() && adjacentAfter(state.name, state.lastTitleEnd, span.begin);
@@ -103,10 +98,6 @@ void continueMixedScriptTitle(MappingState& state, const SegmentedSpan& span, st
     state.builder.record(Field::title, state.info.title, span, text);
 }
 
-void holdPending(MappingState& state, const SegmentedSpan& span, std::string piece) {
-    state.pendingTitle = std::move(piece);
-    state.pendingTitleEnd = span.end;
-}
 
 // A bare year span that ends a date written around it ("4th December 2020",
 // "25.10.2010", "March 4 2025"): the date, from the name just before the
@@ -683,6 +674,11 @@ bool bracketedYearFollows(const MappingState& state, const SegmentedSpan& span, 
 }
 
 }  // namespace
+
+void holdPending(MappingState& state, const SegmentedSpan& span, std::string piece) {
+    state.pendingTitle = std::move(piece);
+    state.pendingTitleEnd = span.end;
+}
 
 // Japanese broadcast recordings lead with their air date, yymmdd and a space
 // ("221206 Show ep08"); the segmenter may read it into the title, or make it
