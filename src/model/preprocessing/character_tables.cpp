@@ -27,15 +27,16 @@ ReadingTable readTableEntries(ByteCursor& cursor, std::uint32_t entryCount) {
     // Refusing a count the file cannot hold gives the same error the entry
     // reads would, without first reserving memory for it.
     if (!cursor.holds(entryCount, kEntryBytes)) failTruncated();
+    // Present in full, so the entries are decoded straight from the bytes.
+    const std::uint8_t* entry = cursor.take(std::size_t{entryCount} * kEntryBytes).data();
     ReadingTable table;
     table.keys.reserve(entryCount);
     table.values.reserve(entryCount);
-    for (std::uint32_t i = 0; i < entryCount; ++i) {
-        std::uint32_t key = 0;
+    for (std::uint32_t i = 0; i < entryCount; ++i, entry += kEntryBytes) {
         std::uint64_t value = 0;
-        if (!cursor.read(key)) failTruncated();
-        if (!cursor.read(value)) failTruncated();
-        table.keys.push_back(key);
+        for (int b = 7; b >= 0; --b) value = value << 8 | entry[4 + b];
+        table.keys.push_back(std::uint32_t{entry[0]} | std::uint32_t{entry[1]} << 8 |
+                             std::uint32_t{entry[2]} << 16 | std::uint32_t{entry[3]} << 24);
         table.values.push_back(value);
     }
     return table;

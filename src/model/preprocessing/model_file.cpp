@@ -1,6 +1,7 @@
 #include "model/preprocessing/model_file.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +30,39 @@ class OpenFile {
     int descriptor_;
 };
 
+// Buffers from this size on get a mapping of their own, backed by huge pages
+// where the system allows them and filled in by the kernel in one call: a
+// buffer of megabytes otherwise takes a page fault per 4 KiB as the file is
+// read into it, which under some hypervisors was most of a parser's start.
+constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
+constexpr std::size_t kHugePage = std::size_t{1} << 21;
+
 }  // namespace
+
+void BufferRelease::operator()(std::uint8_t* data) const {
+    if (mappedBytes == 0)
+        delete[] data;
+    else
+        ::munmap(data, mappedBytes);
+}
+
+FileBytes::Buffer FileBytes::allocate(std::size_t capacity) {
+    if (capacity >= kMappedFrom) {
+        const std::size_t length = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+        void* mapped = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped != MAP_FAILED) {
+            // Both are hints: without them the pages come one fault at a time.
+#ifdef MADV_HUGEPAGE
+            ::madvise(mapped, length, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+            ::madvise(mapped, length, MADV_POPULATE_WRITE);
+#endif
+            return Buffer(static_cast<std::uint8_t*>(mapped), BufferRelease{length});
+        }
+    }
+    return Buffer(new std::uint8_t[capacity]);
+}
 
 FileReadStatus readWholeFile(const std::filesystem::path& path, FileBytes& out) {
     out = FileBytes{};
@@ -44,11 +77,11 @@ FileReadStatus readWholeFile(const std::filesystem::path& path, FileBytes& out) 
         ::fstat(file.descriptor(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
     constexpr std::size_t kChunk = 1 << 16;
     std::size_t capacity = sized ? static_cast<std::size_t>(status.st_size) + 1 : kChunk;
-    out.data_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    out.data_ = FileBytes::allocate(capacity);
     while (true) {
         if (out.size_ == capacity) {
             capacity += std::max(capacity, kChunk);
-            auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+            FileBytes::Buffer grown = FileBytes::allocate(capacity);
             std::memcpy(grown.get(), out.data_.get(), out.size_);
             out.data_ = std::move(grown);
         }

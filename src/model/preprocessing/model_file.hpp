@@ -14,6 +14,13 @@ namespace quorvanite::model::preprocessing {
 
 enum class FileReadStatus : std::uint8_t { ok, cannotOpen, readError };
 
+// Frees a file buffer from the heap, or unmaps one that was mapped on its
+// own (`mappedBytes` long).
+struct BufferRelease {
+    std::size_t mappedBytes = 0;
+    void operator()(std::uint8_t* data) const;
+};
+
 // A file's bytes in one buffer that is never zeroed first: the model files
 // are megabytes, and filling them twice was a large part of a parser's start.
 class FileBytes {
@@ -33,7 +40,11 @@ class FileBytes {
 
   private:
     friend FileReadStatus readWholeFile(const std::filesystem::path& path, FileBytes& out);
-    std::unique_ptr<std::uint8_t[]> data_;
+
+    using Buffer = std::unique_ptr<std::uint8_t[], BufferRelease>;
+    static Buffer allocate(std::size_t capacity);
+
+    Buffer data_;
     std::size_t size_ = 0;
 };
 

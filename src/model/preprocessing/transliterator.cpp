@@ -23,6 +23,14 @@ constexpr std::uint8_t kLastLetterId = 25;
     fail("truncated contextual transliteration model");
 }
 
+std::uint32_t littleEndian32(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+           std::uint32_t{bytes[3]} << 24;
+}
+std::uint16_t littleEndian16(const std::uint8_t* bytes) {
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
 template <typename T>
 void readChecked(ByteCursor& cursor, T& value) {
     if (!cursor.read(value)) failTruncated();
@@ -37,12 +45,11 @@ void requireRecords(const ByteCursor& cursor, std::uint32_t count, std::uint64_t
 }  // namespace
 
 ContextualTransliterator::ContextualTransliterator(const std::filesystem::path& path) {
-    FileBytes data;
     // A read error leaves the bytes read so far, which then fail the checks
     // below just as a short file does.
-    if (readWholeFile(path, data) == FileReadStatus::cannotOpen)
+    if (readWholeFile(path, file_) == FileReadStatus::cannotOpen)
         throw std::runtime_error("cannot open contextual transliteration model " + path.native());
-    ByteCursor cursor(data.bytes());
+    ByteCursor cursor(file_.bytes());
 
     const auto magic = cursor.take(kMagic.size());
     if (magic.size() != kMagic.size() || !std::equal(magic.begin(), magic.end(), kMagic.begin()))
@@ -51,106 +58,125 @@ ContextualTransliterator::ContextualTransliterator(const std::filesystem::path& 
     readChecked(cursor, version);
     if (version != 1) fail("unsupported contextual transliteration model version");
 
-    std::uint32_t nodeCount = 0, edgeCount = 0, terminalCount = 0, letterBagCount = 0, letterBytes = 0;
-    readChecked(cursor, nodeCount);
-    readChecked(cursor, edgeCount);
-    readChecked(cursor, terminalCount);
-    readChecked(cursor, letterBagCount);
+    std::uint32_t letterBytes = 0;
+    readChecked(cursor, nodeCount_);
+    readChecked(cursor, edgeCount_);
+    readChecked(cursor, terminalCount_);
+    readChecked(cursor, letterBagCount_);
     readChecked(cursor, letterBytes);
 
-    requireRecords(cursor, nodeCount, kNodeBytes);
-    nodes_.resize(nodeCount);
-    for (Node& node : nodes_) {
-        readChecked(cursor, node.firstEdge);
-        readChecked(cursor, node.childCount);
-        readChecked(cursor, node.terminal);
-    }
-    requireRecords(cursor, edgeCount, kEdgeBytes);
-    edges_.resize(edgeCount);
-    for (Edge& edge : edges_) {
-        readChecked(cursor, edge.codePoint);
-        readChecked(cursor, edge.child);
-    }
-    requireRecords(cursor, terminalCount, kTerminalBytes);
-    terminals_.resize(terminalCount);
+    requireRecords(cursor, nodeCount_, kNodeBytes);
+    nodes_ = cursor.take(nodeCount_ * kNodeBytes).data();
+    requireRecords(cursor, edgeCount_, kEdgeBytes);
+    edges_ = cursor.take(edgeCount_ * kEdgeBytes).data();
+    requireRecords(cursor, terminalCount_, kTerminalBytes);
+    terminals_ = cursor.take(terminalCount_ * kTerminalBytes).data();
     std::uint64_t referenceCount = 0;
-    for (Terminal& terminal : terminals_) {
-        readChecked(cursor, terminal.firstBag);
-        readChecked(cursor, terminal.bagCount);
-        referenceCount += terminal.bagCount;
-    }
+    for (std::uint32_t t = 0; t < terminalCount_; ++t) referenceCount += terminal(t).bagCount;
 
     // The bag references are one block; a short block only shows in the reads
     // that follow it.
-    if (cursor.holds(referenceCount, 4)) {
-        bagReferences_.resize(referenceCount);
-        for (std::uint32_t& reference : bagReferences_) cursor.read(reference);
-    } else {
+    if (cursor.holds(referenceCount, 4))
+        bagReferences_ = cursor.take(static_cast<std::size_t>(referenceCount) * 4).data();
+    else
         cursor.take(static_cast<std::size_t>(-1));
-    }
 
-    requireRecords(cursor, letterBagCount, kLetterBagBytes);
-    bags_.resize(letterBagCount);
-    for (LetterBag& bag : bags_) {
-        readChecked(cursor, bag.letterOffset);
-        readChecked(cursor, bag.letterCount);
-    }
+    requireRecords(cursor, letterBagCount_, kLetterBagBytes);
+    bags_ = cursor.take(letterBagCount_ * kLetterBagBytes).data();
 
-    const auto pool = cursor.take(letterBytes);
-    if (cursor.failed() || nodeCount == 0) fail("invalid contextual transliteration model payload");
-    letters_.assign(pool.begin(), pool.end());
+    letters_ = cursor.take(letterBytes);
+    if (cursor.failed() || nodeCount_ == 0) fail("invalid contextual transliteration model payload");
 
-    for (const Node& node : nodes_) {
-        const std::uint32_t edgeEnd = node.firstEdge + std::uint32_t{node.childCount};
+    for (std::uint32_t n = 0; n < nodeCount_; ++n) {
+        const Node record = node(n);
+        const std::uint32_t edgeEnd = record.firstEdge + std::uint32_t{record.childCount};
         // The sum is taken in 32 bits; a wrapped sum is caught by also
         // requiring the first edge itself to lie within the edges.
-        if (edgeEnd > edgeCount || node.firstEdge > edgeCount ||
-            (node.terminal != kNone && node.terminal >= terminalCount))
+        if (edgeEnd > edgeCount_ || record.firstEdge > edgeCount_ ||
+            (record.terminal != kNone && record.terminal >= terminalCount_))
             fail("contextual transliteration node is out of bounds");
     }
-    for (const Edge& edge : edges_)
-        if (edge.child >= nodeCount) fail("contextual transliteration edge is out of bounds");
-    for (const Terminal& terminal : terminals_) {
-        const std::uint64_t end = std::uint64_t{terminal.firstBag} + terminal.bagCount;
+    for (std::uint32_t e = 0; e < edgeCount_; ++e)
+        if (edgeChild(e) >= nodeCount_) fail("contextual transliteration edge is out of bounds");
+    for (std::uint32_t t = 0; t < terminalCount_; ++t) {
+        const Terminal record = terminal(t);
+        const std::uint64_t end = std::uint64_t{record.firstBag} + record.bagCount;
         if (end > referenceCount) fail("contextual transliteration terminal is out of bounds");
     }
-    for (const std::uint32_t reference : bagReferences_)
-        if (reference >= letterBagCount) fail("contextual transliteration bag reference is out of bounds");
-    for (const LetterBag& bag : bags_) {
-        const std::uint64_t end = std::uint64_t{bag.letterOffset} + bag.letterCount;
-        if (bag.letterCount > kMaxLetters || end > letterBytes)
+    for (std::uint64_t r = 0; r < referenceCount; ++r)
+        if (bagReference(static_cast<std::uint32_t>(r)) >= letterBagCount_)
+            fail("contextual transliteration bag reference is out of bounds");
+    for (std::uint32_t b = 0; b < letterBagCount_; ++b) {
+        const LetterBag record = bag(b);
+        const std::uint64_t end = std::uint64_t{record.letterOffset} + record.letterCount;
+        if (record.letterCount > kMaxLetters || end > letterBytes)
             fail("contextual transliteration letter bag is out of bounds");
     }
     if (std::any_of(letters_.begin(), letters_.end(), [](std::uint8_t id) { return id > kLastLetterId; }))
         fail("contextual transliteration contains a non-Latin letter ID");
 
-    fileBytes_ = data.size();
+    fileBytes_ = file_.size();
+}
+
+ContextualTransliterator::Node ContextualTransliterator::node(std::uint32_t index) const {
+    const std::uint8_t* record = nodes_ + std::size_t{index} * kNodeBytes;
+    return Node{littleEndian32(record), littleEndian32(record + 6), littleEndian16(record + 4)};
+}
+
+std::uint32_t ContextualTransliterator::edgeCodePoint(std::uint32_t index) const {
+    return littleEndian32(edges_ + std::size_t{index} * kEdgeBytes);
+}
+
+std::uint32_t ContextualTransliterator::edgeChild(std::uint32_t index) const {
+    return littleEndian32(edges_ + std::size_t{index} * kEdgeBytes + 4);
+}
+
+ContextualTransliterator::Terminal ContextualTransliterator::terminal(std::uint32_t index) const {
+    const std::uint8_t* record = terminals_ + std::size_t{index} * kTerminalBytes;
+    return Terminal{littleEndian32(record), littleEndian16(record + 4)};
+}
+
+std::uint32_t ContextualTransliterator::bagReference(std::uint32_t index) const {
+    return littleEndian32(bagReferences_ + std::size_t{index} * 4);
+}
+
+ContextualTransliterator::LetterBag ContextualTransliterator::bag(std::uint32_t index) const {
+    const std::uint8_t* record = bags_ + std::size_t{index} * kLetterBagBytes;
+    return LetterBag{littleEndian32(record), littleEndian16(record + 4)};
 }
 
 std::uint32_t ContextualTransliterator::child(std::uint32_t node, std::uint32_t codePoint) const {
-    if (node >= nodes_.size()) return kNone;
-    const Node& n = nodes_[node];
-    const auto first = edges_.begin() + n.firstEdge;
-    const auto last = first + n.childCount;
-    const auto it = std::lower_bound(first, last, codePoint,
-                                     [](const Edge& edge, std::uint32_t c) { return edge.codePoint < c; });
-    if (it == last || it->codePoint != codePoint) return kNone;
-    return it->child;
+    if (node >= nodeCount_) return kNone;
+    const Node n = this->node(node);
+    // The first edge whose code point is not below the one sought.
+    std::uint32_t first = n.firstEdge;
+    std::uint32_t count = n.childCount;
+    while (count > 0) {
+        const std::uint32_t half = count / 2;
+        if (edgeCodePoint(first + half) < codePoint) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    if (first == n.firstEdge + n.childCount || edgeCodePoint(first) != codePoint) return kNone;
+    return edgeChild(first);
 }
 
 void ContextualTransliterator::copyMatch(std::uint32_t terminal, std::size_t start, std::size_t length,
                                          std::vector<ContextualPosition>& positions) const {
-    if (terminal >= terminals_.size() || start > positions.size() || length > positions.size() - start)
+    if (terminal >= terminalCount_ || start > positions.size() || length > positions.size() - start)
         throw std::invalid_argument("contextual match lies outside its positions");
-    const Terminal& t = terminals_[terminal];
+    const Terminal t = this->terminal(terminal);
     if (t.bagCount != length)
         throw std::runtime_error("contextual terminal does not preserve source positions");
     for (std::size_t k = 0; k < length; ++k) {
-        const LetterBag& bag = bags_[bagReferences_[t.firstBag + k]];
+        const LetterBag letters = bag(bagReference(t.firstBag + static_cast<std::uint32_t>(k)));
         ContextualPosition& position = positions[start + k];
         position = ContextualPosition{};
-        std::copy_n(letters_.begin() + bag.letterOffset, bag.letterCount, position.letters.begin());
-        position.letterCount = static_cast<std::uint8_t>(bag.letterCount);
+        std::copy_n(letters_.begin() + letters.letterOffset, letters.letterCount, position.letters.begin());
+        position.letterCount = static_cast<std::uint8_t>(letters.letterCount);
         position.matchOffset = static_cast<std::uint8_t>(k);
         position.matchLength = static_cast<std::uint8_t>(length);
     }
@@ -170,7 +196,7 @@ void ContextualTransliterator::encode(std::span<const std::uint32_t> s,
             node = child(node, s[c]);
             if (node == kNone) break;
             ++c;
-            const std::uint32_t terminal = nodes_[node].terminal;
+            const std::uint32_t terminal = this->node(node).terminal;
             if (terminal != kNone) {
                 match = terminal;
                 matchEnd = c;
@@ -186,9 +212,9 @@ void ContextualTransliterator::encode(std::span<const std::uint32_t> s,
     }
 }
 
+// The tables are the file's bytes, read in place.
 std::uint64_t ContextualTransliterator::runtimeTableBytes() const {
-    return 12 * nodes_.capacity() + 8 * edges_.capacity() + 8 * terminals_.capacity() +
-           4 * bagReferences_.capacity() + 8 * bags_.capacity() + letters_.capacity();
+    return file_.size();
 }
 
 }  // namespace quorvanite::model::preprocessing

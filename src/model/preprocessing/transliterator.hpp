@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "model/preprocessing/model_file.hpp"
 #include "quorvanite/export.h"
 
 namespace quorvanite::model::preprocessing {
@@ -45,14 +46,11 @@ class QUORVANITE_API ContextualTransliterator {
     std::uint64_t modelFileBytes() const { return fileBytes_; }
     std::uint64_t runtimeTableBytes() const;
 
+  private:
     struct Node {
         std::uint32_t firstEdge;
         std::uint32_t terminal;
         std::uint16_t childCount;
-    };
-    struct Edge {
-        std::uint32_t codePoint;
-        std::uint32_t child;
     };
     struct Terminal {
         std::uint32_t firstBag;
@@ -63,14 +61,27 @@ class QUORVANITE_API ContextualTransliterator {
         std::uint16_t letterCount;
     };
 
-  private:
+    // The records are read where they lie in the file's bytes: decoding them
+    // into tables of their own cost more at start than every later look-up.
+    Node node(std::uint32_t index) const;
+    std::uint32_t edgeCodePoint(std::uint32_t index) const;
+    std::uint32_t edgeChild(std::uint32_t index) const;
+    Terminal terminal(std::uint32_t index) const;
+    std::uint32_t bagReference(std::uint32_t index) const;
+    LetterBag bag(std::uint32_t index) const;
+
+    FileBytes file_;
     std::uint64_t fileBytes_ = 0;
-    std::vector<Node> nodes_;
-    std::vector<Edge> edges_;
-    std::vector<Terminal> terminals_;
-    std::vector<std::uint32_t> bagReferences_;
-    std::vector<LetterBag> bags_;
-    std::vector<std::uint8_t> letters_;
+    std::uint32_t nodeCount_ = 0;
+    std::uint32_t edgeCount_ = 0;
+    std::uint32_t terminalCount_ = 0;
+    std::uint32_t letterBagCount_ = 0;
+    const std::uint8_t* nodes_ = nullptr;
+    const std::uint8_t* edges_ = nullptr;
+    const std::uint8_t* terminals_ = nullptr;
+    const std::uint8_t* bagReferences_ = nullptr;
+    const std::uint8_t* bags_ = nullptr;
+    std::span<const std::uint8_t> letters_;
 };
 
 }  // namespace quorvanite::model::preprocessing
