@@ -31,10 +31,11 @@ class OpenFile {
 };
 
 // Buffers from this size on get a mapping of their own, backed by huge pages
-// where the system allows them and filled in by the kernel in one call: a
+// where the system allows them, and filled in by the kernel in one call: a
 // buffer of megabytes otherwise takes a page fault per 4 KiB as the file is
 // read into it, which under some hypervisors was most of a parser's start.
 constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
+constexpr std::size_t kPage = 4096;
 constexpr std::size_t kHugePage = std::size_t{1} << 21;
 
 }  // namespace
@@ -48,17 +49,26 @@ void BufferRelease::operator()(std::uint8_t* data) const {
 
 FileBytes::Buffer FileBytes::allocate(std::size_t capacity) {
     if (capacity >= kMappedFrom) {
-        const std::size_t length = (capacity + kHugePage - 1) / kHugePage * kHugePage;
-        void* mapped = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Start on a huge-page boundary (a reservation one huge page longer,
+        // trimmed), so that every whole 2 MiB of the buffer can be one page.
+        const std::size_t length = (capacity + kPage - 1) / kPage * kPage;
+        const std::size_t reserved = length + kHugePage;
+        void* mapped = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped != MAP_FAILED) {
+            auto* start = static_cast<std::uint8_t*>(mapped);
+            const auto address = reinterpret_cast<std::uintptr_t>(start);
+            const std::size_t lead = (kHugePage - address % kHugePage) % kHugePage;
+            if (lead > 0) ::munmap(start, lead);
+            ::munmap(start + lead + length, reserved - lead - length);
+            start += lead;
             // Both are hints: without them the pages come one fault at a time.
 #ifdef MADV_HUGEPAGE
-            ::madvise(mapped, length, MADV_HUGEPAGE);
+            ::madvise(start, length, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
-            ::madvise(mapped, length, MADV_POPULATE_WRITE);
+            ::madvise(start, length, MADV_POPULATE_WRITE);
 #endif
-            return Buffer(static_cast<std::uint8_t*>(mapped), BufferRelease{length});
+            return Buffer(start, BufferRelease{length});
         }
     }
     return Buffer(new std::uint8_t[capacity]);
