@@ -100,18 +100,62 @@ inline __m512 polynomialExp16(__m512 shifted) {
     return result;
 }
 
+// Transposes 16 rows of 16 floats in registers: afterwards v[c] holds
+// column c of the 16 rows.
+inline void transpose16(__m512 (&v)[16]) {
+    __m512 t[16];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        t[2 * i] = _mm512_maskz_unpacklo_ps(all, v[2 * i], v[2 * i + 1]);
+        t[2 * i + 1] = _mm512_maskz_unpackhi_ps(all, v[2 * i], v[2 * i + 1]);
+    }
+    const auto pairs = [](__m512 a, __m512 b, bool high) {
+        const __m512d x = _mm512_castps_pd(a);
+        const __m512d y = _mm512_castps_pd(b);
+        return _mm512_castpd_ps(high ? _mm512_maskz_unpackhi_pd(0xFF, x, y)
+                                     : _mm512_maskz_unpacklo_pd(0xFF, x, y));
+    };
+    // u[4i + j], 128-bit lane L: column 4L + j of rows 4i .. 4i + 3.
+    __m512 u[16];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        u[4 * i] = pairs(t[4 * i], t[4 * i + 2], false);
+        u[4 * i + 1] = pairs(t[4 * i], t[4 * i + 2], true);
+        u[4 * i + 2] = pairs(t[4 * i + 1], t[4 * i + 3], false);
+        u[4 * i + 3] = pairs(t[4 * i + 1], t[4 * i + 3], true);
+    }
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        const __m512 abLow = _mm512_maskz_shuffle_f32x4(all, u[j], u[4 + j], 0x44);
+        const __m512 abHigh = _mm512_maskz_shuffle_f32x4(all, u[j], u[4 + j], 0xEE);
+        const __m512 cdLow = _mm512_maskz_shuffle_f32x4(all, u[8 + j], u[12 + j], 0x44);
+        const __m512 cdHigh = _mm512_maskz_shuffle_f32x4(all, u[8 + j], u[12 + j], 0xEE);
+        v[j] = _mm512_maskz_shuffle_f32x4(all, abLow, cdLow, 0x88);
+        v[4 + j] = _mm512_maskz_shuffle_f32x4(all, abLow, cdLow, 0xDD);
+        v[8 + j] = _mm512_maskz_shuffle_f32x4(all, abHigh, cdHigh, 0x88);
+        v[12 + j] = _mm512_maskz_shuffle_f32x4(all, abHigh, cdHigh, 0xDD);
+    }
+}
+
 // queryT[k][lane] = query (first + lane), column k, for the `count` queries
-// of a block; the lanes past `count` read as zero.
+// of a block; the lanes past `count` read as zero. Rows of 16 columns are
+// transposed in registers: a gather per column cost more.
 void gatherQueries(const float* queries, int rowStride, int headDim, int column, int first, int count,
                    float* queryT) {
-    const __mmask16 rows = firstLanes(count);
-    const __m512i rowOffsets =
-        _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                           _mm512_set1_epi32(rowStride));
     const float* firstQuery = queries + static_cast<long>(first) * rowStride + column;
-    for (int k = 0; k < headDim; ++k)
-        _mm512_storeu_ps(queryT + k * 16,
-                         _mm512_mask_i32gather_ps(_mm512_setzero_ps(), rows, rowOffsets, firstQuery + k, 4));
+    for (int k = 0; k < headDim; k += 16) {
+        const __mmask16 part = firstLanes(headDim - k);
+        __m512 block[16];
+#pragma GCC unroll 16
+        for (int r = 0; r < 16; ++r)
+            block[r] = r < count ? _mm512_maskz_loadu_ps(part, firstQuery + static_cast<long>(r) * rowStride + k)
+                                 : _mm512_setzero_ps();
+        transpose16(block);
+        const int filled = headDim - k < 16 ? headDim - k : 16;
+#pragma GCC unroll 16
+        for (int c = 0; c < 16; ++c)
+            if (c < filled) _mm512_storeu_ps(queryT + static_cast<long>(k + c) * 16, block[c]);
+    }
 }
 
 // Attention for up to 16 query tokens starting at `first`, one query per lane
@@ -201,43 +245,6 @@ void attendBlock(const float* queries, const float* keys, const float* values, i
             _mm512_mask_storeu_ps(out + static_cast<long>(first + lane) * outStride + column + k, columns,
                                   sum);
         }
-    }
-}
-
-// Transposes 16 rows of 16 floats in registers: afterwards v[c] holds
-// column c of the 16 rows.
-inline void transpose16(__m512 (&v)[16]) {
-    __m512 t[16];
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) {
-        t[2 * i] = _mm512_maskz_unpacklo_ps(all, v[2 * i], v[2 * i + 1]);
-        t[2 * i + 1] = _mm512_maskz_unpackhi_ps(all, v[2 * i], v[2 * i + 1]);
-    }
-    const auto pairs = [](__m512 a, __m512 b, bool high) {
-        const __m512d x = _mm512_castps_pd(a);
-        const __m512d y = _mm512_castps_pd(b);
-        return _mm512_castpd_ps(high ? _mm512_maskz_unpackhi_pd(0xFF, x, y)
-                                     : _mm512_maskz_unpacklo_pd(0xFF, x, y));
-    };
-    // u[4i + j], 128-bit lane L: column 4L + j of rows 4i .. 4i + 3.
-    __m512 u[16];
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-        u[4 * i] = pairs(t[4 * i], t[4 * i + 2], false);
-        u[4 * i + 1] = pairs(t[4 * i], t[4 * i + 2], true);
-        u[4 * i + 2] = pairs(t[4 * i + 1], t[4 * i + 3], false);
-        u[4 * i + 3] = pairs(t[4 * i + 1], t[4 * i + 3], true);
-    }
-#pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) {
-        const __m512 abLow = _mm512_maskz_shuffle_f32x4(all, u[j], u[4 + j], 0x44);
-        const __m512 abHigh = _mm512_maskz_shuffle_f32x4(all, u[j], u[4 + j], 0xEE);
-        const __m512 cdLow = _mm512_maskz_shuffle_f32x4(all, u[8 + j], u[12 + j], 0x44);
-        const __m512 cdHigh = _mm512_maskz_shuffle_f32x4(all, u[8 + j], u[12 + j], 0xEE);
-        v[j] = _mm512_maskz_shuffle_f32x4(all, abLow, cdLow, 0x88);
-        v[4 + j] = _mm512_maskz_shuffle_f32x4(all, abLow, cdLow, 0xDD);
-        v[8 + j] = _mm512_maskz_shuffle_f32x4(all, abHigh, cdHigh, 0x88);
-        v[12 + j] = _mm512_maskz_shuffle_f32x4(all, abHigh, cdHigh, 0xDD);
     }
 }
 

@@ -104,17 +104,49 @@ inline __m256 polynomialExp8(__m256 shifted) {
     return result;
 }
 
+// Transposes 8 rows of 8 floats in registers: afterwards v[c] holds column c
+// of the 8 rows.
+inline void transpose8(__m256 (&v)[8]) {
+    __m256 t[8];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm256_unpacklo_ps(v[2 * i], v[2 * i + 1]);
+        t[2 * i + 1] = _mm256_unpackhi_ps(v[2 * i], v[2 * i + 1]);
+    }
+    // u[...], 128-bit lane L: column 4L + j of rows 4i .. 4i + 3.
+    __m256 u[8];
+#pragma GCC unroll 2
+    for (int i = 0; i < 2; ++i) {
+        u[4 * i] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], 0x44);
+        u[4 * i + 1] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], 0xEE);
+        u[4 * i + 2] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], 0x44);
+        u[4 * i + 3] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], 0xEE);
+    }
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        v[j] = _mm256_permute2f128_ps(u[j], u[4 + j], 0x20);
+        v[4 + j] = _mm256_permute2f128_ps(u[j], u[4 + j], 0x31);
+    }
+}
+
 // queryT[k][lane] = query (first + lane), column k, for the `count` queries
-// of a block; the lanes past `count` read as zero.
+// of a block; the lanes past `count` read as zero. Rows of eight columns are
+// transposed in registers: a gather per column cost more.
 void gatherQueries(const float* queries, int rowStride, int headDim, int column, int first, int count,
                    float* queryT) {
-    const __m256 rows = _mm256_castsi256_ps(firstLanes(count));
-    const __m256i rowOffsets =
-        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(rowStride));
     const float* firstQuery = queries + static_cast<long>(first) * rowStride + column;
-    for (int k = 0; k < headDim; ++k)
-        _mm256_storeu_ps(queryT + k * 8,
-                         _mm256_mask_i32gather_ps(_mm256_setzero_ps(), firstQuery + k, rowOffsets, rows, 4));
+    for (int k = 0; k < headDim; k += 8) {
+        __m256 block[8];
+#pragma GCC unroll 8
+        for (int r = 0; r < 8; ++r)
+            block[r] = r < count ? load(firstQuery + static_cast<long>(r) * rowStride + k, headDim - k)
+                                 : _mm256_setzero_ps();
+        transpose8(block);
+        const int filled = headDim - k < 8 ? headDim - k : 8;
+#pragma GCC unroll 8
+        for (int c = 0; c < 8; ++c)
+            if (c < filled) _mm256_storeu_ps(queryT + static_cast<long>(k + c) * 8, block[c]);
+    }
 }
 
 // Attention for up to 8 query tokens starting at `first`, one query per lane
@@ -223,31 +255,6 @@ void attendFrom(const float* queries, const float* keys, const float* values, in
 void attendHeads(const float* queries, const float* keys, const float* values, int rowStride, int tokens,
                  int headDim, int heads, float scale, float* out, int outStride) {
     attendFrom(queries, keys, values, rowStride, tokens, headDim, heads, scale, out, outStride, 0);
-}
-
-// Transposes 8 rows of 8 floats in registers: afterwards v[c] holds column c
-// of the 8 rows.
-inline void transpose8(__m256 (&v)[8]) {
-    __m256 t[8];
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-        t[2 * i] = _mm256_unpacklo_ps(v[2 * i], v[2 * i + 1]);
-        t[2 * i + 1] = _mm256_unpackhi_ps(v[2 * i], v[2 * i + 1]);
-    }
-    // u[...], 128-bit lane L: column 4L + j of rows 4i .. 4i + 3.
-    __m256 u[8];
-#pragma GCC unroll 2
-    for (int i = 0; i < 2; ++i) {
-        u[4 * i] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], 0x44);
-        u[4 * i + 1] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], 0xEE);
-        u[4 * i + 2] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], 0x44);
-        u[4 * i + 3] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], 0xEE);
-    }
-#pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) {
-        v[j] = _mm256_permute2f128_ps(u[j], u[4 + j], 0x20);
-        v[4 + j] = _mm256_permute2f128_ps(u[j], u[4 + j], 0x31);
-    }
 }
 
 // columns[i][lane] = row `lane`, column i, for up to 8 rows of n values.
