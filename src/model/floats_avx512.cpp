@@ -137,25 +137,29 @@ inline void transpose16(__m512 (&v)[16]) {
     }
 }
 
-// queryT[k][lane] = query (first + lane), column k, for the `count` queries
-// of a block; the lanes past `count` read as zero. Rows of 16 columns are
-// transposed in registers: a gather per column cost more.
-void gatherQueries(const float* queries, int rowStride, int headDim, int column, int first, int count,
-                   float* queryT) {
-    const float* firstQuery = queries + static_cast<long>(first) * rowStride + column;
-    for (int k = 0; k < headDim; k += 16) {
-        const __mmask16 part = firstLanes(headDim - k);
+// columns[i][lane] = row `lane`, column i, for up to 16 rows of n values
+// whose starts lie rowStride floats apart.
+void transposeRows(const float* x, int rows, int n, long rowStride, float* columns) {
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 part = firstLanes(n - i);
         __m512 block[16];
 #pragma GCC unroll 16
         for (int r = 0; r < 16; ++r)
-            block[r] = r < count ? _mm512_maskz_loadu_ps(part, firstQuery + static_cast<long>(r) * rowStride + k)
-                                 : _mm512_setzero_ps();
+            block[r] = r < rows ? _mm512_maskz_loadu_ps(part, x + r * rowStride + i) : _mm512_setzero_ps();
         transpose16(block);
-        const int filled = headDim - k < 16 ? headDim - k : 16;
+        const int filled = n - i < 16 ? n - i : 16;
 #pragma GCC unroll 16
         for (int c = 0; c < 16; ++c)
-            if (c < filled) _mm512_storeu_ps(queryT + static_cast<long>(k + c) * 16, block[c]);
+            if (c < filled) _mm512_storeu_ps(columns + static_cast<long>(i + c) * 16, block[c]);
     }
+}
+
+// queryT[k][lane] = query (first + lane), column k, for the `count` queries
+// of a block; the lanes past `count` read as zero. Transposed in registers:
+// a gather per column cost more.
+void gatherQueries(const float* queries, int rowStride, int headDim, int column, int first, int count,
+                   float* queryT) {
+    transposeRows(queries + static_cast<long>(first) * rowStride + column, count, headDim, rowStride, queryT);
 }
 
 // Attention for up to 16 query tokens starting at `first`, one query per lane
@@ -248,22 +252,6 @@ void attendBlock(const float* queries, const float* keys, const float* values, i
     }
 }
 
-// columns[i][lane] = row `lane`, column i, for up to 16 rows of n values.
-void transposeRows(const float* x, int rows, int n, float* columns) {
-    for (int i = 0; i < n; i += 16) {
-        const __mmask16 part = firstLanes(n - i);
-        __m512 block[16];
-#pragma GCC unroll 16
-        for (int r = 0; r < 16; ++r)
-            block[r] = r < rows ? _mm512_maskz_loadu_ps(part, x + static_cast<long>(r) * n + i)
-                                : _mm512_setzero_ps();
-        transpose16(block);
-        const int filled = n - i < 16 ? n - i : 16;
-#pragma GCC unroll 16
-        for (int c = 0; c < 16; ++c)
-            if (c < filled) _mm512_storeu_ps(columns + static_cast<long>(i + c) * 16, block[c]);
-    }
-}
 
 // Layer normalisation of Blocks blocks of 16 rows, one row per lane, each
 // lane adding its row's values in column order as the scalar form does; the
@@ -325,7 +313,7 @@ void layerNormRows(const float* x, int rows, int n, const float* gamma, const fl
     const long blockColumns = static_cast<long>(n) * 16;
     float* columns = scratch(Scratch::valuePack, blocks * blockColumns);
     for (int b = 0; b < blocks; ++b)
-        transposeRows(x + b * blockColumns, rows - 16 * b < 16 ? rows - 16 * b : 16, n,
+        transposeRows(x + b * blockColumns, rows - 16 * b < 16 ? rows - 16 * b : 16, n, n,
                       columns + b * blockColumns);
     for (int b = 0; b < blocks; b += 4) {
         const float* source = x + b * blockColumns;

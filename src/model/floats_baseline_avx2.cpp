@@ -129,24 +129,28 @@ inline void transpose8(__m256 (&v)[8]) {
     }
 }
 
-// queryT[k][lane] = query (first + lane), column k, for the `count` queries
-// of a block; the lanes past `count` read as zero. Rows of eight columns are
-// transposed in registers: a gather per column cost more.
-void gatherQueries(const float* queries, int rowStride, int headDim, int column, int first, int count,
-                   float* queryT) {
-    const float* firstQuery = queries + static_cast<long>(first) * rowStride + column;
-    for (int k = 0; k < headDim; k += 8) {
+// columns[i][lane] = row `lane`, column i, for up to 8 rows of n values
+// whose starts lie rowStride floats apart.
+void transposeRows(const float* x, int rows, int n, long rowStride, float* columns) {
+    for (int i = 0; i < n; i += 8) {
         __m256 block[8];
 #pragma GCC unroll 8
         for (int r = 0; r < 8; ++r)
-            block[r] = r < count ? load(firstQuery + static_cast<long>(r) * rowStride + k, headDim - k)
-                                 : _mm256_setzero_ps();
+            block[r] = r < rows ? load(x + r * rowStride + i, n - i) : _mm256_setzero_ps();
         transpose8(block);
-        const int filled = headDim - k < 8 ? headDim - k : 8;
+        const int filled = n - i < 8 ? n - i : 8;
 #pragma GCC unroll 8
         for (int c = 0; c < 8; ++c)
-            if (c < filled) _mm256_storeu_ps(queryT + static_cast<long>(k + c) * 8, block[c]);
+            if (c < filled) _mm256_storeu_ps(columns + static_cast<long>(i + c) * 8, block[c]);
     }
+}
+
+// queryT[k][lane] = query (first + lane), column k, for the `count` queries
+// of a block; the lanes past `count` read as zero. Transposed in registers:
+// a gather per column cost more.
+void gatherQueries(const float* queries, int rowStride, int headDim, int column, int first, int count,
+                   float* queryT) {
+    transposeRows(queries + static_cast<long>(first) * rowStride + column, count, headDim, rowStride, queryT);
 }
 
 // Attention for up to 8 query tokens starting at `first`, one query per lane
@@ -257,20 +261,6 @@ void attendHeads(const float* queries, const float* keys, const float* values, i
     attendFrom(queries, keys, values, rowStride, tokens, headDim, heads, scale, out, outStride, 0);
 }
 
-// columns[i][lane] = row `lane`, column i, for up to 8 rows of n values.
-void transposeRows(const float* x, int rows, int n, float* columns) {
-    for (int i = 0; i < n; i += 8) {
-        __m256 block[8];
-#pragma GCC unroll 8
-        for (int r = 0; r < 8; ++r)
-            block[r] = r < rows ? load(x + static_cast<long>(r) * n + i, n - i) : _mm256_setzero_ps();
-        transpose8(block);
-        const int filled = n - i < 8 ? n - i : 8;
-#pragma GCC unroll 8
-        for (int c = 0; c < 8; ++c)
-            if (c < filled) _mm256_storeu_ps(columns + static_cast<long>(i + c) * 8, block[c]);
-    }
-}
 
 // Layer normalisation of Blocks blocks of 8 rows, one row per lane, each lane
 // adding its row's values in column order as the scalar form does; the
@@ -329,7 +319,7 @@ void layerNormRows(const float* x, int rows, int n, const float* gamma, const fl
     const long blockColumns = static_cast<long>(n) * 8;
     float* columns = scratch(Scratch::valuePack, blocks * blockColumns);
     for (int b = 0; b < blocks; ++b)
-        transposeRows(x + b * blockColumns, rows - 8 * b < 8 ? rows - 8 * b : 8, n,
+        transposeRows(x + b * blockColumns, rows - 8 * b < 8 ? rows - 8 * b : 8, n, n,
                       columns + b * blockColumns);
     for (int b = 0; b < blocks; b += 4) {
         const float* source = x + b * blockColumns;
