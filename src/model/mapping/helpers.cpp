@@ -88,7 +88,12 @@ bool isTrackerSeasonTag(std::string_view text) {
     return text.size() <= 7 && text.size() >= 4 && tag.matches(text);
 }
 
-bool holdsEastAsianText(std::string_view text) {
+namespace {
+
+// Whether a character outside ASCII satisfies `wanted`; undecodable bytes end
+// the search.
+template <typename Predicate>
+bool holdsCharacter(std::string_view text, Predicate wanted) {
     for (std::size_t position = 0; position < text.size();) {
         if (static_cast<unsigned char>(text[position]) < 0x80) {
             ++position;
@@ -97,25 +102,22 @@ bool holdsEastAsianText(std::string_view text) {
         const std::size_t start = position;
         const char32_t c = text::decodeAt(text, position);
         if (position <= start) return false;
-        if ((c >= 0x3000 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-            (c >= 0xFF00 && c <= 0xFFEF))
-            return true;
+        if (wanted(c)) return true;
     }
     return false;
 }
 
+}  // namespace
+
+bool holdsEastAsianText(std::string_view text) {
+    return holdsCharacter(text, [](char32_t c) {
+        return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+               (c >= 0xFF00 && c <= 0xFFEF);
+    });
+}
+
 bool holdsCyrillicText(std::string_view text) {
-    for (std::size_t position = 0; position < text.size();) {
-        if (static_cast<unsigned char>(text[position]) < 0x80) {
-            ++position;
-            continue;
-        }
-        const std::size_t start = position;
-        const char32_t c = text::decodeAt(text, position);
-        if (position <= start) return false;
-        if (preprocessing::isCyrillic(c)) return true;
-    }
-    return false;
+    return holdsCharacter(text, [](char32_t c) { return preprocessing::isCyrillic(c); });
 }
 
 bool isFrameSizeWord(std::string_view text) {
