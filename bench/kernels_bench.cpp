@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/dispatch.hpp"
-#include "model/kernels.hpp"
+#include "network/dispatch.hpp"
+#include "network/kernels.hpp"
 
 namespace k = quorvanite::model::kernels;
 

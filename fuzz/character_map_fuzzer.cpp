@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "fuzz_support.hpp"
-#include "model/preprocessing/character_tables.hpp"
+#include "preprocessing/character_tables.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using quorvanite::model::preprocessing::CharacterTables;

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "model/preprocessing/cj_model.hpp"
+#include "preprocessing/cj_model.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using quorvanite::model::preprocessing::HashedLinearCjModel;

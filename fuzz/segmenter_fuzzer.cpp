@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "model/encoder.hpp"
-#include "model/schema_check.hpp"
-#include "model/segmenter.hpp"
-#include "model/weights.hpp"
+#include "analysis/encoder.hpp"
+#include "analysis/schema_check.hpp"
+#include "analysis/segmenter.hpp"
+#include "network/weights.hpp"
 
 namespace {
 

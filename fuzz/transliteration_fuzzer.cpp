@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "model/preprocessing/transliterator.hpp"
+#include "preprocessing/transliterator.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using quorvanite::model::preprocessing::ContextualPosition;

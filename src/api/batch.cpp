@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "api/batch_schedule.hpp"
-#include "model/stage_timing.hpp"
+#include "network/stage_timing.hpp"
 #include "quorvanite/parser.hpp"
 
 namespace quorvanite {

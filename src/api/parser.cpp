@@ -7,8 +7,8 @@
 
 #include "api/encoded_name.hpp"
 #include "api/fallback.hpp"
-#include "model/dispatch.hpp"
-#include "model/floats.hpp"
+#include "network/dispatch.hpp"
+#include "network/floats.hpp"
 #include "quorvanite/mapping.hpp"
 #include "quorvanite/name_segmenter.hpp"
 #include "quorvanite/text/unicode.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "api/fallback.hpp"
-#include "model/dispatch.hpp"
+#include "network/dispatch.hpp"
 #include "quorvanite/convert.hpp"
 #include "support/tiny_model.hpp"
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/network_artifact.hpp"
-#include "model/preprocessing/fixture_models.hpp"
+#include "support/network_artifact.hpp"
+#include "preprocessing/fixture_models.hpp"
 #include "quorvanite/vocabulary.hpp"
 
 namespace quorvanite::test {

@@ -8,7 +8,7 @@
 
 #include "encoded_json.hpp"
 #include "line_reader.hpp"
-#include "model/encoder.hpp"
+#include "analysis/encoder.hpp"
 #include "output.hpp"
 
 namespace quorvanite::tools {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "model/encoded_name.hpp"
-#include "model/preprocessing/token_bags.hpp"
+#include "analysis/encoded_name.hpp"
+#include "preprocessing/token_bags.hpp"
 
 namespace quorvanite::tools {
 

@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "model/dispatch.hpp"
-#include "model/encoder.hpp"
-#include "model/stage_timing.hpp"
+#include "network/dispatch.hpp"
+#include "analysis/encoder.hpp"
+#include "network/stage_timing.hpp"
 #include "network_cost.hpp"
 #include "quorvanite/batch.hpp"
 #include "quorvanite/parser.hpp"

@@ -13,7 +13,7 @@
 
 #include "bench_command.hpp"
 #include "encode_lines.hpp"
-#include "model/stage_timing.hpp"
+#include "network/stage_timing.hpp"
 #include "model_location.hpp"
 #include "parse_command.hpp"
 #include "quorvanite/parser.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "model/weights.hpp"
+#include "network/weights.hpp"
 
 namespace quorvanite::cli {
 

@@ -1,0 +1,100 @@
+// The span rules and finishing steps of the release mapping, by theme. Each
+// span rule gets the span and its trimmed text (never empty) and records its
+// origins through the state's builder.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mapping/mapping_state.hpp"
+#include "quorvanite/analysis.hpp"
+#include "quorvanite/convert.hpp"
+
+namespace quorvanite::model {
+
+// A lettered season cut off from the episode or run of episodes that
+// follows it ("S2023" of S2023E05) with them, else the text (numbering_rules.cpp).
+std::string withFollowingEpisode(std::string_view name, const SegmentedSpan& span, std::string_view text);
+
+// Before the mapping: when a span glued a frame size to what comes before it
+// across a dash ("s01e03-1080p", "2021-1080p"), pieces holds the spans with
+// that one split in two, and the result is true (span_pieces.cpp).
+bool splitGluedSpans(std::string_view name, const std::vector<SegmentedSpan>& spans,
+                     std::vector<SegmentedSpan>& pieces);
+
+// Titles and years (title_rules.cpp).
+// Keeps a piece that comes before any title for the main title piece right
+// after it ("나는" of "나는 SOLO"); dropped when none follows.
+void holdPending(MappingState& state, const SegmentedSpan& span, std::string piece);
+void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapAltSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapSubtitlePartSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapFranchisePrefixSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapEpisodeTitleSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// A word for "to" right after an episode marker and before a number ("215 ao
+// 220"): part of a run of episodes, not an episode title.
+bool isRangeWordAfterEpisode(const MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapYearSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// "The.Director's.Cut.2015": a title that is only an article goes on with the
+// piece right after it, whatever its type; true when it did.
+bool completesAnArticleTitle(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// A broadcast recording's leading yymmdd air date ("221206 Show ep08") when the
+// span starts the name with one before any title, else the empty reading.
+convert::DateReading leadingAirDate(const MappingState& state, const SegmentedSpan& span, std::string_view text);
+
+// Pack, special and numbering markers (numbering_rules.cpp).
+void mapPackMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapSpecialMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapVolumeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapSeasonMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+void mapSeasonEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+
+// Video, edition and tag spans; each family dispatches on span.type itself.
+// resolution, frame_size, source_type, platform, codec, bit_depth, hdr:
+void mapVideoSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// edition:
+void mapEditionSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// container, file_extension, crc32:
+void mapTagSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+
+// Audio, subtitle and group spans.
+// audio_codec, audio_feature, audio_channels, audio_language, dual_audio_tag:
+void mapAudioSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// subtitle_language, hardsub_tag:
+void mapSubtitleSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// release_group, site_banner, tracker_tag:
+void mapGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// Chinese words that name a language ("国语", "[国语音轨+中文字幕]", "中字"), typed as
+// a group or a later title piece: the audio or, with 字, the subtitle language.
+// False, with nothing recorded, for other texts (group_rules.cpp).
+bool mappedAsChineseLanguageTag(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// "[Multiple Subtitle][ENG][POR-BR]": a language alone in its bracket right after
+// such a bracket, or after another of the list, is a subtitle language, typed as a
+// spoken language or a group. False, with nothing recorded, otherwise (subtitle_rules.cpp).
+bool mappedInSubtitleList(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// CHS, CHT, BIG5, GB, JPSC, JPTC: the script of Chinese subtitles (group_rules.cpp).
+bool isChineseSubtitleCode(std::string_view text);
+// other: bare frame heights, NTSC or PAL and bracketed language codes (other_rules.cpp).
+void mapOtherSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// A frame height without its "p" ("720", "1080"), which fills the resolution
+// when no span states one (other_rules.cpp).
+bool isBareFrameHeight(std::string_view text);
+
+// Finishing steps, in the order the mapping runs them.
+// A rooted name's folder title when the file's holds none, is cut from it,
+// or sits below a release folder (title_rules.cpp).
+void titleFromFolders(MappingState& state, const Analysis& analysis);  // 0
+void settleOtherSpans(MappingState& state);             // 0 (other_rules.cpp)
+void promoteAlternativeTitle(MappingState& state);      // 1 (title_rules.cpp)
+void scanStereoscopicLayout(MappingState& state);       // 2 (video rules)
+void scanWrittenOutSeasonEpisode(MappingState& state);  // 3 (numbering_rules.cpp)
+void yearFromAirDate(MappingState& state);              // 4 (title_rules.cpp)
+void settleRevision(MappingState& state);               // 5 (edition rules)
+void settleHdr(MappingState& state);                    // 6 (video rules)
+void settleAudio(MappingState& state);                  // 7 (audio rules)
+// 8 to 12 and 14 concern the verdicts and the title flag (verdict_steps.cpp).
+void settleEditions(MappingState& state);  // 13 (edition rules)
+
+}  // namespace quorvanite::model
