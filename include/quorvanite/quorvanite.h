@@ -16,6 +16,11 @@ extern "C" {
 
 /* Version of this interface. */
 #define RP_ABI_VERSION 4
+/* Additions within version 4 that keep every earlier caller working. Minor
+ * version 1 added the non-video fields (RP_STR_ARTIST to RP_STR_ARCHITECTURE,
+ * RP_INT_VOLUME to RP_INT_CHAPTER, rp_int_present) and the certainty
+ * (rp_certainty, rp_needs_review). */
+#define RP_ABI_MINOR_VERSION 1
 
 typedef struct rp_parser rp_parser;
 typedef struct rp_result rp_result;
@@ -45,7 +50,13 @@ enum {
     RP_STR_MEDIUM = 10,
     RP_STR_SUBTITLE_FORMAT = 11,
     RP_STR_AUDIO_CHANNELS = 12,
-    RP_STR_AUDIO_PROFILE = 13
+    RP_STR_AUDIO_PROFILE = 13,
+    /* Minor version 1. */
+    RP_STR_ARTIST = 14,
+    RP_STR_ALBUM = 15,
+    RP_STR_AUTHOR = 16,
+    RP_STR_VERSION = 17,
+    RP_STR_ARCHITECTURE = 18
 };
 
 /* Integer indexes of rp_int. */
@@ -58,7 +69,11 @@ enum {
     RP_INT_ABSOLUTE_EPISODE = 5,
     RP_INT_EPISODE_COUNT = 6,
     RP_INT_TOKEN_COUNT = 7,
-    RP_INT_ABSOLUTE_EPISODE_END = 8
+    RP_INT_ABSOLUTE_EPISODE_END = 8,
+    /* Minor version 1. */
+    RP_INT_VOLUME = 9,
+    RP_INT_ISSUE = 10,
+    RP_INT_CHAPTER = 11
 };
 
 /* Flag indexes of rp_flag; also the bit numbers of rp_release_view.flags. */
@@ -200,6 +215,9 @@ RP_LAYOUT_ASSERT(offsetof(rp_origin, unresolved) == 36, "rp_origin.unresolved si
 
 /* Library and parser lifecycle. */
 QUORVANITE_API int rp_abi_version(void);
+/* RP_ABI_MINOR_VERSION of the library that runs (an older header may have
+ * been compiled against). */
+QUORVANITE_API int rp_abi_minor_version(void);
 /* Builds a parser over a directory holding the five model files. On failure
  * *out is null and rp_global_error_message tells why. */
 QUORVANITE_API int rp_parser_new(const char* model_directory, rp_parser** out);
@@ -243,6 +261,14 @@ QUORVANITE_API int rp_special(const rp_result* result);
 QUORVANITE_API int rp_adult(const rp_result* result);
 QUORVANITE_API int rp_anime(const rp_result* result);
 QUORVANITE_API float rp_verdict_confidence(const rp_result* result, int index);
+/* Whether the number behind an RP_INT_ index is known (rp_int reads 0 when
+ * it is not); 0 for unknown indexes. */
+QUORVANITE_API int rp_int_present(const rp_result* result, int index);
+/* The estimated probability, 0 to 1, that every field the record states is
+ * right; and 1 when it is below the threshold the model ships, so that a
+ * person should check the record before it is acted on. */
+QUORVANITE_API float rp_certainty(const rp_result* result);
+QUORVANITE_API int rp_needs_review(const rp_result* result);
 
 /* Lists. An index not below the count gives 0 or null. */
 QUORVANITE_API size_t rp_edition_count(const rp_result* result);

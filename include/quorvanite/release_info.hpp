@@ -103,6 +103,21 @@ struct QUORVANITE_API ReleaseInfo {
     float specialConfidence = 0.0f;
     float adultConfidence = 0.0f;
     std::vector<FieldOrigin> origins;  // in the order recorded
+
+    // Fields of music, books, comics, software and games.
+    std::string artist;        // the performing artist; "VA" for various artists
+    std::string album;
+    std::string author;
+    std::string version;       // without a leading v
+    std::string architecture;  // x64, x86, ARM64, ...
+    std::optional<std::int32_t> volume;
+    std::optional<std::int32_t> issue;
+    std::optional<std::int32_t> chapter;
+
+    // The estimated probability that every field stated here is right, and
+    // whether it falls below the threshold the model directory ships.
+    float certainty = 0.0f;
+    bool needsReview = false;
 };
 
 // What one parse returns: the record and the analysis it was made from.

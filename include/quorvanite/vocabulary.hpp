@@ -217,6 +217,14 @@ enum class Field : std::uint8_t {
     packScope,
     specialKind,
     franchisePrefix,
+    artist,
+    album,
+    author,
+    version,
+    architecture,
+    volume,
+    issue,
+    chapter,
 };
 
 // Span classes of the segmenter. The order is fixed by the model format, not

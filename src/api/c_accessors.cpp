@@ -95,6 +95,41 @@ std::uint32_t hdrFormatsOf(const ReleaseInfo& info) {
 
 using quorvanite::ReleaseInfo;
 
+namespace {
+
+// The record's number behind an RP_INT_ index; null for an index that names
+// no optional number (the token count is not one).
+const std::optional<std::int32_t>* numberAt(const ReleaseInfo& info, int index) {
+    switch (index) {
+        case RP_INT_YEAR:
+            return &info.year;
+        case RP_INT_SEASON:
+            return &info.season;
+        case RP_INT_SEASON_END:
+            return &info.seasonEnd;
+        case RP_INT_EPISODE:
+            return &info.episode;
+        case RP_INT_EPISODE_END:
+            return &info.episodeEnd;
+        case RP_INT_ABSOLUTE_EPISODE:
+            return &info.absoluteEpisode;
+        case RP_INT_EPISODE_COUNT:
+            return &info.episodeCount;
+        case RP_INT_ABSOLUTE_EPISODE_END:
+            return &info.absoluteEpisodeEnd;
+        case RP_INT_VOLUME:
+            return &info.volume;
+        case RP_INT_ISSUE:
+            return &info.issue;
+        case RP_INT_CHAPTER:
+            return &info.chapter;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
 extern "C" {
 
 const char* rp_str(const rp_result* result, int index) {
@@ -131,37 +166,41 @@ const char* rp_str(const rp_result* result, int index) {
             return textOf(info.audioChannels);
         case RP_STR_AUDIO_PROFILE:
             return textOf(info.audioProfile);
+        case RP_STR_ARTIST:
+            return textOf(info.artist);
+        case RP_STR_ALBUM:
+            return textOf(info.album);
+        case RP_STR_AUTHOR:
+            return textOf(info.author);
+        case RP_STR_VERSION:
+            return textOf(info.version);
+        case RP_STR_ARCHITECTURE:
+            return textOf(info.architecture);
         default:
             return nullptr;
     }
 }
 
 int32_t rp_int(const rp_result* result, int index) {
-    using quorvanite::capi::valueOf;
     if (result == nullptr) return 0;
-    const ReleaseInfo& info = result->value.info;
-    switch (index) {
-        case RP_INT_YEAR:
-            return valueOf(info.year);
-        case RP_INT_SEASON:
-            return valueOf(info.season);
-        case RP_INT_SEASON_END:
-            return valueOf(info.seasonEnd);
-        case RP_INT_EPISODE:
-            return valueOf(info.episode);
-        case RP_INT_EPISODE_END:
-            return valueOf(info.episodeEnd);
-        case RP_INT_ABSOLUTE_EPISODE:
-            return valueOf(info.absoluteEpisode);
-        case RP_INT_EPISODE_COUNT:
-            return valueOf(info.episodeCount);
-        case RP_INT_TOKEN_COUNT:
-            return result->value.analysis.tokenCount;
-        case RP_INT_ABSOLUTE_EPISODE_END:
-            return valueOf(info.absoluteEpisodeEnd);
-        default:
-            return 0;
-    }
+    if (index == RP_INT_TOKEN_COUNT) return result->value.analysis.tokenCount;
+    const std::optional<std::int32_t>* number = numberAt(result->value.info, index);
+    return number != nullptr ? quorvanite::capi::valueOf(*number) : 0;
+}
+
+int rp_int_present(const rp_result* result, int index) {
+    if (result == nullptr) return 0;
+    if (index == RP_INT_TOKEN_COUNT) return 1;
+    const std::optional<std::int32_t>* number = numberAt(result->value.info, index);
+    return number != nullptr && number->has_value() ? 1 : 0;
+}
+
+float rp_certainty(const rp_result* result) {
+    return result != nullptr ? result->value.info.certainty : 0.0f;
+}
+
+int rp_needs_review(const rp_result* result) {
+    return result != nullptr && result->value.info.needsReview ? 1 : 0;
 }
 
 int rp_flag(const rp_result* result, int index) {

@@ -57,6 +57,10 @@ int rp_abi_version(void) {
     return RP_ABI_VERSION;
 }
 
+int rp_abi_minor_version(void) {
+    return RP_ABI_MINOR_VERSION;
+}
+
 int rp_parser_new(const char* model_directory, rp_parser** out) {
     if (out == nullptr) return RP_ERROR_ARGUMENT;
     *out = nullptr;

@@ -142,6 +142,14 @@ constexpr std::array fieldKeys{
     "pack_scope"sv,
     "special_kind"sv,
     "franchise_prefix"sv,
+    "artist"sv,
+    "album"sv,
+    "author"sv,
+    "version"sv,
+    "architecture"sv,
+    "volume"sv,
+    "issue"sv,
+    "chapter"sv,
 };
 
 constexpr std::array spanTypeKeys{
@@ -191,7 +199,7 @@ static_assert(videoCodecLabels.size() == static_cast<std::size_t>(VideoCodec::re
 static_assert(mediumLabels.size() == static_cast<std::size_t>(MediumKind::archive) + 1);
 static_assert(subtitleFormatLabels.size() == static_cast<std::size_t>(SubtitleFormat::smi) + 1);
 static_assert(editionLabels.size() == static_cast<std::size_t>(EditionKind::restored) + 1);
-static_assert(fieldKeys.size() == static_cast<std::size_t>(Field::franchisePrefix) + 1);
+static_assert(fieldKeys.size() == static_cast<std::size_t>(Field::chapter) + 1);
 static_assert(spanTypeKeys.size() == static_cast<std::size_t>(SpanType::seasonEpisodeMarker) + 1);
 
 template <typename Enumeration, std::size_t size>

@@ -147,6 +147,14 @@ const std::vector<std::string_view> expectedFieldKeys = {
     "pack_scope",
     "special_kind",
     "franchise_prefix",
+    "artist",
+    "album",
+    "author",
+    "version",
+    "architecture",
+    "volume",
+    "issue",
+    "chapter",
 };
 
 const std::vector<std::string_view> expectedSpanTypeKeys = {
@@ -190,9 +198,9 @@ const std::vector<std::string_view> expectedSpanTypeKeys = {
 };
 
 TEST(Vocabulary, FieldKeysRoundTrip) {
-    ASSERT_EQ(expectedFieldKeys.size(), 47u);
+    ASSERT_EQ(expectedFieldKeys.size(), 55u);
     std::vector<std::pair<std::string_view, int>> reverse;
-    for (int value = 0; value < 47; ++value) {
+    for (int value = 0; value < 55; ++value) {
         const std::string_view key = fieldName(static_cast<Field>(value));
         EXPECT_EQ(key, expectedFieldKeys[value]) << "value " << value;
         ASSERT_NE(key.data(), nullptr);
@@ -207,7 +215,7 @@ TEST(Vocabulary, FieldKeysRoundTrip) {
     }
     EXPECT_EQ(fieldName(Field::franchisePrefix), "franchise_prefix");
     EXPECT_EQ(fieldName(Field::releaseGroup), "release_group");
-    for (int outside : {47, 200, 255}) expectNullView(fieldName(static_cast<Field>(outside)));
+    for (int outside : {55, 200, 255}) expectNullView(fieldName(static_cast<Field>(outside)));
 }
 
 TEST(Vocabulary, SpanTypeKeysRoundTrip) {

@@ -191,6 +191,14 @@ void appendRecordJson(std::string& out, std::string_view name, const ParseResult
         for (EditionKind edition : r.editions) json.string(label(edition));
         json.endArray();
     }
+    text(json, "artist", r.artist);
+    text(json, "album", r.album);
+    text(json, "author", r.author);
+    text(json, "version", r.version);
+    text(json, "architecture", r.architecture);
+    number(json, "volume", r.volume);
+    number(json, "issue", r.issue);
+    number(json, "chapter", r.chapter);
     text(json, "release_group", r.releaseGroup);
     list(json, "release_groups", r.releaseGroups);
     text(json, "container", r.container);
@@ -229,6 +237,12 @@ void appendRecordJson(std::string& out, std::string_view name, const ParseResult
     text(json, "numbering_kind", numberingKey(r.numberingKind));
     text(json, "pack_scope", packKey(r.packScope));
     text(json, "special_kind", specialKey(r.specialKind));
+    // A model directory without a certainty calibrator states no certainty.
+    if (r.certainty > 0.0f) {
+        json.key("certainty");
+        json.decimal(r.certainty);
+    }
+    flag(json, "needs_review", r.needsReview);
     confidences(json, r, result.analysis);
     if (origins) originsJson(json, r);
     json.endObject();

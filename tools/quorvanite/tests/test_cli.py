@@ -24,7 +24,8 @@ RECORD_KEYS = {
     "revision", "real_count", "proper", "repack", "remux", "pack_marker", "complete", "special_marker",
     "ai_upscale", "hybrid", "light_encode", "three_d", "downscaled", "dual_audio", "multi_audio", "multi_subs",
     "english_dub", "hard_subs", "anime", "fallback", "content_kind", "adult_kind", "numbering_kind",
-    "pack_scope", "special_kind", "confidences", "origins",
+    "pack_scope", "special_kind", "confidences", "origins", "artist", "album", "author", "version",
+    "architecture", "volume", "issue", "chapter", "certainty", "needs_review",
 }
 VERDICT_KEYS = {"content_kind", "adult_kind", "numbering_kind", "pack_scope", "special_kind", "anime"}
 # what --format guessit may write: guessit's own keys
