@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "model/encoder.hpp"
-#include "model/segmenter.hpp"
-#include "model/weights.hpp"
+#include "analysis/encoder.hpp"
+#include "analysis/segmenter.hpp"
+#include "network/weights.hpp"
 
 namespace {
 
