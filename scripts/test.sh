@@ -33,6 +33,8 @@ python/run_tests.sh build-test
 QUORVANITE_WHEEL_BUILD_DIR=build python/check_wheel.sh
 # The Node.js addon, built over the same Release library, and its tests.
 node/run_tests.sh
+# The .NET package over the same library (skipped where dotnet is missing).
+dotnet/run_tests.sh
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug "${common[@]}" \
   -DQUORVANITE_SANITIZE=ON -DQUORVANITE_TSAN=OFF
