@@ -1,3 +1,4 @@
+using System.Runtime.InteropServices;
 using Quorvanite.Native;
 using static Quorvanite.Native.NativeMethods;
 
@@ -130,16 +131,24 @@ internal static unsafe class ReleaseReader
     private static ValueList<Origin> Origins(nint result, uint count)
     {
         if (count == 0) return ValueList<Origin>.Empty;
-        var records = new OriginRecord[count];
+        Span<OriginRecord> records = count <= 64 ? stackalloc OriginRecord[(int)count] : new OriginRecord[count];
         nuint filled;
         fixed (OriginRecord* first = records) filled = rp_origins_fill(result, first, count);
         var origins = new Origin[filled];
         for (var i = 0; i < origins.Length; i++)
         {
             ref readonly var record = ref records[i];
-            origins[i] = new Origin(Vocabulary.FieldKey(record.Field), Text(record.Value) ?? "", Text(record.Text) ?? "",
-                record.Begin, record.End, record.Confidence, record.Unresolved != 0);
+            var value = Text(record.Value) ?? "";
+            // The text is often the value itself ("1080p"): one string serves both.
+            var text = SameText(record.Value, record.Text) ? value : Text(record.Text) ?? "";
+            origins[i] = new Origin(Vocabulary.FieldKey(record.Field), value, text, record.Begin, record.End,
+                record.Confidence, record.Unresolved != 0);
         }
         return new ValueList<Origin>(origins);
     }
+
+    private static bool SameText(byte* first, byte* second) =>
+        first == second || (first != null && second != null &&
+            MemoryMarshal.CreateReadOnlySpanFromNullTerminated(first)
+                .SequenceEqual(MemoryMarshal.CreateReadOnlySpanFromNullTerminated(second)));
 }
