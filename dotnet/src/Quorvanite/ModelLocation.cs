@@ -16,6 +16,7 @@ internal static class ModelLocation
     {
         var fromEnvironment = Environment.GetEnvironmentVariable("QUORVANITE_MODEL_DIR");
         if (!string.IsNullOrEmpty(fromEnvironment)) return fromEnvironment;
+        Parser.RequireInterface();  // loads the library, whose folder is one of the places
         var candidates = Candidates().ToList();
         foreach (var candidate in candidates)
             if (HoldsNetwork(candidate)) return candidate;

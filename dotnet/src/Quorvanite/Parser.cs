@@ -182,7 +182,8 @@ public sealed unsafe class Parser : IDisposable
     private QuorvaniteException Failure(int status) =>
         new((QuorvaniteStatus)status, Text(rp_last_error_message(_handle)) ?? "");
 
-    private static void RequireInterface()
+    /// <summary>Loads the native library and checks that it has the interface this package reads.</summary>
+    internal static void RequireInterface()
     {
         if (s_interfaceChecked) return;
         int version = rp_abi_version(), minor = rp_abi_minor_version();
