@@ -43,6 +43,24 @@ double BindingRound(bool origins)
     return clock.Elapsed.TotalMicroseconds / names.Length;
 }
 
+// Each name through both, back to back in alternating order, so that the
+// machine's load changes little between the two: the median of the
+// differences is the binding's cost per name.
+void PairedRound(List<double> differences)
+{
+    for (var i = 0; i < names.Length; i++)
+    {
+        var start = Stopwatch.GetTimestamp();
+        if (i % 2 == 0) raw.ParseAndFree(encoded[i]); else parser.Parse(names[i]);
+        var middle = Stopwatch.GetTimestamp();
+        if (i % 2 == 0) parser.Parse(names[i]); else raw.ParseAndFree(encoded[i]);
+        var end = Stopwatch.GetTimestamp();
+        var first = Stopwatch.GetElapsedTime(start, middle).TotalMicroseconds;
+        var second = Stopwatch.GetElapsedTime(middle, end).TotalMicroseconds;
+        differences.Add(i % 2 == 0 ? second - first : first - second);
+    }
+}
+
 // Copying a record out on its own: one result read many times.
 double ReadRound(bool origins)
 {
@@ -64,7 +82,7 @@ double EncodeRound()
 raw.KeepResults(samples);
 for (var warm = 0; warm < 2; warm++) { RawRound(); BindingRound(false); BindingRound(true); ReadRound(false); ReadRound(true); EncodeRound(); }
 
-List<double> rawTimes = [], bindingTimes = [], originTimes = [], readTimes = [], readOriginTimes = [], encodeTimes = [];
+List<double> rawTimes = [], bindingTimes = [], originTimes = [], readTimes = [], readOriginTimes = [], encodeTimes = [], pairDifferences = [];
 for (var round = 0; round < rounds; round++)
 {
     rawTimes.Add(RawRound());
@@ -73,6 +91,7 @@ for (var round = 0; round < rounds; round++)
     readTimes.Add(ReadRound(false));
     readOriginTimes.Add(ReadRound(true));
     encodeTimes.Add(EncodeRound());
+    PairedRound(pairDifferences);
 }
 
 var batchClock = Stopwatch.StartNew();
@@ -85,8 +104,7 @@ Console.WriteLine($"{rounds} rounds of {perRound} names, medians (µs per name)"
 Console.WriteLine($"  C interface alone (rp_parse + rp_result_free): {Median(rawTimes),8:F2}  ({1e6 / Median(rawTimes),8:F0} names/s)");
 Console.WriteLine($"  Parser.Parse:                                 {Median(bindingTimes),8:F2}  ({1e6 / Median(bindingTimes),8:F0} names/s)");
 Console.WriteLine($"  Parser.Parse with origins:                    {Median(originTimes),8:F2}  ({1e6 / Median(originTimes),8:F0} names/s)");
-Console.WriteLine($"  binding cost (Parse - C alone):               {Median(bindingTimes) - Median(rawTimes),8:F2}");
-Console.WriteLine($"  binding cost with origins:                    {Median(originTimes) - Median(rawTimes),8:F2}");
+Console.WriteLine($"  binding cost, median of paired differences:   {Median(pairDifferences),8:F2}");
 // The parse itself takes far longer than the binding's work and varies more
 // between rounds, so the binding's parts are also timed on their own.
 Console.WriteLine($"  name to UTF-8:                                {Median(encodeTimes),8:F2}");
