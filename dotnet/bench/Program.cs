@@ -1,6 +1,7 @@
 // What the binding costs on top of the C interface: the same names parsed
 // through the raw imports (rp_parse + rp_result_free) and through
-// Parser.Parse, in alternating rounds; medians of the rounds.
+// Parser.Parse, round after round; medians of the rounds, and of the
+// differences of names parsed both ways back to back.
 //   dotnet run -c Release --project dotnet/bench [-- ROUNDS [NAMES_PER_ROUND]]
 using System.Diagnostics;
 using System.Text;
