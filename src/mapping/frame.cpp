@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mapping/mapping_state.hpp"
+#include "mapping/nonvideo_rules.hpp"
 #include "mapping/rules.hpp"
 #include "mapping/verdict_steps.hpp"
 #include "quorvanite/mapping.hpp"
@@ -121,6 +122,7 @@ ReleaseInfo releaseInfoFromAnalysis(std::string_view name, const Analysis& analy
         if (!text.empty()) mapSpan(state, span, text);
     }
     finish(state, analysis);
+    readNonVideoFields(state, spans);
     return info;
 }
 

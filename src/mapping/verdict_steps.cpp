@@ -2,6 +2,7 @@
 
 #include "convert/value_helpers.hpp"
 #include "mapping/helpers.hpp"
+#include "mapping/nonvideo_rules.hpp"
 #include "quorvanite/schema.hpp"
 #include "quorvanite/text/regex.hpp"
 
@@ -106,6 +107,7 @@ namespace {
 // says, or unknown. A game found by its group or words becomes the medium too.
 ContentKind statedContentKind(MappingState& state) {
     ReleaseInfo& info = state.info;
+    if (const ContentKind kind = nonVideoKindStated(state); kind != ContentKind::unknown) return kind;
     if (info.container.empty() && namesAGameRelease(state.name)) {
         info.medium = MediumKind::game;
         return ContentKind::game;
@@ -157,6 +159,8 @@ std::string_view labelOfStatedKind(ContentKind kind) {
             return "comic_manga";
         case ContentKind::game:
             return "game";
+        case ContentKind::software:
+            return "software";
         default:
             return {};
     }

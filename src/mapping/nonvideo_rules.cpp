@@ -1,0 +1,339 @@
+#include "mapping/nonvideo_rules.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "convert/nonvideo.hpp"
+#include "quorvanite/convert.hpp"
+#include "quorvanite/text/regex.hpp"
+#include "quorvanite/text/unicode.hpp"
+
+namespace quorvanite::model {
+
+namespace {
+
+using text::Regex;
+
+bool statesVideo(const ReleaseInfo& info) {
+    return info.screenSize != ResolutionTier::none || info.source != SourceKind::none ||
+           info.videoCodec != VideoCodec::none || info.season || info.episode;
+}
+
+// "Artist_Name-Song_Name-DDC-720p-x264-2020-GRP": the scene's music videos put
+// the year after the codec, and name no season; "-MV" is their group suffix.
+bool isSceneMusicVideo(std::string_view name) {
+    static const Regex musicVideo(
+        R"(^[^ ]+-[^ ]+-(?:[^ ]*-)?(?:\d{3,4}p-)?(?:x264|x265|h264|xvid|svcd|vcd|mdvdr?)-(?:(?:19|20)\d\d|20xx)-[A-Za-z0-9]+$|)"
+        R"(^[^ ]+-[^ ]+-(?:[^ ]*-)?DDC-[^ ]+$|^[^ ]+[-_](?:iPZViD-)?MV$|[-(](?:svcd|vcd)-(?:19|20)\d\d\))",
+        true);
+    return name.find(' ') == std::string_view::npos && musicVideo.matches(name);
+}
+
+bool statesAudiobook(std::string_view name) {
+    static const Regex words(R"((?<![A-Za-z])(?:audio[ ._-]?books?|unabridged|abridged|read[ ._]by|narrated[ ._]by)(?![A-Za-z]))",
+                             true);
+    return words.matches(name);
+}
+
+bool statesBook(std::string_view name) {
+    static const Regex words(R"((?<![A-Za-z0-9])(?:e-?books?|epub|mobi|azw3?|pdf|fb2|djvu)(?![A-Za-z0-9]))", true);
+    return words.matches(name);
+}
+
+bool statesComic(std::string_view name) {
+    static const Regex words(
+        R"((?<![A-Za-z0-9])(?:cb[zr7t]|Vol\.?[ ]?\d+[ ._]No\.?[ ]?\d+|(?:Tome|Bd)\.?[ ]?\d+|Ch\.\d{2,5}|第\d+巻)(?![A-Za-z0-9]))",
+        true);
+    return words.matches(name);
+}
+
+bool statesGame(std::string_view name) {
+    static const Regex words(
+        R"((?<![A-Za-z0-9])(?:Update[ ._]v?\d[\d.]*|eShop|NSW|PS[2-5](?:DVD)?|XBOX(?:360|ONE)?|X360|Wii|WiiU|)"
+        R"(NSP|XCI|NSZ|DLCs?)(?![A-Za-z0-9]))",
+        true);
+    return words.matches(name);
+}
+
+bool statesSoftware(std::string_view name) {
+    static const Regex words(
+        R"((?<![A-Za-z0-9])(?:key[ ._-]?gen|keymaker|incl[ ._](?:patch|crack|keygen|serial|activator|keymaker)|)"
+        R"(installer|setup|portable|multilingual|x64|x86|win(?:64|32)|arm64|macos)(?![A-Za-z0-9]))",
+        true);
+    return words.matches(name);
+}
+
+}  // namespace
+
+ContentKind nonVideoKindStated(MappingState& state) {
+    ReleaseInfo& info = state.info;
+    const std::string_view name = state.name;
+    if (isSceneMusicVideo(name)) {
+        info.medium = MediumKind::video;
+        return ContentKind::music;
+    }
+    if (statesVideo(info)) return ContentKind::unknown;
+    if (statesAudiobook(name)) {
+        info.medium = MediumKind::audiobook;
+        return ContentKind::bookDocument;
+    }
+    if (statesComic(name)) {
+        info.medium = MediumKind::comic;
+        return ContentKind::comicManga;
+    }
+    if (statesBook(name)) {
+        info.medium = MediumKind::book;
+        return ContentKind::bookDocument;
+    }
+    if (statesGame(name)) {
+        info.medium = MediumKind::game;
+        return ContentKind::game;
+    }
+    // A software name of a kind other than a game: a game may ship for x64 too.
+    if (state.contentKindValue != ContentKind::game && statesSoftware(name)) {
+        info.medium = MediumKind::software;
+        return ContentKind::software;
+    }
+    return ContentKind::unknown;
+}
+
+namespace {
+
+bool isTitleSpan(SpanType type) {
+    return type == SpanType::main || type == SpanType::alt || type == SpanType::subtitlePart ||
+           type == SpanType::episodeTitle || type == SpanType::franchisePrefix;
+}
+
+// The title's spans and what lies between them, up to the first span of
+// another type after them: "Artist - Album" may be one main span, or a main
+// and a subtitle part.
+SegmentedSpan titleRegion(const std::vector<SegmentedSpan>& spans) {
+    SegmentedSpan region;
+    region.begin = -1;
+    region.confidence = 1.0f;
+    for (const SegmentedSpan& span : spans) {
+        if (span.type == SpanType::outside || span.type == SpanType::unknown) continue;
+        if (isTitleSpan(span.type)) {
+            if (region.begin < 0) region.begin = span.begin;
+            region.end = span.end;
+            region.confidence = std::min(region.confidence, span.confidence);
+        } else if (region.begin >= 0) {
+            break;
+        }
+    }
+    return region;
+}
+
+SegmentedSpan pieceSpan(const SegmentedSpan& within, std::size_t begin, std::size_t end) {
+    SegmentedSpan piece = within;
+    piece.begin = within.begin + static_cast<std::int32_t>(begin);
+    piece.end = within.begin + static_cast<std::int32_t>(end);
+    return piece;
+}
+
+std::string_view spanText(std::string_view name, const SegmentedSpan& span) {
+    return name.substr(static_cast<std::size_t>(span.begin), static_cast<std::size_t>(span.end - span.begin));
+}
+
+// The title becomes the work's: its origins give way to one for the new piece.
+void replaceTitle(MappingState& state, std::string title, const SegmentedSpan& span) {
+    if (title.empty() || title == state.info.title) return;
+    auto& origins = state.info.origins;
+    origins.erase(std::remove_if(origins.begin(), origins.end(),
+                                 [](const FieldOrigin& origin) { return origin.field == Field::title; }),
+                  origins.end());
+    state.info.title = title;
+    state.builder.record(Field::title, std::move(title), span, spanText(state.name, span));
+    state.info.hasTitle = true;
+}
+
+void readMusic(MappingState& state, const SegmentedSpan& region) {
+    const std::string_view text = spanText(state.name, region);
+    const convert::Credit credit = convert::artistAndAlbum(text);
+    if (!credit.person.found()) return;
+    ReleaseInfo& info = state.info;
+    info.artist = credit.person.value;
+    info.album = credit.work.value;
+    state.builder.record(Field::artist, info.artist, pieceSpan(region, credit.person.begin, credit.person.end),
+                         text.substr(credit.person.begin, credit.person.end - credit.person.begin));
+    state.builder.record(Field::album, info.album, pieceSpan(region, credit.work.begin, credit.work.end),
+                         text.substr(credit.work.begin, credit.work.end - credit.work.begin));
+    replaceTitle(state, info.artist + " - " + info.album, pieceSpan(region, credit.person.begin, credit.work.end));
+}
+
+// The author and the work's title; returns the work's span, where a volume
+// or issue may follow, or the region when the title credits nobody.
+SegmentedSpan readAuthor(MappingState& state, const SegmentedSpan& region) {
+    const std::string_view text = spanText(state.name, region);
+    const convert::Credit credit = convert::authorAndWork(text);
+    if (!credit.work.found()) return region;
+    if (credit.person.found()) {
+        state.info.author = credit.person.value;
+        state.builder.record(Field::author, state.info.author,
+                             pieceSpan(region, credit.person.begin, credit.person.end),
+                             text.substr(credit.person.begin, credit.person.end - credit.person.begin));
+    }
+    const SegmentedSpan work = pieceSpan(region, credit.work.begin, credit.work.end);
+    replaceTitle(state, credit.work.value, work);
+    return work;
+}
+
+void recordNumber(MappingState& state, Field field, std::optional<std::int32_t>& into, std::int32_t value,
+                  const SegmentedSpan& span) {
+    if (into) return;
+    into = value;
+    state.builder.record(field, std::to_string(value), span, spanText(state.name, span));
+}
+
+// Volumes, issues and chapters from the marker spans, and from the title when
+// the segmenter left them in it ("Title Tome 2"); the title is cut before them.
+void readWorkNumbers(MappingState& state, const std::vector<SegmentedSpan>& spans, const SegmentedSpan& region) {
+    ReleaseInfo& info = state.info;
+    for (const SegmentedSpan& span : spans) {
+        const bool marker = span.type == SpanType::volumeMarker || span.type == SpanType::episodeMarker ||
+                            span.type == SpanType::seasonMarker || span.type == SpanType::seasonEpisodeMarker;
+        if (!marker) continue;
+        const std::string_view text = text::trimmed(spanText(state.name, span));
+        const convert::WorkNumbers numbers = convert::workNumbersIn(text);
+        if (numbers.volume) recordNumber(state, Field::volume, info.volume, *numbers.volume, span);
+        if (numbers.issue) recordNumber(state, Field::issue, info.issue, *numbers.issue, span);
+        if (numbers.chapter) recordNumber(state, Field::chapter, info.chapter, *numbers.chapter, span);
+        // "Hellion 143 (1999)": a bare number after a comic's title is its issue.
+        const bool bare = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        });
+        if (bare && text.size() <= 4 && !numbers.volume && !numbers.issue && !numbers.chapter) {
+            recordNumber(state, Field::issue, info.issue, std::stoi(std::string(text)), span);
+        }
+    }
+    // Numbers read as a season or episode of a video are none for these kinds.
+    info.season.reset();
+    info.seasonEnd.reset();
+    info.episode.reset();
+    info.episodeEnd.reset();
+    info.absoluteEpisode.reset();
+    info.absoluteEpisodeEnd.reset();
+    if (region.begin < 0) return;
+    const std::string_view title = spanText(state.name, region);
+    const convert::WorkNumbers numbers = convert::workNumbersIn(title);
+    if (numbers.begin == std::string_view::npos) return;
+    const SegmentedSpan numbersSpan = pieceSpan(region, numbers.begin, title.size());
+    if (numbers.volume) recordNumber(state, Field::volume, info.volume, *numbers.volume, numbersSpan);
+    if (numbers.issue) recordNumber(state, Field::issue, info.issue, *numbers.issue, numbersSpan);
+    if (numbers.chapter) recordNumber(state, Field::chapter, info.chapter, *numbers.chapter, numbersSpan);
+    std::size_t end = numbers.begin;
+    while (end > 0 && (title[end - 1] == ' ' || title[end - 1] == '-' || title[end - 1] == '.' || title[end - 1] == '_'))
+        --end;
+    if (end > 0) {
+        const SegmentedSpan kept = pieceSpan(region, 0, end);
+        replaceTitle(state, convert::titleText(spanText(state.name, kept)), kept);
+    }
+}
+
+// Versions, devices and architectures of software and games. Platform spans
+// that name an architecture move to it; "other" spans and the title's tail
+// hold the version ("Title.v1.2.3", "Product.2024.25.1.0.77").
+void readSoftware(MappingState& state, const std::vector<SegmentedSpan>& spans, const SegmentedSpan& region) {
+    ReleaseInfo& info = state.info;
+    std::string platform;
+    for (FieldOrigin& origin : info.origins) {
+        if (origin.field != Field::platform) continue;
+        if (std::string architecture = convert::architectureValue(origin.text); !architecture.empty()) {
+            if (std::string device = convert::devicePlatformValue(origin.text); !device.empty() && platform.empty()) {
+                platform = device;  // "Win64": Windows on x64
+            }
+            origin.field = Field::architecture;
+            origin.value = architecture;
+            if (info.architecture.empty()) info.architecture = origin.value;
+        } else {
+            origin.value = convert::devicePlatformValue(origin.text);
+            origin.unresolved = origin.value.empty();
+            if (platform.empty()) platform = origin.value;
+        }
+    }
+    info.platform = platform;
+    for (const SegmentedSpan& span : spans) {
+        if (span.type == SpanType::platform || isTitleSpan(span.type)) continue;
+        const std::string_view text = text::trimmed(spanText(state.name, span));
+        if (info.version.empty() && (span.type == SpanType::other || span.type == SpanType::edition ||
+                                     span.type == SpanType::episodeMarker || span.type == SpanType::volumeMarker)) {
+            if (std::string version = convert::versionValue(text); !version.empty()) {
+                info.version = version;
+                state.builder.record(Field::version, std::move(version), span, text);
+                continue;
+            }
+        }
+        if (info.platform.empty()) {
+            if (std::string device = convert::devicePlatformValue(text); !device.empty()) {
+                info.platform = device;
+                state.builder.record(Field::platform, std::move(device), span, text);
+            }
+        }
+        if (info.architecture.empty()) {
+            if (std::string architecture = convert::architectureValue(text); !architecture.empty()) {
+                info.architecture = architecture;
+                state.builder.record(Field::architecture, std::move(architecture), span, text);
+            }
+        }
+    }
+    if (region.begin < 0) return;
+    const std::string_view title = spanText(state.name, region);
+    const std::size_t cut = convert::titleBeforeReleaseWords(title);
+    const std::string_view tail = title.substr(cut);
+    if (info.version.empty()) {
+        if (const convert::TextPiece version = convert::versionIn(tail); version.found()) {
+            info.version = version.value;
+            state.builder.record(Field::version, version.value, pieceSpan(region, cut + version.begin, cut + version.end),
+                                 tail.substr(version.begin, version.end - version.begin));
+        }
+    }
+    std::size_t end = cut;
+    // "Product.2024.25.1.0.77": the version after the product's year, which
+    // the title keeps.
+    if (info.version.empty()) {
+        if (const convert::TextPiece version = convert::versionIn(title); version.found() && version.begin > 0) {
+            info.version = version.value;
+            state.builder.record(Field::version, version.value, pieceSpan(region, version.begin, version.end),
+                                 title.substr(version.begin, version.end - version.begin));
+            end = std::min(end, version.begin);
+        }
+    }
+    while (end > 0 && (title[end - 1] == ' ' || title[end - 1] == '-' || title[end - 1] == '.' || title[end - 1] == '_'))
+        --end;
+    if (end > 0 && end < title.size()) {
+        const SegmentedSpan kept = pieceSpan(region, 0, end);
+        replaceTitle(state, convert::titleText(spanText(state.name, kept)), kept);
+    }
+}
+
+}  // namespace
+
+void readNonVideoFields(MappingState& state, const std::vector<SegmentedSpan>& spans) {
+    ReleaseInfo& info = state.info;
+    // A record of a medium other than video states no HDR format unless the
+    // name names one.
+    if (info.medium != MediumKind::video && info.medium != MediumKind::none && state.bestHdrRank == 0) {
+        info.hdr.clear();
+    }
+    const SegmentedSpan region = titleRegion(spans);
+    switch (state.contentKindValue) {
+        case ContentKind::music:
+            if (region.begin >= 0) readMusic(state, region);
+            return;
+        case ContentKind::bookDocument:
+            readWorkNumbers(state, spans, region.begin >= 0 ? readAuthor(state, region) : region);
+            return;
+        case ContentKind::comicManga:
+            readWorkNumbers(state, spans, region);
+            return;
+        case ContentKind::software:
+        case ContentKind::game:
+            readSoftware(state, spans, region);
+            return;
+        default:
+            return;
+    }
+}
+
+}  // namespace quorvanite::model
