@@ -1,5 +1,6 @@
 #include "convert/nonvideo.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -146,7 +147,11 @@ Credit artistAndAlbum(std::string_view title) {
         ++artistBegin;
         --artistEnd;
     }
-    const std::size_t albumStop = sepEnd + albumEnd(title.substr(sepEnd));
+    std::size_t albumStop = sepEnd + albumEnd(title.substr(sepEnd));
+    // After a dash that is no spaced " - ", the next dash ends the album
+    // ("Artist-Album-WEB", "Artist_-_Album-SAT").
+    const bool spacedDash = sepBegin < title.size() && isSpace(title[sepBegin]);
+    if (!spacedDash) albumStop = std::min(albumStop, std::min(title.find('-', sepEnd), title.size()));
     const auto [albumBegin, albumFinish] = trimmedBounds(title, sepEnd, albumStop);
     if (artistEnd <= artistBegin || albumFinish <= albumBegin) return credit;
     credit.person = pieceOf(artistBegin, artistEnd,
@@ -195,7 +200,7 @@ Credit authorAndWork(std::string_view title) {
 std::string versionValue(std::string_view text) {
     static const Regex version(
         R"(^(?:v|ver\.?|version[ ._]?)(\d+(?:[._]\d+)*[a-z]?(?:[ ._-]?(?:build|b)[ ._]?\d+)?)$|)"
-        R"(^(\d+(?:\.\d+){1,4}[a-z]?)$|^(\d{2}H\d)$|^build[ ._]?(\d+)$)",
+        R"(^(?:(?:19|20)\d\d[._](?=\d+\.\d+))?(\d+(?:\.\d+){1,4}[a-z]?)$|^(\d{2}H\d)$|^build[ ._]?(\d+)$)",
         true);
     const std::string_view trimmed = text::trimmed(text);
     const text::Match m = version.match(trimmed);
@@ -208,8 +213,8 @@ std::string versionValue(std::string_view text) {
 TextPiece versionIn(std::string_view text) {
     static const Regex version(
         R"((?<![A-Za-z0-9])v(\d+(?:\.\d+)*[a-z]?)(?![A-Za-z0-9])|)"
-        R"((?<![0-9.])(?:19|20)\d\d[ ._](\d+(?:\.\d+){1,4})(?![0-9])|)"
-        R"((?<![A-Za-z0-9.])(\d+(?:\.\d+){1,4})(?![A-Za-z0-9])|(?<![A-Za-z0-9])(\d{2}H\d)(?![A-Za-z0-9]))",
+        R"((?<![0-9])(?<![0-9]\.)(?:19|20)\d\d[ ._](\d+\.\d+(?:\.\d+){0,3})(?![0-9])|)"
+        R"((?<![A-Za-z0-9])(?<![0-9]\.)(\d+(?:\.\d+){1,4})(?![A-Za-z0-9])|(?<![A-Za-z0-9])(\d{2}H\d)(?![A-Za-z0-9]))",
         true);
     const text::Match m = version.match(text);
     if (!m.matched) return {};

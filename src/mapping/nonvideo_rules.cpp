@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "convert/nonvideo.hpp"
+#include "mapping/helpers.hpp"
 #include "quorvanite/convert.hpp"
 #include "quorvanite/text/regex.hpp"
 #include "quorvanite/text/unicode.hpp"
@@ -28,6 +29,22 @@ bool isSceneMusicVideo(std::string_view name) {
         R"(^[^ ]+-[^ ]+-(?:[^ ]*-)?DDC-[^ ]+$|^[^ ]+[-_](?:iPZViD-)?MV$|[-(](?:svcd|vcd)-(?:19|20)\d\d\))",
         true);
     return name.find(' ') == std::string_view::npos && musicVideo.matches(name);
+}
+
+// "MDVDR", "MBluRay": the scene's tags of a concert or music video disc.
+bool statesMusicVideoDisc(std::string_view name) {
+    static const Regex tags(R"((?<![A-Za-z0-9])(?:MDVD-?R?|MBluRay|MBR|MHD)(?![A-Za-z0-9]))", false);
+    return tags.matches(name);
+}
+
+// "Artist_Name-Album_Name-10_inch-EP-2000-GRP": a scene music name ends in the
+// release's form, the year (or "20xx") and the group.
+bool isSceneMusicRelease(std::string_view name) {
+    static const Regex sceneMusic(
+        R"(^[^ ]+-[^ ]+-(?:EP|LP|CDS|CDM|CDEP|Single|Vinyl|\d?xVinyl|WEB|\d?CD|FLAC|MP3|Promo|Bootleg|SAT|Live|DAB|FM|CABLE)-)"
+        R"((?:(?:19|20)\d\d|20xx|19xx)-[A-Za-z0-9_]+$)",
+        true);
+    return name.find(' ') == std::string_view::npos && sceneMusic.matches(name);
 }
 
 bool statesAudiobook(std::string_view name) {
@@ -69,8 +86,12 @@ bool statesSoftware(std::string_view name) {
 ContentKind nonVideoKindStated(MappingState& state) {
     ReleaseInfo& info = state.info;
     const std::string_view name = state.name;
-    if (isSceneMusicVideo(name)) {
+    if (isSceneMusicVideo(name) || statesMusicVideoDisc(name)) {
         info.medium = MediumKind::video;
+        return ContentKind::music;
+    }
+    if (isSceneMusicRelease(name)) {
+        info.medium = MediumKind::music;
         return ContentKind::music;
     }
     if (statesVideo(info)) return ContentKind::unknown;
@@ -91,7 +112,8 @@ ContentKind nonVideoKindStated(MappingState& state) {
         return ContentKind::game;
     }
     // A software name of a kind other than a game: a game may ship for x64 too.
-    if (state.contentKindValue != ContentKind::game && statesSoftware(name)) {
+    if (state.contentKindValue != ContentKind::game && state.contentKindValue != ContentKind::software &&
+        statesSoftware(name)) {
         info.medium = MediumKind::software;
         return ContentKind::software;
     }
@@ -99,6 +121,10 @@ ContentKind nonVideoKindStated(MappingState& state) {
 }
 
 namespace {
+
+std::string_view spanText(std::string_view name, const SegmentedSpan& span) {
+    return name.substr(static_cast<std::size_t>(span.begin), static_cast<std::size_t>(span.end - span.begin));
+}
 
 bool isTitleSpan(SpanType type) {
     return type == SpanType::main || type == SpanType::alt || type == SpanType::subtitlePart ||
@@ -108,18 +134,29 @@ bool isTitleSpan(SpanType type) {
 // The title's spans and what lies between them, up to the first span of
 // another type after them: "Artist - Album" may be one main span, or a main
 // and a subtitle part.
-SegmentedSpan titleRegion(const std::vector<SegmentedSpan>& spans) {
+SegmentedSpan titleRegion(std::string_view name, const std::vector<SegmentedSpan>& spans) {
     SegmentedSpan region;
     region.begin = -1;
     region.confidence = 1.0f;
     for (const SegmentedSpan& span : spans) {
         if (span.type == SpanType::outside || span.type == SpanType::unknown) continue;
         if (isTitleSpan(span.type)) {
+            // "[Group-Name] Title": a piece that fills a bracket before the
+            // title is the group's, not the work's.
+            if (region.begin < 0 && fillsItsBracket(name, span) && &span != &spans.back()) continue;
             if (region.begin < 0) region.begin = span.begin;
             region.end = span.end;
             region.confidence = std::min(region.confidence, span.confidence);
         } else if (region.begin >= 0) {
             break;
+        }
+    }
+    // "Son of Ultron-Empire] Title": the end of a group's bracket caught in it.
+    if (region.begin >= 0) {
+        const std::size_t close = spanText(name, region).rfind(']');
+        if (close != std::string_view::npos && region.begin + static_cast<std::int32_t>(close) + 1 < region.end) {
+            region.begin += static_cast<std::int32_t>(close) + 1;
+            while (region.begin < region.end && name[static_cast<std::size_t>(region.begin)] == ' ') ++region.begin;
         }
     }
     return region;
@@ -130,10 +167,6 @@ SegmentedSpan pieceSpan(const SegmentedSpan& within, std::size_t begin, std::siz
     piece.begin = within.begin + static_cast<std::int32_t>(begin);
     piece.end = within.begin + static_cast<std::int32_t>(end);
     return piece;
-}
-
-std::string_view spanText(std::string_view name, const SegmentedSpan& span) {
-    return name.substr(static_cast<std::size_t>(span.begin), static_cast<std::size_t>(span.end - span.begin));
 }
 
 // The title becomes the work's: its origins give way to one for the new piece.
@@ -164,8 +197,15 @@ void readMusic(MappingState& state, const SegmentedSpan& region) {
 
 // The author and the work's title; returns the work's span, where a volume
 // or issue may follow, or the region when the title credits nobody.
-SegmentedSpan readAuthor(MappingState& state, const SegmentedSpan& region) {
-    const std::string_view text = spanText(state.name, region);
+SegmentedSpan readAuthor(MappingState& state, SegmentedSpan region) {
+    // "Catch-22 by Joseph Heller [ENG]": a credit the segmenter left after
+    // the title runs to the next bracket.
+    static const Regex creditAfter(R"(^[ ._]+by[ ._]+[^\[\(]+)", true);
+    if (const text::Match m = creditAfter.match(state.name.substr(static_cast<std::size_t>(region.end))); m.matched) {
+        region.end += static_cast<std::int32_t>(m.capturedEnd(0));
+    }
+    const std::string_view text = text::trimmed(spanText(state.name, region));
+    region.end = region.begin + static_cast<std::int32_t>(text.size());
     const convert::Credit credit = convert::authorAndWork(text);
     if (!credit.work.found()) return region;
     if (credit.person.found()) {
@@ -186,26 +226,24 @@ void recordNumber(MappingState& state, Field field, std::optional<std::int32_t>&
     state.builder.record(field, std::to_string(value), span, spanText(state.name, span));
 }
 
-// Volumes, issues and chapters from the marker spans, and from the title when
-// the segmenter left them in it ("Title Tome 2"); the title is cut before them.
+// Volumes, issues and chapters from the title and the marker spans after it,
+// read as one text: the segmenter may split "Bd" from ".5" or leave "Tome 2"
+// in the title. The title is cut before them.
 void readWorkNumbers(MappingState& state, const std::vector<SegmentedSpan>& spans, const SegmentedSpan& region) {
     ReleaseInfo& info = state.info;
+    SegmentedSpan window = region;
     for (const SegmentedSpan& span : spans) {
         const bool marker = span.type == SpanType::volumeMarker || span.type == SpanType::episodeMarker ||
                             span.type == SpanType::seasonMarker || span.type == SpanType::seasonEpisodeMarker;
         if (!marker) continue;
-        const std::string_view text = text::trimmed(spanText(state.name, span));
-        const convert::WorkNumbers numbers = convert::workNumbersIn(text);
-        if (numbers.volume) recordNumber(state, Field::volume, info.volume, *numbers.volume, span);
-        if (numbers.issue) recordNumber(state, Field::issue, info.issue, *numbers.issue, span);
-        if (numbers.chapter) recordNumber(state, Field::chapter, info.chapter, *numbers.chapter, span);
+        if (window.begin < 0) window = span;
+        window.begin = std::min(window.begin, span.begin);
+        window.end = std::max(window.end, span.end);
         // "Hellion 143 (1999)": a bare number after a comic's title is its issue.
-        const bool bare = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        });
-        if (bare && text.size() <= 4 && !numbers.volume && !numbers.issue && !numbers.chapter) {
-            recordNumber(state, Field::issue, info.issue, std::stoi(std::string(text)), span);
-        }
+        const std::string_view text = text::trimmed(spanText(state.name, span));
+        const bool bare = !text.empty() && text.size() <= 4 &&
+                          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (bare) recordNumber(state, Field::issue, info.issue, std::stoi(std::string(text)), span);
     }
     // Numbers read as a season or episode of a video are none for these kinds.
     info.season.reset();
@@ -214,20 +252,48 @@ void readWorkNumbers(MappingState& state, const std::vector<SegmentedSpan>& span
     info.episodeEnd.reset();
     info.absoluteEpisode.reset();
     info.absoluteEpisodeEnd.reset();
-    if (region.begin < 0) return;
-    const std::string_view title = spanText(state.name, region);
-    const convert::WorkNumbers numbers = convert::workNumbersIn(title);
+    if (window.begin < 0) return;
+    const std::string_view text = spanText(state.name, window);
+    const convert::WorkNumbers numbers = convert::workNumbersIn(text);
     if (numbers.begin == std::string_view::npos) return;
-    const SegmentedSpan numbersSpan = pieceSpan(region, numbers.begin, title.size());
+    const SegmentedSpan numbersSpan = pieceSpan(window, numbers.begin, text.size());
     if (numbers.volume) recordNumber(state, Field::volume, info.volume, *numbers.volume, numbersSpan);
     if (numbers.issue) recordNumber(state, Field::issue, info.issue, *numbers.issue, numbersSpan);
     if (numbers.chapter) recordNumber(state, Field::chapter, info.chapter, *numbers.chapter, numbersSpan);
-    std::size_t end = numbers.begin;
+    if (region.begin < 0 || window.begin + static_cast<std::int32_t>(numbers.begin) >= region.end) return;
+    std::size_t end = static_cast<std::size_t>(window.begin - region.begin) + numbers.begin;
+    const std::string_view title = spanText(state.name, region);
     while (end > 0 && (title[end - 1] == ' ' || title[end - 1] == '-' || title[end - 1] == '.' || title[end - 1] == '_'))
         --end;
     if (end > 0) {
         const SegmentedSpan kept = pieceSpan(region, 0, end);
         replaceTitle(state, convert::titleText(spanText(state.name, kept)), kept);
+    }
+}
+
+// A device or an architecture among the words of a span ("PAL.Wii",
+// "EUR_PS2"), when none is known yet.
+void readDeviceWords(MappingState& state, const SegmentedSpan& span) {
+    ReleaseInfo& info = state.info;
+    const std::string_view text = spanText(state.name, span);
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find_first_of(" ._-()[]", begin);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > begin) {
+            const std::string_view word = text.substr(begin, end - begin);
+            const SegmentedSpan wordSpan = pieceSpan(span, begin, end);
+            if (std::string device = convert::devicePlatformValue(word); !device.empty() && info.platform.empty()) {
+                info.platform = device;
+                state.builder.record(Field::platform, std::move(device), wordSpan, word);
+            }
+            if (std::string architecture = convert::architectureValue(word);
+                !architecture.empty() && info.architecture.empty()) {
+                info.architecture = architecture;
+                state.builder.record(Field::architecture, std::move(architecture), wordSpan, word);
+            }
+        }
+        begin = end + 1;
     }
 }
 
@@ -264,18 +330,7 @@ void readSoftware(MappingState& state, const std::vector<SegmentedSpan>& spans, 
                 continue;
             }
         }
-        if (info.platform.empty()) {
-            if (std::string device = convert::devicePlatformValue(text); !device.empty()) {
-                info.platform = device;
-                state.builder.record(Field::platform, std::move(device), span, text);
-            }
-        }
-        if (info.architecture.empty()) {
-            if (std::string architecture = convert::architectureValue(text); !architecture.empty()) {
-                info.architecture = architecture;
-                state.builder.record(Field::architecture, std::move(architecture), span, text);
-            }
-        }
+        readDeviceWords(state, span);
     }
     if (region.begin < 0) return;
     const std::string_view title = spanText(state.name, region);
@@ -288,6 +343,7 @@ void readSoftware(MappingState& state, const std::vector<SegmentedSpan>& spans, 
                                  tail.substr(version.begin, version.end - version.begin));
         }
     }
+    if (cut < title.size()) readDeviceWords(state, pieceSpan(region, cut, title.size()));
     std::size_t end = cut;
     // "Product.2024.25.1.0.77": the version after the product's year, which
     // the title keeps.
@@ -298,6 +354,17 @@ void readSoftware(MappingState& state, const std::vector<SegmentedSpan>& spans, 
                                  title.substr(version.begin, version.end - version.begin));
             end = std::min(end, version.begin);
         }
+    }
+    // The product's year right before a version is no part of its name here.
+    if (!info.version.empty() && end >= 5) {
+        std::size_t yearEnd = end;
+        while (yearEnd > 0 && (title[yearEnd - 1] == '.' || title[yearEnd - 1] == ' ' || title[yearEnd - 1] == '_'))
+            --yearEnd;
+        const std::string_view year = yearEnd >= 4 ? title.substr(yearEnd - 4, 4) : std::string_view{};
+        const bool isYear = year.size() == 4 && (year.substr(0, 2) == "19" || year.substr(0, 2) == "20") &&
+                            std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (isYear && yearEnd > 4 && (title[yearEnd - 5] == '.' || title[yearEnd - 5] == ' ' || title[yearEnd - 5] == '_'))
+            end = yearEnd - 4;
     }
     while (end > 0 && (title[end - 1] == ' ' || title[end - 1] == '-' || title[end - 1] == '.' || title[end - 1] == '_'))
         --end;
@@ -316,7 +383,7 @@ void readNonVideoFields(MappingState& state, const std::vector<SegmentedSpan>& s
     if (info.medium != MediumKind::video && info.medium != MediumKind::none && state.bestHdrRank == 0) {
         info.hdr.clear();
     }
-    const SegmentedSpan region = titleRegion(spans);
+    const SegmentedSpan region = titleRegion(state.name, spans);
     switch (state.contentKindValue) {
         case ContentKind::music:
             if (region.begin >= 0) readMusic(state, region);
