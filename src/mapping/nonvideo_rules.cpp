@@ -94,6 +94,12 @@ ContentKind nonVideoKindStated(MappingState& state) {
         info.medium = MediumKind::music;
         return ContentKind::music;
     }
+    // A comic book archive is one whatever numbers the name holds.
+    static const Regex comicArchive(R"((?<![A-Za-z0-9])cb[zr7t](?![A-Za-z0-9]))", true);
+    if (comicArchive.matches(name)) {
+        info.medium = MediumKind::comic;
+        return ContentKind::comicManga;
+    }
     if (statesVideo(info)) return ContentKind::unknown;
     if (statesAudiobook(name)) {
         info.medium = MediumKind::audiobook;
@@ -200,9 +206,15 @@ void readMusic(MappingState& state, const SegmentedSpan& region) {
 SegmentedSpan readAuthor(MappingState& state, SegmentedSpan region) {
     // "Catch-22 by Joseph Heller [ENG]": a credit the segmenter left after
     // the title runs to the next bracket.
-    static const Regex creditAfter(R"(^[ ._]+by[ ._]+[^\[\(]+)", true);
-    if (const text::Match m = creditAfter.match(state.name.substr(static_cast<std::size_t>(region.end))); m.matched) {
+    // So does "Author - Title (Read by ...)" with the title typed apart, and
+    // "Title by F. M" with the rest of the name typed apart.
+    static const Regex creditAfter(R"(^(?:[ ._]+by[ ._]+|\s+-\s+)[^\[\(]+)", true);
+    static const Regex byWord(R"((?<![A-Za-z])by[ ._])", true);
+    const std::string_view after = state.name.substr(static_cast<std::size_t>(region.end));
+    if (const text::Match m = creditAfter.match(after); m.matched) {
         region.end += static_cast<std::int32_t>(m.capturedEnd(0));
+    } else if (byWord.matches(spanText(state.name, region))) {
+        region.end += static_cast<std::int32_t>(std::min(after.find_first_of("[("), after.size()));
     }
     const std::string_view text = text::trimmed(spanText(state.name, region));
     region.end = region.begin + static_cast<std::int32_t>(text.size());
@@ -235,6 +247,14 @@ void readWorkNumbers(MappingState& state, const std::vector<SegmentedSpan>& span
     for (const SegmentedSpan& span : spans) {
         const bool marker = span.type == SpanType::volumeMarker || span.type == SpanType::episodeMarker ||
                             span.type == SpanType::seasonMarker || span.type == SpanType::seasonEpisodeMarker;
+        // Title pieces and "other" spans between the markers ("Vol.05" MAIN "No.130", "Ch.0100").
+        const bool between = isTitleSpan(span.type) || span.type == SpanType::other;
+        if (between && window.begin >= 0 && span.begin >= window.end &&
+            text::trimmed(state.name.substr(static_cast<std::size_t>(window.end),
+                                            static_cast<std::size_t>(span.begin - window.end))).empty()) {
+            window.end = span.end;
+            continue;
+        }
         if (!marker) continue;
         if (window.begin < 0) window = span;
         window.begin = std::min(window.begin, span.begin);
