@@ -211,12 +211,23 @@ SegmentedSpan readAuthor(MappingState& state, SegmentedSpan region) {
     static const Regex creditAfter(R"(^(?:[ ._]+by[ ._]+|\s+-\s+)[^\[\(]+)", true);
     static const Regex byWord(R"((?<![A-Za-z])by[ ._])", true);
     const std::string_view after = state.name.substr(static_cast<std::size_t>(region.end));
+    const std::int32_t typedEnd = region.end;
     if (const text::Match m = creditAfter.match(after); m.matched) {
         region.end += static_cast<std::int32_t>(m.capturedEnd(0));
     } else if (byWord.matches(spanText(state.name, region))) {
         region.end += static_cast<std::int32_t>(std::min(after.find_first_of("[("), after.size()));
     }
-    const std::string_view text = text::trimmed(spanText(state.name, region));
+    // A title the mapping already cut ("The Economist" of "The Economist -
+    // March 9th 2024") credits nobody.
+    const std::string& title = state.info.title;
+    if (region.end == typedEnd && title.find('-') == std::string::npos && !byWord.matches(title)) return region;
+    std::string_view text = text::trimmed(spanText(state.name, region));
+    // "Author - Title.epub": the file's extension is no part of the title.
+    const std::string& container = state.info.container;
+    if (!container.empty() && text.size() > container.size() + 1 && text[text.size() - container.size() - 1] == '.' &&
+        text::asciiLower(text.substr(text.size() - container.size())) == text::asciiLower(container)) {
+        text = text.substr(0, text.size() - container.size() - 1);
+    }
     region.end = region.begin + static_cast<std::int32_t>(text.size());
     const convert::Credit credit = convert::authorAndWork(text);
     if (!credit.work.found()) return region;

@@ -519,7 +519,8 @@ TEST(Mapping, AContainerOrAGameGroupCorrectsTheContentKind) {
     }
     const Analysis inTitle = analysisOf("Author - Title.epub", {{SpanType::main, "Author - Title.epub"}});
     const ReleaseInfo book = releaseInfoFromAnalysis("Author - Title.epub", inTitle);
-    EXPECT_EQ(book.title, "Author - Title");
+    EXPECT_EQ(book.title, "Title");
+    EXPECT_EQ(book.author, "Author");
     EXPECT_EQ(book.container, "epub");
 }
 

@@ -139,7 +139,9 @@ TEST(NonVideoMapping, VersionPlatformAndArchitecture) {
         EXPECT_EQ(info.platform, c.platform) << c.name;
         EXPECT_EQ(info.architecture, c.architecture) << c.name;
         EXPECT_EQ(info.title, c.title) << c.name;
-        if (!c.version.empty()) EXPECT_NE(originText(info, Field::version), "<none>") << c.name;
+        if (!c.version.empty()) {
+            EXPECT_NE(originText(info, Field::version), "<none>") << c.name;
+        }
     }
 }
 

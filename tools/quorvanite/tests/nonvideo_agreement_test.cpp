@@ -67,7 +67,9 @@ TEST(NonVideoAgreement, RecordAccessorsAndJson) {
         EXPECT_EQ(r.author, c.author);
         EXPECT_EQ(r.version, c.version);
         EXPECT_EQ(r.architecture, c.architecture);
-        if (*c.platform != '\0') EXPECT_EQ(r.platform, c.platform);
+        if (*c.platform != '\0') {
+            EXPECT_EQ(r.platform, c.platform);
+        }
         EXPECT_EQ(r.volume, c.volume);
         EXPECT_EQ(r.issue, c.issue);
 
