@@ -154,6 +154,16 @@ Credit artistAndAlbum(std::string_view title) {
     if (!spacedDash) albumStop = std::min(albumStop, std::min(title.find('-', sepEnd), title.size()));
     const auto [albumBegin, albumFinish] = trimmedBounds(title, sepEnd, albumStop);
     if (artistEnd <= artistBegin || albumFinish <= albumBegin) return credit;
+    // In a spaced name, a dash inside a word ("X-Men Soundtracks",
+    // "Detective-Conan-656 Site") splits nothing unless a side holds spaces
+    // and the artist is more than a letter.
+    const bool spacedName = title.find(' ') != std::string_view::npos;
+    if (spacedName && !spacedDash) {
+        const std::string_view artist = title.substr(artistBegin, artistEnd - artistBegin);
+        const std::string_view album = title.substr(albumBegin, albumFinish - albumBegin);
+        const bool spaces = artist.find(' ') != std::string_view::npos || album.find(' ') != std::string_view::npos;
+        if (!spaces || artist.size() < 2) return credit;
+    }
     credit.person = pieceOf(artistBegin, artistEnd,
                             variousArtistsAsVa(rejoined(title.substr(artistBegin, artistEnd - artistBegin))));
     credit.work = pieceOf(albumBegin, albumFinish, rejoined(title.substr(albumBegin, albumFinish - albumBegin)));

@@ -31,9 +31,9 @@ bool isSceneMusicVideo(std::string_view name) {
     return name.find(' ') == std::string_view::npos && musicVideo.matches(name);
 }
 
-// "MDVDR", "MBluRay": the scene's tags of a concert or music video disc.
+// "MDVDR": the scene's tag of a concert or music video disc.
 bool statesMusicVideoDisc(std::string_view name) {
-    static const Regex tags(R"((?<![A-Za-z0-9])(?:MDVD-?R?|MBluRay|MBR|MHD)(?![A-Za-z0-9]))", false);
+    static const Regex tags(R"((?<![A-Za-z0-9])MDVD-?R?(?![A-Za-z0-9]))", false);
     return tags.matches(name);
 }
 
@@ -94,9 +94,12 @@ ContentKind nonVideoKindStated(MappingState& state) {
         info.medium = MediumKind::music;
         return ContentKind::music;
     }
-    // A comic book archive is one whatever numbers the name holds.
+    // A comic book archive is one whatever numbers the name holds, in a name
+    // without a video's frame size, source or codec ("CBR" is also a bitrate).
     static const Regex comicArchive(R"((?<![A-Za-z0-9])cb[zr7t](?![A-Za-z0-9]))", true);
-    if (comicArchive.matches(name)) {
+    const bool videoTags = info.screenSize != ResolutionTier::none || info.source != SourceKind::none ||
+                           info.videoCodec != VideoCodec::none;
+    if (!videoTags && comicArchive.matches(name)) {
         info.medium = MediumKind::comic;
         return ContentKind::comicManga;
     }
@@ -130,6 +133,25 @@ namespace {
 
 std::string_view spanText(std::string_view name, const SegmentedSpan& span) {
     return name.substr(static_cast<std::size_t>(span.begin), static_cast<std::size_t>(span.end - span.begin));
+}
+
+bool onlySeparators(std::string_view text) {
+    return text.find_first_not_of(" ._-") == std::string_view::npos;
+}
+
+// Letters and digits alone, lower case: two texts that fold alike hold the
+// same words whatever separates them.
+std::string folded(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || (c >= '0' && c <= '9')) {
+            out += c;
+        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            out += static_cast<char>(c | 0x20);
+        }
+    }
+    return out;
 }
 
 bool isTitleSpan(SpanType type) {
@@ -187,7 +209,18 @@ void replaceTitle(MappingState& state, std::string title, const SegmentedSpan& s
     state.info.hasTitle = true;
 }
 
-void readMusic(MappingState& state, const SegmentedSpan& region) {
+void readMusic(MappingState& state, const std::vector<SegmentedSpan>& spans, SegmentedSpan region) {
+    // "Artist - Live North America 2016 (2017)": the mapping's title kept a
+    // year span that ends the album.
+    const std::string title = folded(state.info.title);
+    for (const SegmentedSpan& span : spans) {
+        if (span.begin < region.end) continue;
+        if (folded(spanText(state.name, region)) == title) break;
+        SegmentedSpan longer = region;
+        longer.end = span.end;
+        if (title.rfind(folded(spanText(state.name, longer)), 0) != 0) break;
+        region = longer;
+    }
     const std::string_view text = spanText(state.name, region);
     const convert::Credit credit = convert::artistAndAlbum(text);
     if (!credit.person.found()) return;
@@ -219,8 +252,6 @@ SegmentedSpan readAuthor(MappingState& state, SegmentedSpan region) {
     }
     // A title the mapping already cut ("The Economist" of "The Economist -
     // March 9th 2024") credits nobody.
-    const std::string& title = state.info.title;
-    if (region.end == typedEnd && title.find('-') == std::string::npos && !byWord.matches(title)) return region;
     std::string_view text = text::trimmed(spanText(state.name, region));
     // "Author - Title.epub": the file's extension is no part of the title.
     const std::string& container = state.info.container;
@@ -229,6 +260,11 @@ SegmentedSpan readAuthor(MappingState& state, SegmentedSpan region) {
         text = text.substr(0, text.size() - container.size() - 1);
     }
     region.end = region.begin + static_cast<std::int32_t>(text.size());
+    if (region.end <= typedEnd) {
+        const std::string title = folded(state.info.title);
+        const std::string typed = folded(text);
+        if (title != typed && typed.rfind(title, 0) == 0) return region;
+    }
     const convert::Credit credit = convert::authorAndWork(text);
     if (!credit.work.found()) return region;
     if (credit.person.found()) {
@@ -242,6 +278,19 @@ SegmentedSpan readAuthor(MappingState& state, SegmentedSpan region) {
     return work;
 }
 
+// The title becomes the span's text less the separators around it.
+void keepAsTitle(MappingState& state, SegmentedSpan span) {
+    if (span.begin < 0) return;
+    while (span.end > span.begin && onlySeparators(state.name.substr(static_cast<std::size_t>(span.end - 1), 1)))
+        --span.end;
+    while (span.end > span.begin && onlySeparators(state.name.substr(static_cast<std::size_t>(span.begin), 1)))
+        ++span.begin;
+    if (span.end <= span.begin) return;
+    std::string title = convert::titleText(spanText(state.name, span));
+    // The same words as the mapping's title: its spelling stays ("Notepad++").
+    if (folded(title) != folded(state.info.title)) replaceTitle(state, std::move(title), span);
+}
+
 void recordNumber(MappingState& state, Field field, std::optional<std::int32_t>& into, std::int32_t value,
                   const SegmentedSpan& span) {
     if (into) return;
@@ -252,7 +301,8 @@ void recordNumber(MappingState& state, Field field, std::optional<std::int32_t>&
 // Volumes, issues and chapters from the title and the marker spans after it,
 // read as one text: the segmenter may split "Bd" from ".5" or leave "Tome 2"
 // in the title. The title is cut before them.
-void readWorkNumbers(MappingState& state, const std::vector<SegmentedSpan>& spans, const SegmentedSpan& region) {
+void readWorkNumbers(MappingState& state, const std::vector<SegmentedSpan>& spans, const SegmentedSpan& region,
+                     bool titleFromRegion) {
     ReleaseInfo& info = state.info;
     SegmentedSpan window = region;
     for (const SegmentedSpan& span : spans) {
@@ -261,8 +311,8 @@ void readWorkNumbers(MappingState& state, const std::vector<SegmentedSpan>& span
         // Title pieces and "other" spans between the markers ("Vol.05" MAIN "No.130", "Ch.0100").
         const bool between = isTitleSpan(span.type) || span.type == SpanType::other;
         if (between && window.begin >= 0 && span.begin >= window.end &&
-            text::trimmed(state.name.substr(static_cast<std::size_t>(window.end),
-                                            static_cast<std::size_t>(span.begin - window.end))).empty()) {
+            onlySeparators(state.name.substr(static_cast<std::size_t>(window.end),
+                                             static_cast<std::size_t>(span.begin - window.end)))) {
             window.end = span.end;
             continue;
         }
@@ -286,20 +336,19 @@ void readWorkNumbers(MappingState& state, const std::vector<SegmentedSpan>& span
     if (window.begin < 0) return;
     const std::string_view text = spanText(state.name, window);
     const convert::WorkNumbers numbers = convert::workNumbersIn(text);
-    if (numbers.begin == std::string_view::npos) return;
+    if (numbers.begin == std::string_view::npos) {
+        if (titleFromRegion) keepAsTitle(state, region);
+        return;
+    }
     const SegmentedSpan numbersSpan = pieceSpan(window, numbers.begin, text.size());
     if (numbers.volume) recordNumber(state, Field::volume, info.volume, *numbers.volume, numbersSpan);
     if (numbers.issue) recordNumber(state, Field::issue, info.issue, *numbers.issue, numbersSpan);
     if (numbers.chapter) recordNumber(state, Field::chapter, info.chapter, *numbers.chapter, numbersSpan);
-    if (region.begin < 0 || window.begin + static_cast<std::int32_t>(numbers.begin) >= region.end) return;
-    std::size_t end = static_cast<std::size_t>(window.begin - region.begin) + numbers.begin;
-    const std::string_view title = spanText(state.name, region);
-    while (end > 0 && (title[end - 1] == ' ' || title[end - 1] == '-' || title[end - 1] == '.' || title[end - 1] == '_'))
-        --end;
-    if (end > 0) {
-        const SegmentedSpan kept = pieceSpan(region, 0, end);
-        replaceTitle(state, convert::titleText(spanText(state.name, kept)), kept);
-    }
+    // The title ends where the numbers begin; without a title span, the text
+    // a marker holds before them is the title ("Title - Vol. 6").
+    SegmentedSpan title = region.begin >= 0 ? region : window;
+    title.end = std::min(title.end, window.begin + static_cast<std::int32_t>(numbers.begin));
+    keepAsTitle(state, title);
 }
 
 // A device or an architecture among the words of a span ("PAL.Wii",
@@ -331,7 +380,7 @@ void readDeviceWords(MappingState& state, const SegmentedSpan& span) {
 // Versions, devices and architectures of software and games. Platform spans
 // that name an architecture move to it; "other" spans and the title's tail
 // hold the version ("Title.v1.2.3", "Product.2024.25.1.0.77").
-void readSoftware(MappingState& state, const std::vector<SegmentedSpan>& spans, const SegmentedSpan& region) {
+void readSoftware(MappingState& state, const std::vector<SegmentedSpan>& spans, SegmentedSpan region) {
     ReleaseInfo& info = state.info;
     std::string platform;
     for (FieldOrigin& origin : info.origins) {
@@ -362,6 +411,10 @@ void readSoftware(MappingState& state, const std::vector<SegmentedSpan>& spans, 
             }
         }
         readDeviceWords(state, span);
+    }
+    // "Product.2023.3.1.0-GRP" typed as one "other" span: the name's start.
+    if (region.begin < 0 && !spans.empty() && spans.front().type == SpanType::other && spans.front().begin == 0) {
+        region = spans.front();
     }
     if (region.begin < 0) return;
     const std::string_view title = spanText(state.name, region);
@@ -397,33 +450,31 @@ void readSoftware(MappingState& state, const std::vector<SegmentedSpan>& spans, 
         if (isYear && yearEnd > 4 && (title[yearEnd - 5] == '.' || title[yearEnd - 5] == ' ' || title[yearEnd - 5] == '_'))
             end = yearEnd - 4;
     }
-    while (end > 0 && (title[end - 1] == ' ' || title[end - 1] == '-' || title[end - 1] == '.' || title[end - 1] == '_'))
-        --end;
-    if (end > 0 && end < title.size()) {
-        const SegmentedSpan kept = pieceSpan(region, 0, end);
-        replaceTitle(state, convert::titleText(spanText(state.name, kept)), kept);
-    }
+    keepAsTitle(state, pieceSpan(region, 0, end));
 }
 
 }  // namespace
 
 void readNonVideoFields(MappingState& state, const std::vector<SegmentedSpan>& spans) {
     ReleaseInfo& info = state.info;
-    // A record of a medium other than video states no HDR format unless the
-    // name names one.
-    if (info.medium != MediumKind::video && info.medium != MediumKind::none && state.bestHdrRank == 0) {
-        info.hdr.clear();
-    }
+    // A music, book, comic, software or game record in a medium other than
+    // video states no HDR format unless the name names one. (Subtitles,
+    // archives and disc images of videos keep theirs.)
+    const ContentKind kind = state.contentKindValue;
+    const bool nonVideoKind = kind == ContentKind::music || kind == ContentKind::bookDocument ||
+                              kind == ContentKind::comicManga || kind == ContentKind::software ||
+                              kind == ContentKind::game;
+    if (nonVideoKind && info.medium != MediumKind::video && state.bestHdrRank == 0) info.hdr.clear();
     const SegmentedSpan region = titleRegion(state.name, spans);
     switch (state.contentKindValue) {
         case ContentKind::music:
-            if (region.begin >= 0) readMusic(state, region);
+            if (region.begin >= 0) readMusic(state, spans, region);
             return;
         case ContentKind::bookDocument:
-            readWorkNumbers(state, spans, region.begin >= 0 ? readAuthor(state, region) : region);
+            readWorkNumbers(state, spans, region.begin >= 0 ? readAuthor(state, region) : region, false);
             return;
         case ContentKind::comicManga:
-            readWorkNumbers(state, spans, region);
+            readWorkNumbers(state, spans, region, true);
             return;
         case ContentKind::software:
         case ContentKind::game:

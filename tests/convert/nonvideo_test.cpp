@@ -29,6 +29,8 @@ TEST(NonVideoReaders, ArtistAndAlbum) {
         {"Urban_Psycho_Resistance-To_Hate_and_Forget-10_inch-EP", "Urban Psycho Resistance", "To Hate and Forget"},
         {"Little Mix - Salute (Deluxe Edition)", "Little Mix", "Salute"},
         {"Album Without Artist", "", ""},
+        {"X-Men Soundtracks", "", ""},
+        {"Detective-Conan-656 Site", "", ""},
     };
     for (const CreditCase& c : cases) {
         const convert::Credit credit = convert::artistAndAlbum(c.title);
