@@ -250,8 +250,8 @@ SegmentedSpan readAuthor(MappingState& state, SegmentedSpan region) {
     } else if (byWord.matches(spanText(state.name, region))) {
         region.end += static_cast<std::int32_t>(std::min(after.find_first_of("[("), after.size()));
     }
-    // A title the mapping already cut ("The Economist" of "The Economist -
-    // March 9th 2024") credits nobody.
+    // A title the mapping already cut at a dash ("The Economist" of "The
+    // Economist - March 9th 2024") credits nobody.
     std::string_view text = text::trimmed(spanText(state.name, region));
     // "Author - Title.epub": the file's extension is no part of the title.
     const std::string& container = state.info.container;
@@ -260,7 +260,7 @@ SegmentedSpan readAuthor(MappingState& state, SegmentedSpan region) {
         text = text.substr(0, text.size() - container.size() - 1);
     }
     region.end = region.begin + static_cast<std::int32_t>(text.size());
-    if (region.end <= typedEnd) {
+    if (region.end <= typedEnd && !byWord.matches(text)) {
         const std::string title = folded(state.info.title);
         const std::string typed = folded(text);
         if (title != typed && typed.rfind(title, 0) == 0) return region;
