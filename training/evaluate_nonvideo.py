@@ -6,8 +6,8 @@ title and the content kind, per kind, over labelled JSON-lines sets.
 Sets in the corpora schema are read as they are; from a corpora folder
 (--corpora) only the names of those kinds are taken, with the artist, album
 and author read from the suites' raw values where the labels lack them.
-Every set is scored twice: on its names whose hash puts them in the
-held-back quarter, and on the rest.
+Each set file is scored as its own share; the corpora's names twice, on
+those whose hash puts them in the held-back quarter and on the rest.
 
 usage: evaluate_nonvideo.py [SET.jsonl ...] [--corpora DIR] --cli CLI --model DIR [--failures N]
 """
@@ -109,9 +109,12 @@ def main():
     scores = defaultdict(lambda: defaultdict(lambda: defaultdict(lambda: [0, 0])))
     failures = []
     for (source, row), result in zip(rows, parsed):
-        share = ("held" if held_back(row["name"]) else "dev") if source.startswith("corpora:") else (
-            "held" if source.endswith("_held") else "dev")
-        group = "corpora" if source.startswith("corpora:") else "composed"
+        # A set file is its own share (its name says whether it is held back);
+        # the corpora are split by the hash of the name.
+        if source.startswith("corpora:"):
+            group, share = "corpora", "held" if held_back(row["name"]) else "dev"
+        else:
+            group, share = source, "held" if source.endswith("_held") else "dev"
         expect = row["expect"]
         kind = KINDS.get(expect.get("kind") or expect.get("content_kind"), "other")
         for field in FIELDS:

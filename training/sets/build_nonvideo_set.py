@@ -13,7 +13,9 @@ Where the names come from:
   - comic titles: the npm package `superheroes` (superheroes.json).
 
 Every name is split by the hash of the work it names: one work in four goes
-to the held-back file, which the readers were not written from.
+to the held-back file, which the readers were not written from. A third file
+holds shapes of every kind written after the readers and never read while
+they were written (held_shapes).
 
 usage: build_nonvideo_set.py --fortunes DIR --components FILE.yml.gz --packages DUMPAVAIL
                              --heroes superheroes.json --out-dir training/sets
@@ -204,6 +206,73 @@ def game_names(rng, games):
         yield title, record(name, "game", dict(fields, title=title), "appstream")
 
 
+def held_shapes(rng, songs, books, heroes, software, games):
+    """Shapes written after the readers and kept apart from them: they score
+    how the readers meet forms they were not written from."""
+    for artist, work in rng.sample(songs, min(40, len(songs))):
+        year = rng.randint(1965, 2024)
+        group = rng.choice(MUSIC_GROUPS)
+        name = rng.choice([
+            f"{artist} - {work} ({year}) [24Bit-96kHz] FLAC [PMEDIA]",
+            f"{dotted(artist)}-{dotted(work)}-(Remastered)-2CD-FLAC-{year}-{group}",
+            f"{artist} - {work} - {year} - MP3 320",
+            f"{artist} \u2013 {work} ({year})",
+            f"({year}) {artist} - {work} [FLAC]",
+            f"{artist} - {work} [EP] ({year})",
+            f"{underscored(artist)}_-_{underscored(work)}-WEB-{year}-{group}",
+        ])
+        yield record(name, "music", {"artist": artist, "album": work}, "fortunes")
+    for author, work in rng.sample(books, 40):
+        year = rng.randint(1990, 2024)
+        name = rng.choice([
+            f"{author} - {work} (epub)",
+            f"{work} by {author} ({year}, Penguin) [azw3]",
+            f"{author} - {work} [Audiobook] [MP3 64kbps]",
+            f"{underscored(author)}_-_{underscored(work)}_({year})_[Unabridged]_[M4B]",
+            f"{author} - {work} ({year}) [Retail] [mobi]",
+        ])
+        yield record(name, "book", {"author": author, "title": work}, "fortunes")
+    for hero in rng.sample(heroes, 40):
+        year = rng.randint(1990, 2024)
+        issue, volume, chapter = rng.randint(1, 150), rng.randint(1, 12), rng.randint(1, 300)
+        name, numbers = rng.choice([
+            (f"{hero} #{issue} ({year}) (digital) (Zone-Empire)", {"issue": issue}),
+            (f"{hero} {issue:03d} (of 06) ({year})", {"issue": issue}),
+            (f"{hero} Vol {volume:02d} ({year}) (Digital)", {"volume": volume}),
+            (f"{hero} - Volume {volume:02d} [cbr]", {"volume": volume}),
+            (f"{hero} v{volume:02d} c{chapter:03d} ({year})", {"volume": volume, "chapter": chapter}),
+            (f"{hero} Chapter {chapter} [English]", {"chapter": chapter}),
+        ])
+        yield record(name, "comic", dict(numbers, title=hero), "superheroes")
+    for title, version in rng.sample(software, 40):
+        group = rng.choice(SOFT_GROUPS)
+        name, fields = rng.choice([
+            (f"{title} v{version} Multilingual x64 [FileCR]", {"version": version, "architecture": "x64"}),
+            (f"{dotted(title)}.v{version}.Win.x64-{group}", {"version": version, "platform": "Windows",
+                                                              "architecture": "x64"}),
+            (f"{title} {version} macOS [TNT]", {"version": version, "platform": "macOS"}),
+            (f"{underscored(title)}_v{version}_Linux_x86_64", {"version": version, "platform": "Linux",
+                                                               "architecture": "x64"}),
+            (f"{dotted(title)}.v{version}.Android", {"version": version, "platform": "Android"}),
+            (f"{title} {version} (x64) + Crack", {"version": version, "architecture": "x64"}),
+        ])
+        yield record(name, "software", dict(fields, title=title), "appstream")
+    for title, version in rng.sample(games, 40):
+        group = rng.choice(GAME_GROUPS)
+        console = rng.choice(CONSOLE_GROUPS)
+        name, fields = rng.choice([
+            (f"{dotted(title)}-FLT", {}),
+            (f"{dotted(title)}.Update.v{version}-{group}", {"version": version}),
+            (f"{title} [FitGirl Repack]", {}),
+            (f"{dotted(title)}.PS5-{console}", {"platform": "PS5"}),
+            (f"{title} (USA) (En,Fr,De) [NSP]", {"platform": "Switch"}),
+            (f"{dotted(title)}.MULTi5.XBOX360-{console}", {"platform": "Xbox 360"}),
+            (f"{title} Update v{version} incl DLC NSW-{console}", {"version": version, "platform": "Switch"}),
+            (f"{dotted(title)}.Incl.Update.v{version}-{group}", {"version": version}),
+        ])
+        yield record(name, "game", dict(fields, title=title), "appstream")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--fortunes", required=True)
@@ -236,7 +305,9 @@ def main():
     for records in chosen.values():
         for key, rec in records:
             (held if held_back(key) else dev).append(rec)
-    for file_name, rows in (("nonvideo.jsonl", dev), ("nonvideo_held.jsonl", held)):
+    shapes = list(held_shapes(random.Random(args.seed + 1), songs, books, heroes, software, games))
+    for file_name, rows in (("nonvideo.jsonl", dev), ("nonvideo_held.jsonl", held),
+                            ("nonvideo_shapes_held.jsonl", shapes)):
         with open(os.path.join(args.out_dir, file_name), "w", encoding="utf-8") as out:
             for row in rows:
                 out.write(json.dumps(row, ensure_ascii=False) + "\n")
