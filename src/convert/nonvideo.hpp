@@ -52,7 +52,8 @@ std::string devicePlatformValue(std::string_view text);
 std::string architectureValue(std::string_view text);
 
 // Volume, issue and chapter numbers of a comic, manga or book marker:
-// "Vol.03", "v01", "Bd.2", "Tome 4", "第3巻", "#026", "No.26", "Issue 1", "Ch.0001".
+// "Vol.03", "v01", "Bd.2", "Tome 4", "第3巻", "#026", "No.26", "Issue 1", "Ch.0001",
+// "v02 c015".
 struct WorkNumbers {
     std::optional<std::int32_t> volume;
     std::optional<std::int32_t> issue;

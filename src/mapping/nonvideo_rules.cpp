@@ -99,7 +99,10 @@ ContentKind nonVideoKindStated(MappingState& state) {
     static const Regex comicArchive(R"((?<![A-Za-z0-9])cb[zr7t](?![A-Za-z0-9]))", true);
     const bool videoTags = info.screenSize != ResolutionTier::none || info.source != SourceKind::none ||
                            info.videoCodec != VideoCodec::none;
-    if (!videoTags && comicArchive.matches(name)) {
+    // So is a scanlation's chapter ("Title Chapter 27 [English]").
+    static const Regex chapterWord(
+        R"((?<![A-Za-z])(?:Ch|Chap|Chapter)\.?[ ._]?(?!(?:19|20)\d\d(?![0-9]))\d{1,4}(?![0-9]))", true);
+    if (!videoTags && (comicArchive.matches(name) || chapterWord.matches(name))) {
         info.medium = MediumKind::comic;
         return ContentKind::comicManga;
     }
