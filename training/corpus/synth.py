@@ -901,6 +901,15 @@ class Gen(Families):
                 b.raw(sep).add(r.choice(["FLAC", "MP3", "24BIT-96KHZ"]), "audio_codec" if chance(r, 1) else None)
                 if b.text[-1].startswith("24"):
                     b.spans[-1][2] = "other"
+            if style == "scene" and chance(r, 0.1):
+                # the scene's music videos: the year after the frame size and codec
+                if chance(r, 0.5):
+                    b.raw("-").add("DDC", "other")
+                b.raw("-").add(r.choice(["720p", "1080p", "480p"]), "resolution")
+                b.raw("-").add(r.choice(["x264", "x265"]), "codec")
+                b.raw("-").add(self.year(), "year")
+                b.raw("-").add(r.choice(["MV", self.group("music")]), "release_group")
+                return b, g("music", pack=pack)
             b.raw(sep).add(self.year(), "year")
             b.raw("-").add(self.group("music"), "release_group")
         self.finish(b, "audio", 0.15, " ")
@@ -1049,7 +1058,8 @@ class Gen(Families):
             if chance(r, 0.3):
                 b.raw(sep).add(r.choice(["Ch.%03d", "Chapter %d", "c%03d"]) % r.randint(1, 300), "episode_marker")
         elif x < 0.75:
-            b.raw(sep).add(r.choice(["%03d", "#%d", "%03d", "Issue %d", "#%03d"]) % r.randint(1, 120), "episode_marker")
+            b.raw(sep).add(r.choice(["%03d", "#%d", "%03d", "Issue %d", "#%03d", "Chapter %d", "Ch.%04d"])
+                           % r.randint(1, 120), "episode_marker")
             numbering = "absolute"
         elif x < 0.9:
             a = r.randint(1, 10)
