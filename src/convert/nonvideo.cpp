@@ -287,10 +287,11 @@ WorkNumbers workNumbersIn(std::string_view text) {
         true);
     static const Regex issue(R"(#[ ]?(\d{1,4})(?![0-9])|(?<![A-Za-z])(?:No|Nr|Issue|Iss)\.?[ ._]?(\d{1,4})(?![0-9]))",
                              true);
-    // "c015" of "v02 c015" is a chapter only after a volume.
+    // "c015" is a chapter only after a volume ("v02 c015") or a dash
+    // ("Title - c1001 (v98)").
     static const Regex chapter(
         R"((?<![A-Za-z])(?:Ch|Chap|Chapter|Chp)\.?[ ._]?(\d{1,5})(?![0-9])|第(\d{1,4})話|)"
-        R"((?<=[0-9] )c(\d{2,4})(?![A-Za-z0-9]))",
+        R"((?<=[0-9] |- )c(\d{2,4})(?![A-Za-z0-9]))",
         true);
     WorkNumbers numbers;
     auto read = [&](const Regex& regex, std::optional<std::int32_t>& into) {

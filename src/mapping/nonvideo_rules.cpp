@@ -60,7 +60,8 @@ bool statesBook(std::string_view name) {
 
 bool statesComic(std::string_view name) {
     static const Regex words(
-        R"((?<![A-Za-z0-9])(?:cb[zr7t]|Vol\.?[ ]?\d+[ ._]No\.?[ ]?\d+|(?:Tome|Bd)\.?[ ]?\d+|Ch\.\d{2,5}|第\d+巻)(?![A-Za-z0-9]))",
+        R"((?<![A-Za-z0-9])(?:cb[zr7t]|Vol\.?[ ]?\d+[ ._]No\.?[ ]?\d+|(?:Tome|Bd)\.?[ ]?\d+|Ch\.\d{2,5}|第\d+巻)(?![A-Za-z0-9])|)"
+        R"( - c\d{2,4} \(v\d{1,3}\))",
         true);
     return words.matches(name);
 }
@@ -442,8 +443,13 @@ void readSoftware(MappingState& state, const std::vector<SegmentedSpan>& spans, 
             end = std::min(end, version.begin);
         }
     }
-    // The product's year right before a version is no part of its name here.
-    if (!info.version.empty() && end >= 5) {
+    // A product's year right before a build number written without a v
+    // ("Product.2024.25.1.0.77") is no part of its name; before "v2.1" it is
+    // ("Cyberpunk.2077.v2.1", "Photoshop.2024.v25.1").
+    const std::size_t afterTitle = static_cast<std::size_t>(region.begin) + end;
+    const std::size_t next = state.name.find_first_not_of(" ._-", afterTitle);
+    const bool numberFollows = next != std::string_view::npos && state.name[next] >= '0' && state.name[next] <= '9';
+    if (!info.version.empty() && end >= 5 && numberFollows) {
         std::size_t yearEnd = end;
         while (yearEnd > 0 && (title[yearEnd - 1] == '.' || title[yearEnd - 1] == ' ' || title[yearEnd - 1] == '_'))
             --yearEnd;

@@ -99,7 +99,7 @@ TEST(NonVideoReaders, WorkNumbers) {
         {"#026", {}, 26, {}},       {"No.26", {}, 26, {}},        {"Issue 1", {}, 1, {}},
         {"Vol.03", 3, {}, {}},      {"v01", 1, {}, {}},           {"Bd.2", 2, {}, {}},
         {"Tome 4", 4, {}, {}},      {"第3巻", 3, {}, {}},         {"Ch.0001", {}, {}, 1},
-        {"Vol.05 No.130", 5, 130, {}}, {"v02 c015", 2, {}, 15},       {"Title Without Numbers", {}, {}, {}},
+        {"Vol.05 No.130", 5, 130, {}}, {"v02 c015", 2, {}, 15}, {"Title - c1001 (v98)", 98, {}, 1001},       {"Title Without Numbers", {}, {}, {}},
     };
     for (const Case& c : cases) {
         const convert::WorkNumbers numbers = convert::workNumbersIn(c.text);
