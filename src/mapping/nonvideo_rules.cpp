@@ -77,9 +77,12 @@ bool statesGame(std::string_view name) {
 bool statesSoftware(std::string_view name) {
     static const Regex words(
         R"((?<![A-Za-z0-9])(?:key[ ._-]?gen|keymaker|incl[ ._](?:patch|crack|keygen|serial|activator|keymaker)|)"
-        R"(installer|setup|portable|multilingual|x64|x86|win(?:64|32)|arm64|macos)(?![A-Za-z0-9]))",
+        R"(x64|x86|win(?:64|32)|arm64|macos)(?![A-Za-z0-9]))",
         true);
-    return words.matches(name);
+    // Words a film's title may hold too ("The Portable Door") count next to a version.
+    static const Regex weakWords(R"((?<![A-Za-z0-9])(?:installer|setup|portable|multilingual)(?![A-Za-z0-9]))", true);
+    static const Regex version(R"((?<![A-Za-z0-9])v?\d+\.\d+(?:\.\d+)+(?![0-9])|(?<![A-Za-z0-9])v\d+\.\d+)", true);
+    return words.matches(name) || (weakWords.matches(name) && version.matches(name));
 }
 
 }  // namespace

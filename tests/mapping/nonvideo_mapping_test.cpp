@@ -163,7 +163,9 @@ TEST(NonVideoMapping, KindStatedByTheName) {
         {"Product.v1.2.3.Incl.Keygen-GRP", "movie", ContentKind::software, MediumKind::software},
         {"Game Title Update v1.1.0 NSW-GRP", "software", ContentKind::game, MediumKind::game},
         {"Manga Title Chapter 27 [English]", "series", ContentKind::comicManga, MediumKind::comic},
-        // A year after "Chapter" is the film's.
+        {"Product 1.2.3 Portable", "movie", ContentKind::software, MediumKind::software},
+        // A film's title may hold such words without a version or a year after "Chapter".
+        {"The Portable Door (2023)", "movie", ContentKind::movie, MediumKind::video},
         {"Film.The.Final.Chapter.2016", "movie", ContentKind::movie, MediumKind::video},
         // Video words keep a video verdict.
         {"Show.Name.S01E01.720p.HDTV.x264-GRP", "series", ContentKind::series, MediumKind::video},
