@@ -14,7 +14,9 @@ namespace {
 
 using text::Regex;
 
-bool isSpace(char c) { return c == ' ' || c == '\t'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // The piece's bytes without the spaces, dots, dashes and underscores around it.
 std::pair<std::size_t, std::size_t> trimmedBounds(std::string_view text, std::size_t begin, std::size_t end) {
@@ -41,8 +43,8 @@ std::string rejoined(std::string_view text) {
             out += ' ';
         } else if (c == '.' && !spaced && !underscored) {
             // "J.R.R..Tolkien": a dot after a single letter ends an initial.
-            const bool afterInitial = !out.empty() && (out.size() == 1 || out[out.size() - 2] == ' ' ||
-                                                       out[out.size() - 2] == '.');
+            const bool afterInitial =
+                !out.empty() && (out.size() == 1 || out[out.size() - 2] == ' ' || out[out.size() - 2] == '.');
             if (afterInitial && out.back() != ' ' && out.back() != '.') {
                 out += '.';
             } else if (!out.empty() && out.back() != ' ') {
@@ -107,7 +109,8 @@ std::size_t albumEnd(std::string_view album) {
 }
 
 std::string variousArtistsAsVa(std::string artist) {
-    if (isAnyWithoutCase(artist, {"va", "v.a.", "v.a", "various", "various artists", "various artist"})) return "VA";
+    if (isAnyWithoutCase(artist, {"va", "v.a.", "v.a", "various", "various artists", "various artist"}))
+        return "VA";
     return artist;
 }
 
@@ -119,17 +122,61 @@ bool isPublisher(std::string_view name) {
     for (const char c : key)
         if (c != ' ') squeezed += c;
     static constexpr std::array publishers{
-        "oreilly",         "oreillymedia",    "packt",          "packtpublishing", "apress",
-        "wiley",           "johnwiley",       "manning",        "nostarch",        "nostarchpress",
-        "pearson",         "springer",        "mcgrawhill",     "mcgraw-hill",     "addisonwesley",
-        "addison-wesley",  "wrox",            "sams",           "microsoftpress",  "pragmatic",
-        "pragmaticbookshelf", "crcpress",     "routledge",      "elsevier",        "cambridge",
-        "oxford",          "penguin",         "harpercollins",  "randomhouse",     "simonschuster",
-        "macmillan",       "hachette",        "scholastic",     "taschen",         "dorlingkindersley",
-        "dk",              "lonelyplanet",    "forDummies",     "dummies",         "peachpit",
-        "newriders",       "que",             "sitepoint",      "leanpub",         "nostarchpressinc",
-        "marvel",          "dccomics",        "imagecomics",    "darkhorse",       "idw",
-        "viz",             "vizmedia",        "kodansha",       "yenpress",        "sevenseas",
+        "oreilly",
+        "oreillymedia",
+        "packt",
+        "packtpublishing",
+        "apress",
+        "wiley",
+        "johnwiley",
+        "manning",
+        "nostarch",
+        "nostarchpress",
+        "pearson",
+        "springer",
+        "mcgrawhill",
+        "mcgraw-hill",
+        "addisonwesley",
+        "addison-wesley",
+        "wrox",
+        "sams",
+        "microsoftpress",
+        "pragmatic",
+        "pragmaticbookshelf",
+        "crcpress",
+        "routledge",
+        "elsevier",
+        "cambridge",
+        "oxford",
+        "penguin",
+        "harpercollins",
+        "randomhouse",
+        "simonschuster",
+        "macmillan",
+        "hachette",
+        "scholastic",
+        "taschen",
+        "dorlingkindersley",
+        "dk",
+        "lonelyplanet",
+        "forDummies",
+        "dummies",
+        "peachpit",
+        "newriders",
+        "que",
+        "sitepoint",
+        "leanpub",
+        "nostarchpressinc",
+        "marvel",
+        "dccomics",
+        "imagecomics",
+        "darkhorse",
+        "idw",
+        "viz",
+        "vizmedia",
+        "kodansha",
+        "yenpress",
+        "sevenseas",
     };
     for (const char* publisher : publishers)
         if (squeezed == text::asciiLower(publisher)) return true;
@@ -161,12 +208,14 @@ Credit artistAndAlbum(std::string_view title) {
     if (spacedName && !spacedDash) {
         const std::string_view artist = title.substr(artistBegin, artistEnd - artistBegin);
         const std::string_view album = title.substr(albumBegin, albumFinish - albumBegin);
-        const bool spaces = artist.find(' ') != std::string_view::npos || album.find(' ') != std::string_view::npos;
+        const bool spaces =
+            artist.find(' ') != std::string_view::npos || album.find(' ') != std::string_view::npos;
         if (!spaces || artist.size() < 2) return credit;
     }
     credit.person = pieceOf(artistBegin, artistEnd,
                             variousArtistsAsVa(rejoined(title.substr(artistBegin, artistEnd - artistBegin))));
-    credit.work = pieceOf(albumBegin, albumFinish, rejoined(title.substr(albumBegin, albumFinish - albumBegin)));
+    credit.work =
+        pieceOf(albumBegin, albumFinish, rejoined(title.substr(albumBegin, albumFinish - albumBegin)));
     return credit;
 }
 
@@ -187,11 +236,12 @@ Credit authorAndWork(std::string_view title) {
     }
     if (byBegin != std::string_view::npos) {
         const auto [workBegin, workEnd] = trimmedBounds(title, 0, byBegin);
-        const auto [authorBegin, authorEnd] = trimmedBounds(title, byEnd, byEnd + albumEnd(title.substr(byEnd)));
+        const auto [authorBegin, authorEnd] =
+            trimmedBounds(title, byEnd, byEnd + albumEnd(title.substr(byEnd)));
         if (workEnd > workBegin && authorEnd > authorBegin) {
             credit.work = pieceOf(workBegin, workEnd, rejoined(title.substr(workBegin, workEnd - workBegin)));
-            credit.person = pieceOf(authorBegin, authorEnd,
-                                    rejoined(title.substr(authorBegin, authorEnd - authorBegin)));
+            credit.person =
+                pieceOf(authorBegin, authorEnd, rejoined(title.substr(authorBegin, authorEnd - authorBegin)));
             return credit;
         }
     }
@@ -242,7 +292,8 @@ namespace {
 std::string platformKey(std::string_view text) {
     std::string key;
     for (const char c : text::trimmed(text)) {
-        if (c == ' ' || c == '.' || c == '-' || c == '_' || c == '(' || c == ')' || c == '[' || c == ']') continue;
+        if (c == ' ' || c == '.' || c == '-' || c == '_' || c == '(' || c == ')' || c == '[' || c == ']')
+            continue;
         key += c;
     }
     return text::asciiUpper(key);
@@ -252,15 +303,15 @@ std::string platformKey(std::string_view text) {
 
 std::string devicePlatformValue(std::string_view text) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 36> devices{{
-        {"NSW", "Switch"},      {"SWITCH", "Switch"},     {"NSP", "Switch"},        {"XCI", "Switch"},
-        {"NSZ", "Switch"},      {"PS2", "PS2"},           {"PS2DVD", "PS2"},        {"PS3", "PS3"},
-        {"PS4", "PS4"},         {"PS5", "PS5"},           {"XBOX", "Xbox"},         {"XBOXONE", "Xbox"},
-        {"XBOXSERIESX", "Xbox"}, {"XBOX360", "Xbox 360"}, {"X360", "Xbox 360"},     {"WII", "Wii"},
-        {"WIIU", "Wii U"},      {"WBFS", "Wii"},          {"WIN", "Windows"},       {"WIN32", "Windows"},
-        {"WIN64", "Windows"},   {"WINDOWS", "Windows"},   {"WINX64", "Windows"},    {"WINX86", "Windows"},
-        {"MACOS", "macOS"},     {"MACOSX", "macOS"},      {"OSX", "macOS"},         {"MAC", "macOS"},
-        {"LINUX", "Linux"},     {"ANDROID", "Android"},   {"IOS", "iOS"},           {"IPHONE", "iOS"},
-        {"IPAD", "iOS"},        {"PSP", "PSP"},           {"NDS", "NDS"},           {"3DS", "3DS"},
+        {"NSW", "Switch"},       {"SWITCH", "Switch"},    {"NSP", "Switch"},     {"XCI", "Switch"},
+        {"NSZ", "Switch"},       {"PS2", "PS2"},          {"PS2DVD", "PS2"},     {"PS3", "PS3"},
+        {"PS4", "PS4"},          {"PS5", "PS5"},          {"XBOX", "Xbox"},      {"XBOXONE", "Xbox"},
+        {"XBOXSERIESX", "Xbox"}, {"XBOX360", "Xbox 360"}, {"X360", "Xbox 360"},  {"WII", "Wii"},
+        {"WIIU", "Wii U"},       {"WBFS", "Wii"},         {"WIN", "Windows"},    {"WIN32", "Windows"},
+        {"WIN64", "Windows"},    {"WINDOWS", "Windows"},  {"WINX64", "Windows"}, {"WINX86", "Windows"},
+        {"MACOS", "macOS"},      {"MACOSX", "macOS"},     {"OSX", "macOS"},      {"MAC", "macOS"},
+        {"LINUX", "Linux"},      {"ANDROID", "Android"},  {"IOS", "iOS"},        {"IPHONE", "iOS"},
+        {"IPAD", "iOS"},         {"PSP", "PSP"},          {"NDS", "NDS"},        {"3DS", "3DS"},
     }};
     const std::string key = platformKey(text);
     for (const auto& [alias, value] : devices)
@@ -270,9 +321,20 @@ std::string devicePlatformValue(std::string_view text) {
 
 std::string architectureValue(std::string_view text) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> architectures{{
-        {"X64", "x64"},     {"AMD64", "x64"},   {"X8664", "x64"},   {"WIN64", "x64"},   {"WINX64", "x64"},
-        {"64BIT", "x64"},   {"X86", "x86"},     {"I386", "x86"},    {"I686", "x86"},    {"WIN32", "x86"},
-        {"WINX86", "x86"},  {"32BIT", "x86"},   {"ARM64", "ARM64"}, {"AARCH64", "ARM64"},
+        {"X64", "x64"},
+        {"AMD64", "x64"},
+        {"X8664", "x64"},
+        {"WIN64", "x64"},
+        {"WINX64", "x64"},
+        {"64BIT", "x64"},
+        {"X86", "x86"},
+        {"I386", "x86"},
+        {"I686", "x86"},
+        {"WIN32", "x86"},
+        {"WINX86", "x86"},
+        {"32BIT", "x86"},
+        {"ARM64", "ARM64"},
+        {"AARCH64", "ARM64"},
     }};
     const std::string key = platformKey(text);
     for (const auto& [alias, value] : architectures)
@@ -281,12 +343,11 @@ std::string architectureValue(std::string_view text) {
 }
 
 WorkNumbers workNumbersIn(std::string_view text) {
-    static const Regex volume(
-        R"((?<![A-Za-z])(?:Vol(?:ume)?|Bd|Band|Tome|T)\.?[ ._]?(\d{1,4})(?![0-9])|)"
-        R"((?<![A-Za-z0-9])v(\d{1,3})(?![0-9.])|第(\d{1,4})巻)",
-        true);
-    static const Regex issue(R"(#[ ]?(\d{1,4})(?![0-9])|(?<![A-Za-z])(?:No|Nr|Issue|Iss)\.?[ ._]?(\d{1,4})(?![0-9]))",
-                             true);
+    static const Regex volume(R"((?<![A-Za-z])(?:Vol(?:ume)?|Bd|Band|Tome|T)\.?[ ._]?(\d{1,4})(?![0-9])|)"
+                              R"((?<![A-Za-z0-9])v(\d{1,3})(?![0-9.])|第(\d{1,4})巻)",
+                              true);
+    static const Regex issue(
+        R"(#[ ]?(\d{1,4})(?![0-9])|(?<![A-Za-z])(?:No|Nr|Issue|Iss)\.?[ ._]?(\d{1,4})(?![0-9]))", true);
     // "c015" is a chapter only after a volume ("v02 c015") or a dash
     // ("Title - c1001 (v98)").
     static const Regex chapter(

@@ -48,13 +48,15 @@ bool isSceneMusicRelease(std::string_view name) {
 }
 
 bool statesAudiobook(std::string_view name) {
-    static const Regex words(R"((?<![A-Za-z])(?:audio[ ._-]?books?|unabridged|abridged|read[ ._]by|narrated[ ._]by)(?![A-Za-z]))",
-                             true);
+    static const Regex words(
+        R"((?<![A-Za-z])(?:audio[ ._-]?books?|unabridged|abridged|read[ ._]by|narrated[ ._]by)(?![A-Za-z]))",
+        true);
     return words.matches(name);
 }
 
 bool statesBook(std::string_view name) {
-    static const Regex words(R"((?<![A-Za-z0-9])(?:e-?books?|epub|mobi|azw3?|pdf|fb2|djvu)(?![A-Za-z0-9]))", true);
+    static const Regex words(R"((?<![A-Za-z0-9])(?:e-?books?|epub|mobi|azw3?|pdf|fb2|djvu)(?![A-Za-z0-9]))",
+                             true);
     return words.matches(name);
 }
 
@@ -80,8 +82,10 @@ bool statesSoftware(std::string_view name) {
         R"(x64|x86|win(?:64|32)|arm64|macos)(?![A-Za-z0-9]))",
         true);
     // Words a film's title may hold too ("The Portable Door") count next to a version.
-    static const Regex weakWords(R"((?<![A-Za-z0-9])(?:installer|setup|portable|multilingual)(?![A-Za-z0-9]))", true);
-    static const Regex version(R"((?<![A-Za-z0-9])v?\d+\.\d+(?:\.\d+)+(?![0-9])|(?<![A-Za-z0-9])v\d+\.\d+)", true);
+    static const Regex weakWords(
+        R"((?<![A-Za-z0-9])(?:installer|setup|portable|multilingual)(?![A-Za-z0-9]))", true);
+    static const Regex version(R"((?<![A-Za-z0-9])v?\d+\.\d+(?:\.\d+)+(?![0-9])|(?<![A-Za-z0-9])v\d+\.\d+)",
+                               true);
     return words.matches(name) || (weakWords.matches(name) && version.matches(name));
 }
 
@@ -189,9 +193,11 @@ SegmentedSpan titleRegion(std::string_view name, const std::vector<SegmentedSpan
     // "Son of Ultron-Empire] Title": the end of a group's bracket caught in it.
     if (region.begin >= 0) {
         const std::size_t close = spanText(name, region).rfind(']');
-        if (close != std::string_view::npos && region.begin + static_cast<std::int32_t>(close) + 1 < region.end) {
+        if (close != std::string_view::npos &&
+            region.begin + static_cast<std::int32_t>(close) + 1 < region.end) {
             region.begin += static_cast<std::int32_t>(close) + 1;
-            while (region.begin < region.end && name[static_cast<std::size_t>(region.begin)] == ' ') ++region.begin;
+            while (region.begin < region.end && name[static_cast<std::size_t>(region.begin)] == ' ')
+                ++region.begin;
         }
     }
     return region;
@@ -234,11 +240,13 @@ void readMusic(MappingState& state, const std::vector<SegmentedSpan>& spans, Seg
     ReleaseInfo& info = state.info;
     info.artist = credit.person.value;
     info.album = credit.work.value;
-    state.builder.record(Field::artist, info.artist, pieceSpan(region, credit.person.begin, credit.person.end),
+    state.builder.record(Field::artist, info.artist,
+                         pieceSpan(region, credit.person.begin, credit.person.end),
                          text.substr(credit.person.begin, credit.person.end - credit.person.begin));
     state.builder.record(Field::album, info.album, pieceSpan(region, credit.work.begin, credit.work.end),
                          text.substr(credit.work.begin, credit.work.end - credit.work.begin));
-    replaceTitle(state, info.artist + " - " + info.album, pieceSpan(region, credit.person.begin, credit.work.end));
+    replaceTitle(state, info.artist + " - " + info.album,
+                 pieceSpan(region, credit.person.begin, credit.work.end));
 }
 
 // The author and the work's title; returns the work's span, where a volume
@@ -262,7 +270,8 @@ SegmentedSpan readAuthor(MappingState& state, SegmentedSpan region) {
     std::string_view text = text::trimmed(spanText(state.name, region));
     // "Author - Title.epub": the file's extension is no part of the title.
     const std::string& container = state.info.container;
-    if (!container.empty() && text.size() > container.size() + 1 && text[text.size() - container.size() - 1] == '.' &&
+    if (!container.empty() && text.size() > container.size() + 1 &&
+        text[text.size() - container.size() - 1] == '.' &&
         text::asciiLower(text.substr(text.size() - container.size())) == text::asciiLower(container)) {
         text = text.substr(0, text.size() - container.size() - 1);
     }
@@ -288,9 +297,11 @@ SegmentedSpan readAuthor(MappingState& state, SegmentedSpan region) {
 // The title becomes the span's text less the separators around it.
 void keepAsTitle(MappingState& state, SegmentedSpan span) {
     if (span.begin < 0) return;
-    while (span.end > span.begin && onlySeparators(state.name.substr(static_cast<std::size_t>(span.end - 1), 1)))
+    while (span.end > span.begin &&
+           onlySeparators(state.name.substr(static_cast<std::size_t>(span.end - 1), 1)))
         --span.end;
-    while (span.end > span.begin && onlySeparators(state.name.substr(static_cast<std::size_t>(span.begin), 1)))
+    while (span.end > span.begin &&
+           onlySeparators(state.name.substr(static_cast<std::size_t>(span.begin), 1)))
         ++span.begin;
     if (span.end <= span.begin) return;
     std::string title = convert::titleText(spanText(state.name, span));
@@ -308,8 +319,8 @@ void recordNumber(MappingState& state, Field field, std::optional<std::int32_t>&
 // Volumes, issues and chapters from the title and the marker spans after it,
 // read as one text: the segmenter may split "Bd" from ".5" or leave "Tome 2"
 // in the title. The title is cut before them.
-void readWorkNumbers(MappingState& state, const std::vector<SegmentedSpan>& spans, const SegmentedSpan& region,
-                     bool titleFromRegion) {
+void readWorkNumbers(MappingState& state, const std::vector<SegmentedSpan>& spans,
+                     const SegmentedSpan& region, bool titleFromRegion) {
     ReleaseInfo& info = state.info;
     SegmentedSpan window = region;
     for (const SegmentedSpan& span : spans) {
@@ -370,7 +381,8 @@ void readDeviceWords(MappingState& state, const SegmentedSpan& span) {
         if (end > begin) {
             const std::string_view word = text.substr(begin, end - begin);
             const SegmentedSpan wordSpan = pieceSpan(span, begin, end);
-            if (std::string device = convert::devicePlatformValue(word); !device.empty() && info.platform.empty()) {
+            if (std::string device = convert::devicePlatformValue(word);
+                !device.empty() && info.platform.empty()) {
                 info.platform = device;
                 state.builder.record(Field::platform, std::move(device), wordSpan, word);
             }
@@ -393,7 +405,8 @@ void readSoftware(MappingState& state, const std::vector<SegmentedSpan>& spans, 
     for (FieldOrigin& origin : info.origins) {
         if (origin.field != Field::platform) continue;
         if (std::string architecture = convert::architectureValue(origin.text); !architecture.empty()) {
-            if (std::string device = convert::devicePlatformValue(origin.text); !device.empty() && platform.empty()) {
+            if (std::string device = convert::devicePlatformValue(origin.text);
+                !device.empty() && platform.empty()) {
                 platform = device;  // "Win64": Windows on x64
             }
             origin.field = Field::architecture;
@@ -409,8 +422,9 @@ void readSoftware(MappingState& state, const std::vector<SegmentedSpan>& spans, 
     for (const SegmentedSpan& span : spans) {
         if (span.type == SpanType::platform || isTitleSpan(span.type)) continue;
         const std::string_view text = text::trimmed(spanText(state.name, span));
-        if (info.version.empty() && (span.type == SpanType::other || span.type == SpanType::edition ||
-                                     span.type == SpanType::episodeMarker || span.type == SpanType::volumeMarker)) {
+        if (info.version.empty() &&
+            (span.type == SpanType::other || span.type == SpanType::edition ||
+             span.type == SpanType::episodeMarker || span.type == SpanType::volumeMarker)) {
             if (std::string version = convert::versionValue(text); !version.empty()) {
                 info.version = version;
                 state.builder.record(Field::version, std::move(version), span, text);
@@ -420,7 +434,8 @@ void readSoftware(MappingState& state, const std::vector<SegmentedSpan>& spans, 
         readDeviceWords(state, span);
     }
     // "Product.2023.3.1.0-GRP" typed as one "other" span: the name's start.
-    if (region.begin < 0 && !spans.empty() && spans.front().type == SpanType::other && spans.front().begin == 0) {
+    if (region.begin < 0 && !spans.empty() && spans.front().type == SpanType::other &&
+        spans.front().begin == 0) {
         region = spans.front();
     }
     if (region.begin < 0) return;
@@ -430,7 +445,8 @@ void readSoftware(MappingState& state, const std::vector<SegmentedSpan>& spans, 
     if (info.version.empty()) {
         if (const convert::TextPiece version = convert::versionIn(tail); version.found()) {
             info.version = version.value;
-            state.builder.record(Field::version, version.value, pieceSpan(region, cut + version.begin, cut + version.end),
+            state.builder.record(Field::version, version.value,
+                                 pieceSpan(region, cut + version.begin, cut + version.end),
                                  tail.substr(version.begin, version.end - version.begin));
         }
     }
@@ -439,7 +455,8 @@ void readSoftware(MappingState& state, const std::vector<SegmentedSpan>& spans, 
     // "Product.2024.25.1.0.77": the version after the product's year, which
     // the title keeps.
     if (info.version.empty()) {
-        if (const convert::TextPiece version = convert::versionIn(title); version.found() && version.begin > 0) {
+        if (const convert::TextPiece version = convert::versionIn(title);
+            version.found() && version.begin > 0) {
             info.version = version.value;
             state.builder.record(Field::version, version.value, pieceSpan(region, version.begin, version.end),
                                  title.substr(version.begin, version.end - version.begin));
@@ -451,15 +468,19 @@ void readSoftware(MappingState& state, const std::vector<SegmentedSpan>& spans, 
     // ("Cyberpunk.2077.v2.1", "Photoshop.2024.v25.1").
     const std::size_t afterTitle = static_cast<std::size_t>(region.begin) + end;
     const std::size_t next = state.name.find_first_not_of(" ._-", afterTitle);
-    const bool numberFollows = next != std::string_view::npos && state.name[next] >= '0' && state.name[next] <= '9';
+    const bool numberFollows =
+        next != std::string_view::npos && state.name[next] >= '0' && state.name[next] <= '9';
     if (!info.version.empty() && end >= 5 && numberFollows) {
         std::size_t yearEnd = end;
-        while (yearEnd > 0 && (title[yearEnd - 1] == '.' || title[yearEnd - 1] == ' ' || title[yearEnd - 1] == '_'))
+        while (yearEnd > 0 &&
+               (title[yearEnd - 1] == '.' || title[yearEnd - 1] == ' ' || title[yearEnd - 1] == '_'))
             --yearEnd;
         const std::string_view year = yearEnd >= 4 ? title.substr(yearEnd - 4, 4) : std::string_view{};
-        const bool isYear = year.size() == 4 && (year.substr(0, 2) == "19" || year.substr(0, 2) == "20") &&
-                            std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (isYear && yearEnd > 4 && (title[yearEnd - 5] == '.' || title[yearEnd - 5] == ' ' || title[yearEnd - 5] == '_'))
+        const bool isYear =
+            year.size() == 4 && (year.substr(0, 2) == "19" || year.substr(0, 2) == "20") &&
+            std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (isYear && yearEnd > 4 &&
+            (title[yearEnd - 5] == '.' || title[yearEnd - 5] == ' ' || title[yearEnd - 5] == '_'))
             end = yearEnd - 4;
     }
     keepAsTitle(state, pieceSpan(region, 0, end));

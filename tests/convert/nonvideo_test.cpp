@@ -26,7 +26,8 @@ TEST(NonVideoReaders, ArtistAndAlbum) {
         {"VA_-_100_Percent_Hardstyle__Selected_by_Zenith_DJ", "VA", "100 Percent Hardstyle"},
         {"Various Artists - No New York", "VA", "No New York"},
         {"Childish Gambino - Awaken, My Love Album", "Childish Gambino", "Awaken, My Love"},
-        {"Urban_Psycho_Resistance-To_Hate_and_Forget-10_inch-EP", "Urban Psycho Resistance", "To Hate and Forget"},
+        {"Urban_Psycho_Resistance-To_Hate_and_Forget-10_inch-EP", "Urban Psycho Resistance",
+         "To Hate and Forget"},
         {"Little Mix - Salute (Deluxe Edition)", "Little Mix", "Salute"},
         {"Album Without Artist", "", ""},
         {"X-Men Soundtracks", "", ""},
@@ -63,9 +64,17 @@ TEST(NonVideoReaders, AuthorAndWork) {
 
 TEST(NonVideoReaders, Versions) {
     const std::pair<std::string_view, std::string_view> values[] = {
-        {"v1.2.3", "1.2.3"}, {"V2.20", "2.20"},      {"16.0.5", "16.0.5"}, {"21H2", "21H2"},
-        {"Build 1234", "1234"}, {"v0.90692", "0.90692"}, {"2024.25.1.0.77", "25.1.0.77"},
-        {"2024.1", "2024.1"}, {"1080p", ""}, {"Portable", ""}, {"2019", ""},
+        {"v1.2.3", "1.2.3"},
+        {"V2.20", "2.20"},
+        {"16.0.5", "16.0.5"},
+        {"21H2", "21H2"},
+        {"Build 1234", "1234"},
+        {"v0.90692", "0.90692"},
+        {"2024.25.1.0.77", "25.1.0.77"},
+        {"2024.1", "2024.1"},
+        {"1080p", ""},
+        {"Portable", ""},
+        {"2019", ""},
     };
     for (const auto& [text, version] : values) EXPECT_EQ(convert::versionValue(text), version) << text;
 
@@ -80,9 +89,10 @@ TEST(NonVideoReaders, Versions) {
 
 TEST(NonVideoReaders, PlatformsAndArchitectures) {
     const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
-        {"NSW", "Switch", ""},   {"PS4", "PS4", ""},         {"XBOX360", "Xbox 360", ""}, {"Wii", "Wii", ""},
-        {"MacOS", "macOS", ""},  {"Linux", "Linux", ""},     {"WiN64", "Windows", "x64"}, {"x64", "", "x64"},
-        {"ARM64", "", "ARM64"},  {"(x86)", "", "x86"},       {"AMZN", "", ""},            {"iOS", "iOS", ""},
+        {"NSW", "Switch", ""},       {"PS4", "PS4", ""},     {"XBOX360", "Xbox 360", ""},
+        {"Wii", "Wii", ""},          {"MacOS", "macOS", ""}, {"Linux", "Linux", ""},
+        {"WiN64", "Windows", "x64"}, {"x64", "", "x64"},     {"ARM64", "", "ARM64"},
+        {"(x86)", "", "x86"},        {"AMZN", "", ""},       {"iOS", "iOS", ""},
     };
     for (const auto& [text, device, architecture] : cases) {
         EXPECT_EQ(convert::devicePlatformValue(text), device) << text;
@@ -96,10 +106,19 @@ TEST(NonVideoReaders, WorkNumbers) {
         std::optional<int> volume, issue, chapter;
     };
     const Case cases[] = {
-        {"#026", {}, 26, {}},       {"No.26", {}, 26, {}},        {"Issue 1", {}, 1, {}},
-        {"Vol.03", 3, {}, {}},      {"v01", 1, {}, {}},           {"Bd.2", 2, {}, {}},
-        {"Tome 4", 4, {}, {}},      {"第3巻", 3, {}, {}},         {"Ch.0001", {}, {}, 1},
-        {"Vol.05 No.130", 5, 130, {}}, {"v02 c015", 2, {}, 15}, {"Title - c1001 (v98)", 98, {}, 1001},       {"Title Without Numbers", {}, {}, {}},
+        {"#026", {}, 26, {}},
+        {"No.26", {}, 26, {}},
+        {"Issue 1", {}, 1, {}},
+        {"Vol.03", 3, {}, {}},
+        {"v01", 1, {}, {}},
+        {"Bd.2", 2, {}, {}},
+        {"Tome 4", 4, {}, {}},
+        {"第3巻", 3, {}, {}},
+        {"Ch.0001", {}, {}, 1},
+        {"Vol.05 No.130", 5, 130, {}},
+        {"v02 c015", 2, {}, 15},
+        {"Title - c1001 (v98)", 98, {}, 1001},
+        {"Title Without Numbers", {}, {}, {}},
     };
     for (const Case& c : cases) {
         const convert::WorkNumbers numbers = convert::workNumbersIn(c.text);
