@@ -2,26 +2,36 @@
 'use strict';
 // Names per second of quorvanite against the JavaScript parsers
 // parse-torrent-title and parse-torrent-name, over the names of the labelled
-// corpora. The peers are not dependencies of this package: install them into
-// a folder of their own and name it with --peers (or QUORVANITE_BENCH_PEERS):
+// corpora, and the binding's own cost per name. The peers are not
+// dependencies of this package: install them into a folder of their own and
+// name it with --peers (or QUORVANITE_BENCH_PEERS); without one they are left
+// out.
 //
-//   mkdir -p /work/scratch-js && cd /work/scratch-js && npm init -y &&
+//   mkdir -p "$PEERS" && cd "$PEERS" && npm init -y &&
 //     npm install parse-torrent-title parse-torrent-name
-//   node node/bench/bench.js --peers /work/scratch-js [--corpora DIR] [--rounds N] [--seconds S]
+//   node node/bench/bench.js --peers "$PEERS" [--corpora DIR] [--rounds N] [--seconds S]
 //
 // Timings on a shared machine are noisy: every contender runs once per round,
-// rounds interleave them, and each one's best round is reported together with
-// its ratio to the peers from the same run. CPU time per name (all threads of
-// the process) is less disturbed by other load than wall time.
+// rounds interleave them, and each one's median round is reported together
+// with its ratio to the peers from the same run. CPU time per name (all
+// threads of the process) is less disturbed by other load than wall time.
+//
+// The binding's own cost is `parse` against the library alone: a native loop
+// of rp_parse and rp_result_free over the same names (converted to UTF-8
+// before the loop), run right before `parse` in every round. The difference
+// of their CPU time per name, median over the rounds, is what calling from
+// JavaScript and building the record adds.
 const fs = require('node:fs');
 const path = require('node:path');
 const { parseArgs } = require('node:util');
 const q = require('..');
 
+const binding = require(path.join(__dirname, '..', 'build', 'Release', 'quorvanite.node'));
+
 const repoRoot = path.resolve(__dirname, '..', '..');
 const { values: args } = parseArgs({
   options: {
-    peers: { type: 'string', default: process.env.QUORVANITE_BENCH_PEERS || '/work/scratch-js' },
+    peers: { type: 'string', default: process.env.QUORVANITE_BENCH_PEERS || '' },
     corpora: { type: 'string', default: path.resolve(repoRoot, '..', 'shared', 'corpora') },
     rounds: { type: 'string', default: '5' },
     seconds: { type: 'string', default: '1' },
@@ -35,11 +45,21 @@ function corpusNames(dir) {
 }
 
 function peer(name) {
+  if (!args.peers) return null;
   try {
     return require(require.resolve(name, { paths: [args.peers] }));
   } catch {
     return null;
   }
+}
+
+const LIBRARY = 'library alone (rp_parse + rp_result_free)';
+const PARSE = 'quorvanite parse';
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
 // Passes over all names until `seconds` have gone: names per second of wall
@@ -64,33 +84,37 @@ async function main() {
   const ptt = peer('parse-torrent-title');
   const ptn = peer('parse-torrent-name');
   const parser = new q.Parser();
+  const library = new binding.Parser(parser.modelDir);
   const contenders = [
     ['parse-torrent-title', ptt && ((list) => { for (const name of list) ptt.parse(name); })],
     ['parse-torrent-name', ptn && ((list) => { for (const name of list) ptn(name); })],
-    ['quorvanite parse', (list) => { for (const name of list) parser.parse(name); }],
+    [LIBRARY, (list) => library.parseAndDiscard(list)],
+    [PARSE, (list) => { for (const name of list) parser.parse(name); }],
     ['quorvanite parseBatch, 1 thread', (list) => parser.parseBatch(list, { threads: 1 })],
     ['quorvanite parseBatch, 2 threads', (list) => parser.parseBatch(list, { threads: 2 })],
-  ].filter(([label, run]) => run || console.log(`${label}: not found under ${args.peers}, left out`));
+  ].filter(([label, run]) => run || console.log(`${label}: no peer folder holds it (--peers), left out`));
 
-  const best = new Map(contenders.map(([label]) => [label, { rate: 0, cpuMicros: Infinity }]));
+  const rounds = new Map(contenders.map(([label]) => [label, []]));
   for (const [, run] of contenders) await run(names.slice(0, 200)); // warm up, build batch workers
   for (let round = 0; round < Number(args.rounds); round += 1) {
-    for (const [label, run] of contenders) {
-      const { rate, cpuMicros } = await measure(run, names, Number(args.seconds));
-      const kept = best.get(label);
-      best.set(label, { rate: Math.max(kept.rate, rate), cpuMicros: Math.min(kept.cpuMicros, cpuMicros) });
-    }
+    for (const [label, run] of contenders) rounds.get(label).push(await measure(run, names, Number(args.seconds)));
   }
+  const typical = new Map([...rounds].map(([label, list]) => [label, {
+    rate: median(list.map((m) => m.rate)), cpuMicros: median(list.map((m) => m.cpuMicros)) }]));
 
-  console.log(`${names.length} names from ${args.corpora}, best of ${args.rounds} rounds, node ${process.version}`);
-  const reference = ['parse-torrent-title', 'parse-torrent-name'].filter((label) => best.has(label));
-  console.log(['contender'.padEnd(34), 'names/s'.padStart(10), 'CPU us/name'.padStart(12),
+  console.log(`${names.length} names from ${args.corpora}, median of ${args.rounds} rounds, node ${process.version}`);
+  const reference = ['parse-torrent-title', 'parse-torrent-name'].filter((label) => typical.has(label));
+  console.log(['contender'.padEnd(44), 'names/s'.padStart(10), 'CPU us/name'.padStart(12),
     ...reference.map((r) => `vs ${r}`.padStart(24))].join(''));
-  for (const [label, { rate, cpuMicros }] of best) {
-    const ratios = reference.map((r) => `${(rate / best.get(r).rate).toFixed(2)}x`.padStart(24));
-    console.log([label.padEnd(34), rate.toFixed(0).padStart(10), cpuMicros.toFixed(1).padStart(12), ...ratios]
+  for (const [label, { rate, cpuMicros }] of typical) {
+    const ratios = reference.map((r) => `${(rate / typical.get(r).rate).toFixed(2)}x`.padStart(24));
+    console.log([label.padEnd(44), rate.toFixed(0).padStart(10), cpuMicros.toFixed(1).padStart(12), ...ratios]
       .join(''));
   }
+  const own = rounds.get(PARSE).map((m, i) => m.cpuMicros - rounds.get(LIBRARY)[i].cpuMicros);
+  console.log(`binding's own cost of parse: ${median(own).toFixed(2)} CPU us/name (median of the rounds' ` +
+    `differences: ${own.map((d) => d.toFixed(2)).join(' ')})`);
+  library.close();
   parser.close();
 }
 

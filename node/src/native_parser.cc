@@ -35,6 +35,14 @@ ResultHandle NativeParser::parse(const std::string& name) {
     return ResultHandle(result);
 }
 
+void NativeParser::parseAndDiscard(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        rp_result* result = nullptr;
+        check(rp_parse(single_, name.c_str(), &result), single_);
+        rp_result_free(result);
+    }
+}
+
 #ifdef QUORVANITE_NODE_HAS_PATHS
 ResultHandle NativeParser::parsePath(const std::string& path) {
     rp_result* result = nullptr;

@@ -44,6 +44,10 @@ public:
     ResultHandle parsePath(const std::string& path);
 #endif
 
+    // The library alone, for the benchmark: parses and frees each name on the
+    // single-name handle, so that what a record costs on top can be told.
+    void parseAndDiscard(const std::vector<std::string>& names);
+
     // Any thread; concurrent calls take turns. threads 0 is the library's
     // automatic count. Throws LibraryError.
     BatchHandle parseBatch(const std::vector<std::string>& names, int threads);

@@ -32,6 +32,8 @@ Napi::Function ParserObject::define(Napi::Env env) {
 #endif
                            InstanceMethod<&ParserObject::guarded<&ParserObject::parseBatchSync>>("parseBatchSync"),
                            InstanceMethod<&ParserObject::guarded<&ParserObject::parseBatch>>("parseBatch"),
+                           InstanceMethod<&ParserObject::guarded<&ParserObject::parseAndDiscard>>(
+                               "parseAndDiscard"),
                            InstanceMethod<&ParserObject::close>("close"),
                            InstanceAccessor<&ParserObject::modelDir>("modelDir"),
                        });
@@ -119,6 +121,19 @@ Napi::Value ParserObject::parseBatch(const Napi::CallbackInfo& info) {
         deferred.Reject(error.Value());
         return deferred.Promise();
     }
+}
+
+// Not part of the package's interface (index.js does not pass it on): the
+// benchmark's measure of the library alone. The names are converted before the
+// loop, so the loop is rp_parse and rp_result_free only.
+Napi::Value ParserObject::parseAndDiscard(const Napi::CallbackInfo& info) {
+    const std::vector<std::string> names = namesArgument(info[0]);
+    try {
+        open(info.Env())->parseAndDiscard(names);
+    } catch (const LibraryError& error) {
+        throw libraryError(info.Env(), error);
+    }
+    return info.Env().Undefined();
 }
 
 Napi::Value ParserObject::close(const Napi::CallbackInfo& info) {

@@ -21,6 +21,7 @@ private:
 #endif
     Napi::Value parseBatchSync(const Napi::CallbackInfo& info);
     Napi::Value parseBatch(const Napi::CallbackInfo& info);
+    Napi::Value parseAndDiscard(const Napi::CallbackInfo& info);
     Napi::Value close(const Napi::CallbackInfo& info);
     Napi::Value modelDir(const Napi::CallbackInfo& info);
 
