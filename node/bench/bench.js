@@ -17,9 +17,10 @@
 // threads of the process) is less disturbed by other load than wall time.
 //
 // The binding's own cost is `parse` against the library alone: a native loop
-// of rp_parse and rp_result_free over the same names (converted to UTF-8
-// before the loop), run right before `parse` in every round. The difference
-// of their CPU time per name, median over the rounds, is what calling from
+// of rp_parse and rp_result_free (the names converted to UTF-8 before it, the
+// loop's own thread CPU time counted). The two take turns every 64 names, so
+// that both see the same load from the rest of the machine; the difference of
+// their CPU time per name, median over the rounds, is what calling from
 // JavaScript and building the record adds.
 const fs = require('node:fs');
 const path = require('node:path');
@@ -53,8 +54,8 @@ function peer(name) {
   }
 }
 
-const LIBRARY = 'library alone (rp_parse + rp_result_free)';
 const PARSE = 'quorvanite parse';
+const CHUNK = 64;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -79,6 +80,22 @@ async function measure(run, names, seconds) {
   return { rate: count / elapsed, cpuMicros: (cpu.user + cpu.system) / count };
 }
 
+// One pass over the names: CPU microseconds per name of the library alone
+// and of parse, taking turns chunk by chunk.
+function bindingCost(parser, library, names) {
+  let libraryNanos = 0;
+  let parseNanos = 0;
+  for (let i = 0; i < names.length; i += CHUNK) {
+    const chunk = names.slice(i, i + CHUNK);
+    libraryNanos += library.parseAndDiscard(chunk);
+    const start = process.cpuUsage();
+    for (const name of chunk) parser.parse(name);
+    const used = process.cpuUsage(start);
+    parseNanos += (used.user + used.system) * 1000;
+  }
+  return { library: libraryNanos / names.length / 1000, parse: parseNanos / names.length / 1000 };
+}
+
 async function main() {
   const names = corpusNames(args.corpora);
   const ptt = peer('parse-torrent-title');
@@ -88,7 +105,6 @@ async function main() {
   const contenders = [
     ['parse-torrent-title', ptt && ((list) => { for (const name of list) ptt.parse(name); })],
     ['parse-torrent-name', ptn && ((list) => { for (const name of list) ptn(name); })],
-    [LIBRARY, (list) => library.parseAndDiscard(list)],
     [PARSE, (list) => { for (const name of list) parser.parse(name); }],
     ['quorvanite parseBatch, 1 thread', (list) => parser.parseBatch(list, { threads: 1 })],
     ['quorvanite parseBatch, 2 threads', (list) => parser.parseBatch(list, { threads: 2 })],
@@ -111,9 +127,13 @@ async function main() {
     console.log([label.padEnd(44), rate.toFixed(0).padStart(10), cpuMicros.toFixed(1).padStart(12), ...ratios]
       .join(''));
   }
-  const own = rounds.get(PARSE).map((m, i) => m.cpuMicros - rounds.get(LIBRARY)[i].cpuMicros);
-  console.log(`binding's own cost of parse: ${median(own).toFixed(2)} CPU us/name (median of the rounds' ` +
-    `differences: ${own.map((d) => d.toFixed(2)).join(' ')})`);
+
+  const costs = [];
+  for (let round = 0; round < Number(args.rounds); round += 1) costs.push(bindingCost(parser, library, names));
+  const own = costs.map((c) => c.parse - c.library);
+  console.log(`library alone ${median(costs.map((c) => c.library)).toFixed(1)} CPU us/name, parse ` +
+    `${median(costs.map((c) => c.parse)).toFixed(1)}: the binding's own cost ${median(own).toFixed(2)} CPU us/name ` +
+    `(median; rounds: ${own.map((d) => d.toFixed(2)).join(' ')})`);
   library.close();
   parser.close();
 }

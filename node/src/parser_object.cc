@@ -1,5 +1,6 @@
 #include "parser_object.h"
 
+#include <ctime>
 #include <new>
 #include <utility>
 
@@ -125,15 +126,21 @@ Napi::Value ParserObject::parseBatch(const Napi::CallbackInfo& info) {
 
 // Not part of the package's interface (index.js does not pass it on): the
 // benchmark's measure of the library alone. The names are converted before the
-// loop, so the loop is rp_parse and rp_result_free only.
+// loop, and the loop alone is timed: the CPU time of this thread, in
+// nanoseconds, spent in rp_parse and rp_result_free.
 Napi::Value ParserObject::parseAndDiscard(const Napi::CallbackInfo& info) {
     const std::vector<std::string> names = namesArgument(info[0]);
+    const SharedParser& parser = open(info.Env());
+    timespec start{}, end{};
     try {
-        open(info.Env())->parseAndDiscard(names);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        parser->parseAndDiscard(names);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
     } catch (const LibraryError& error) {
         throw libraryError(info.Env(), error);
     }
-    return info.Env().Undefined();
+    const double nanoseconds = (end.tv_sec - start.tv_sec) * 1e9 + static_cast<double>(end.tv_nsec - start.tv_nsec);
+    return Napi::Number::New(info.Env(), nanoseconds);
 }
 
 Napi::Value ParserObject::close(const Napi::CallbackInfo& info) {
