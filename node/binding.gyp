@@ -9,7 +9,7 @@
         "src/errors.cc",
         "src/native_parser.cc",
         "src/parser_object.cc",
-        "src/record_packer.cc"
+        "src/record_maker.cc"
       ],
       "include_dirs": [
         "<!(node -p \"require('node-addon-api').include_dir\")",

@@ -4,9 +4,10 @@
 // model, made on first use.
 const path = require('node:path');
 const { findModelDir, modelNotFound } = require('./lib/model');
-const { unpack } = require('./lib/records');
+const { makeRecord, makeOrigin } = require('./lib/records');
 
 const binding = require(path.join(__dirname, 'build', 'Release', 'quorvanite.node'));
+binding.useFactories(makeRecord, makeOrigin);
 
 class Parser {
   #native;
@@ -28,19 +29,19 @@ class Parser {
   }
 
   parse(name, options) {
-    return unpack(this.#native.parse(name, options))[0];
+    return this.#native.parse(name, options);
   }
 
   parseBatchSync(names, options) {
-    return unpack(this.#native.parseBatchSync(names, options));
+    return this.#native.parseBatchSync(names, options);
   }
 
   async parseBatch(names, options) {
-    return unpack(await this.#native.parseBatch(names, options));
+    return this.#native.parseBatch(names, options);
   }
 
   parsePath(filePath, options) {
-    return unpack(this.#native.parsePath(filePath, options))[0];
+    return this.#native.parsePath(filePath, options);
   }
 
   close() {

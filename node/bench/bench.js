@@ -16,12 +16,18 @@
 // with its ratio to the peers from the same run. CPU time per name (all
 // threads of the process) is less disturbed by other load than wall time.
 //
-// The binding's own cost is `parse` against the library alone: a native loop
-// of rp_parse and rp_result_free (the names converted to UTF-8 before it, the
-// loop's own thread CPU time counted). The two take turns every 64 names, so
-// that both see the same load from the rest of the machine; the difference of
-// their CPU time per name, median over the rounds, is what calling from
-// JavaScript and building the record adds.
+// The binding's own cost is `parse` against the library alone, rp_parse and
+// rp_result_free in a native hook whose loop times itself by its thread's CPU
+// clock (the names converted before it). Three take turns every 64 names, so
+// that all see the same load from the rest of the machine: the hook over the
+// 64 names at once, `parse` name by name, and the hook name by name (its
+// clock's own cost, measured by timing nothing, taken off). The library runs
+// slower called name by name, with other work between the names, than in a
+// tight loop, so:
+// - parse minus the library called name by name is the binding's own cost
+//   (the call, the name's conversion, building the record, its garbage);
+// - parse minus the native loop adds the library's own slowdown to that.
+// Each is the median over the rounds.
 const fs = require('node:fs');
 const path = require('node:path');
 const { parseArgs } = require('node:util');
@@ -80,20 +86,31 @@ async function measure(run, names, seconds) {
   return { rate: count / elapsed, cpuMicros: (cpu.user + cpu.system) / count };
 }
 
-// One pass over the names: CPU microseconds per name of the library alone
-// and of parse, taking turns chunk by chunk.
+// CPU nanoseconds of the hook's clock timing nothing.
+function clockCost(library) {
+  const samples = [];
+  for (let i = 0; i < 999; i += 1) samples.push(library.parseAndDiscard([]));
+  return median(samples);
+}
+
+// One pass over the names: CPU microseconds per name of the library in a
+// native loop, of parse, and of the library called name by name.
 function bindingCost(parser, library, names) {
-  let libraryNanos = 0;
+  const clock = clockCost(library);
+  let loopNanos = 0;
   let parseNanos = 0;
+  let callNanos = 0;
   for (let i = 0; i < names.length; i += CHUNK) {
     const chunk = names.slice(i, i + CHUNK);
-    libraryNanos += library.parseAndDiscard(chunk);
+    loopNanos += library.parseAndDiscard(chunk) - clock;
     const start = process.cpuUsage();
     for (const name of chunk) parser.parse(name);
     const used = process.cpuUsage(start);
     parseNanos += (used.user + used.system) * 1000;
+    for (const name of chunk) callNanos += library.parseAndDiscard([name]) - clock;
   }
-  return { library: libraryNanos / names.length / 1000, parse: parseNanos / names.length / 1000 };
+  const perName = (nanos) => nanos / names.length / 1000;
+  return { loop: perName(loopNanos), parse: perName(parseNanos), call: perName(callNanos), clock: clock / 1000 };
 }
 
 async function main() {
@@ -130,10 +147,18 @@ async function main() {
 
   const costs = [];
   for (let round = 0; round < Number(args.rounds); round += 1) costs.push(bindingCost(parser, library, names));
-  const own = costs.map((c) => c.parse - c.library);
-  console.log(`library alone ${median(costs.map((c) => c.library)).toFixed(1)} CPU us/name, parse ` +
-    `${median(costs.map((c) => c.parse)).toFixed(1)}: the binding's own cost ${median(own).toFixed(2)} CPU us/name ` +
-    `(median; rounds: ${own.map((d) => d.toFixed(2)).join(' ')})`);
+  const typicalCost = (key) => median(costs.map((c) => c[key])).toFixed(2);
+  const own = costs.map((c) => c.parse - c.call);
+  const withSlowdown = costs.map((c) => c.parse - c.loop);
+  console.log(`CPU us/name, median of ${args.rounds} rounds taking turns every ${CHUNK} names:`);
+  console.log(`  library alone, native loop          ${typicalCost('loop')}`);
+  console.log(`  library alone, called name by name  ${typicalCost('call')} (its clock's ${typicalCost('clock')} ` +
+    'taken off)');
+  console.log(`  parse                               ${typicalCost('parse')}`);
+  console.log(`  binding's own cost (parse - library called name by name): ${median(own).toFixed(2)} ` +
+    `(rounds: ${own.map((d) => d.toFixed(2)).join(' ')})`);
+  console.log(`  parse - library in a native loop: ${median(withSlowdown).toFixed(2)} ` +
+    `(rounds: ${withSlowdown.map((d) => d.toFixed(2)).join(' ')})`);
   library.close();
   parser.close();
 }

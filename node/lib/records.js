@@ -1,7 +1,8 @@
 'use strict';
-// Reads the records that the addon packs (src/record_packer.cc) back into
-// plain objects: a Float64Array of numbers and one string of NUL-terminated
-// texts, consumed in the order the packer wrote them.
+// The shape of the records. The addon (src/record_maker.cc) calls makeRecord
+// once per record with the values as arguments, in the order of its
+// parameters; V8 builds an object literal of a known shape far faster than
+// native code can define its properties one at a time.
 
 // Bits of the flag word (the C interface's RP_FLAG_* numbers).
 const FLAGS = {
@@ -12,6 +13,14 @@ const HDR10 = 1;
 const DOLBY_VISION = 2;
 const HDR10_PLUS = 4;
 const HLG = 8;
+
+// Labels of the verdict classes, indexed by the C interface's numbers (0 is
+// unknown: null).
+const CONTENT_KINDS = [null, 'live_action_movie', 'live_action_series', 'animated_movie', 'animated_series', 'music',
+  'book_document', 'comic_manga', 'software', 'game', 'other', 'movie', 'series'];
+const NUMBERING_KINDS = [null, 'season_episode', 'absolute', 'volume', 'date', 'none'];
+const PACK_SCOPES = [null, 'single', 'episode_batch', 'volume', 'season', 'multi_season', 'complete'];
+const SPECIAL_KINDS = [null, 'none', 'ova', 'special', 'movie'];
 
 // Ranges this long or longer stay unexpanded in `episodes` (first and last
 // number only), so a name cannot make a huge array.
@@ -26,128 +35,68 @@ function episodeList(first, last) {
   return list;
 }
 
-function unpack([numbers, packedTexts]) {
-  const texts = packedTexts.split('\0');
-  let n = 0;
-  let t = 0;
-  const num = () => numbers[n++];
-  const optional = () => {
-    const value = numbers[n++];
-    return Number.isNaN(value) ? null : value;
+const bit = (word, index) => ((word >>> index) & 1) === 1;
+
+// Texts are '' when empty, labels and optional numbers null; verdicts come as
+// numbers; a list is undefined when empty; origins undefined unless asked for.
+function makeRecord(
+  title, episodeTitle, franchisePrefix, resolution, source, videoCodec, audioCodec, audioChannels,
+  audioProfile, hdr, releaseGroup, container, platform, medium, subtitleFormat, edition, airDate,
+  year, season, seasonEnd, episode, episodeEnd, absoluteEpisode, absoluteEpisodeEnd,
+  contentKind, numberingKind, packScope, specialKind, flags, hdrFormats, adultKind, revision, tokenCount, contentConfidence, adultConfidence, numberingConfidence,
+  packConfidence, specialConfidence, animeConfidence,
+  alternativeTitles, releaseGroups, languages, subtitleLanguages, editions,
+  artist, album, author, version, architecture, volume, issue, chapter, certainty, needsReview,
+  origins,
+) {
+  const record = {
+    title, alternativeTitles: alternativeTitles ?? [], episodeTitle, franchisePrefix,
+    year, airDate, season, seasonEnd, episode, episodeEnd, episodes: episodeList(episode, episodeEnd),
+    absoluteEpisode, absoluteEpisodeEnd,
+    resolution, source, videoCodec, audioCodec, audioChannels, audioProfile,
+    hdr,
+    hdr10: (hdrFormats & HDR10) !== 0,
+    dolbyVision: (hdrFormats & DOLBY_VISION) !== 0,
+    hdr10Plus: (hdrFormats & HDR10_PLUS) !== 0,
+    hlg: (hdrFormats & HLG) !== 0,
+    tenBit: bit(flags, FLAGS.tenBit),
+    releaseGroup, releaseGroups: releaseGroups ?? [], languages: languages ?? [],
+    subtitleLanguages: subtitleLanguages ?? [],
+    container, platform, medium, subtitleFormat, edition, editions: editions ?? [],
+    artist, album, author, version, architecture, volume, issue, chapter,
+    proper: bit(flags, FLAGS.proper),
+    repack: bit(flags, FLAGS.repack),
+    remux: bit(flags, FLAGS.remux),
+    complete: bit(flags, FLAGS.complete),
+    pack: bit(flags, FLAGS.pack),
+    special: bit(flags, FLAGS.special),
+    dualAudio: bit(flags, FLAGS.dualAudio),
+    multiAudio: bit(flags, FLAGS.multiAudio),
+    multiSubs: bit(flags, FLAGS.multiSubs),
+    hardSubs: bit(flags, FLAGS.hardSubs),
+    englishDub: bit(flags, FLAGS.englishDub),
+    lightEncode: bit(flags, FLAGS.lightEncode),
+    aiUpscale: bit(flags, FLAGS.aiUpscale),
+    fallback: bit(flags, FLAGS.fallback),
+    revision,
+    contentKind: CONTENT_KINDS[contentKind] ?? null, contentConfidence,
+    adult: adultKind === 0 ? null : adultKind === 2,
+    adultConfidence,
+    numberingKind: NUMBERING_KINDS[numberingKind] ?? null, numberingConfidence,
+    packScope: PACK_SCOPES[packScope] ?? null, packConfidence,
+    specialKind: SPECIAL_KINDS[specialKind] ?? null, specialConfidence,
+    anime: bit(flags, FLAGS.anime),
+    animeConfidence,
+    certainty,
+    needsReview: needsReview === 1,
+    tokenCount,
   };
-  const text = () => texts[t++];
-  const label = () => texts[t++] || null;
-  const list = () => {
-    const count = numbers[n++];
-    const items = texts.slice(t, t + count);
-    t += count;
-    return items;
-  };
-  const bit = (word, index) => ((word >>> index) & 1) === 1;
-
-  const records = [];
-  while (n < numbers.length) {
-    const title = text();
-    const episodeTitle = text();
-    const franchisePrefix = text();
-    const resolution = label();
-    const source = label();
-    const videoCodec = label();
-    const audioCodec = text();
-    const audioChannels = text();
-    const audioProfile = text();
-    const hdr = text();
-    const releaseGroup = text();
-    const container = text();
-    const platform = text();
-    const medium = label();
-    const subtitleFormat = label();
-    const edition = label();
-    const contentKind = label();
-    const numberingKind = label();
-    const packScope = label();
-    const specialKind = label();
-    const airDate = label();
-
-    const year = optional();
-    const season = optional();
-    const seasonEnd = optional();
-    const episode = optional();
-    const episodeEnd = optional();
-    const absoluteEpisode = optional();
-    const absoluteEpisodeEnd = optional();
-    const flags = num();
-    const hdrFormats = num();
-    const adultKind = num();
-    const revision = num();
-    const tokenCount = num();
-    const contentConfidence = num();
-    const adultConfidence = num();
-    const numberingConfidence = num();
-    const packConfidence = num();
-    const specialConfidence = num();
-    const animeConfidence = num();
-    const alternativeTitles = list();
-    const releaseGroups = list();
-    const languages = list();
-    const subtitleLanguages = list();
-    const editions = list();
-
-    const record = {
-      title, alternativeTitles, episodeTitle, franchisePrefix,
-      year, airDate, season, seasonEnd, episode, episodeEnd, episodes: episodeList(episode, episodeEnd),
-      absoluteEpisode, absoluteEpisodeEnd,
-      resolution, source, videoCodec, audioCodec, audioChannels, audioProfile,
-      hdr,
-      hdr10: (hdrFormats & HDR10) !== 0,
-      dolbyVision: (hdrFormats & DOLBY_VISION) !== 0,
-      hdr10Plus: (hdrFormats & HDR10_PLUS) !== 0,
-      hlg: (hdrFormats & HLG) !== 0,
-      tenBit: bit(flags, FLAGS.tenBit),
-      releaseGroup, releaseGroups, languages, subtitleLanguages,
-      container, platform, medium, subtitleFormat, edition, editions,
-      proper: bit(flags, FLAGS.proper),
-      repack: bit(flags, FLAGS.repack),
-      remux: bit(flags, FLAGS.remux),
-      complete: bit(flags, FLAGS.complete),
-      pack: bit(flags, FLAGS.pack),
-      special: bit(flags, FLAGS.special),
-      dualAudio: bit(flags, FLAGS.dualAudio),
-      multiAudio: bit(flags, FLAGS.multiAudio),
-      multiSubs: bit(flags, FLAGS.multiSubs),
-      hardSubs: bit(flags, FLAGS.hardSubs),
-      englishDub: bit(flags, FLAGS.englishDub),
-      lightEncode: bit(flags, FLAGS.lightEncode),
-      aiUpscale: bit(flags, FLAGS.aiUpscale),
-      fallback: bit(flags, FLAGS.fallback),
-      revision,
-      contentKind, contentConfidence,
-      adult: adultKind === 0 ? null : adultKind === 2,
-      adultConfidence,
-      numberingKind, numberingConfidence,
-      packScope, packConfidence,
-      specialKind, specialConfidence,
-      anime: bit(flags, FLAGS.anime),
-      animeConfidence,
-      tokenCount,
-    };
-
-    const originCount = num();
-    if (originCount >= 0) {
-      const origins = new Array(originCount);
-      for (let i = 0; i < originCount; i += 1) {
-        const field = text();
-        const value = text();
-        const spanText = text();
-        origins[i] = {
-          field, value, text: spanText, begin: num(), end: num(), confidence: num(), unresolved: num() === 1,
-        };
-      }
-      record.origins = origins;
-    }
-    records.push(record);
-  }
-  return records;
+  if (origins !== undefined) record.origins = origins;
+  return record;
 }
 
-module.exports = { unpack };
+function makeOrigin(field, value, text, begin, end, confidence, unresolved) {
+  return { field, value, text, begin, end, confidence, unresolved: unresolved === 1 };
+}
+
+module.exports = { makeRecord, makeOrigin };

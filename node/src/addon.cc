@@ -1,5 +1,6 @@
 // Module entry: checks the library's interface version and exports the
-// Parser class and the process-wide accuracy setting.
+// Parser class, the process-wide accuracy setting and useFactories, through
+// which index.js hands over the functions that shape the records.
 #include <napi.h>
 
 #include <quorvanite/quorvanite.h>
@@ -7,6 +8,7 @@
 #include "arguments.h"
 #include "errors.h"
 #include "parser_object.h"
+#include "record_maker.h"
 
 namespace quorvanite_node {
 namespace {
@@ -38,6 +40,7 @@ Napi::Object initModule(Napi::Env env, Napi::Object exports) {
                                         std::to_string(RP_ABI_VERSION));
     }
     exports.Set("Parser", ParserObject::define(env));
+    exports.Set("useFactories", Napi::Function::New<RecordMaker::useFactories>(env, "useFactories"));
     exports.Set("setAccuracy", Napi::Function::New<setAccuracy>(env, "setAccuracy"));
     exports.Set("getAccuracy", Napi::Function::New<getAccuracy>(env, "getAccuracy"));
     exports.Set("abiVersion", Napi::Number::New(env, rp_abi_version()));

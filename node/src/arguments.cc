@@ -21,19 +21,38 @@ std::string received(const Napi::Value& value) {
     }
 }
 
-}  // namespace
+// The text of a string value as UTF-8. Names are short: most fit the buffer,
+// and one call then both measures and copies.
+std::string utf8(const Napi::Value& value) {
+    char buffer[1024];
+    size_t length = 0;
+    const napi_status status = napi_get_value_string_utf8(value.Env(), value, buffer, sizeof buffer, &length);
+    if (status != napi_ok) throw Napi::Error::New(value.Env());
+    // A cut text ends at most 4 bytes short of the buffer (the last character
+    // is left out whole).
+    if (length + 4 < sizeof buffer - 1) return std::string(buffer, length);
+    return value.As<Napi::String>().Utf8Value();
+}
 
-std::string textArgument(const Napi::Value& value, const std::string& what) {
+// describe() names the argument in an error message; it is called only then.
+template <typename Describe>
+std::string checkedText(const Napi::Value& value, Describe describe) {
     if (!value.IsString()) {
         throw argumentError(value.Env(), "ERR_INVALID_ARG_TYPE",
-                            "The " + what + " must be of type string. Received " + received(value));
+                            "The " + describe() + " must be of type string. Received " + received(value));
     }
-    std::string text = value.As<Napi::String>().Utf8Value();
+    std::string text = utf8(value);
     if (std::memchr(text.data(), '\0', text.size()) != nullptr) {
         throw argumentError(value.Env(), "ERR_INVALID_ARG_VALUE",
-                            "The " + what + " must be a string without null characters");
+                            "The " + describe() + " must be a string without null characters");
     }
     return text;
+}
+
+}  // namespace
+
+std::string textArgument(const Napi::Value& value, const char* what) {
+    return checkedText(value, [what] { return std::string(what); });
 }
 
 std::vector<std::string> namesArgument(const Napi::Value& value) {
@@ -46,7 +65,7 @@ std::vector<std::string> namesArgument(const Napi::Value& value) {
     std::vector<std::string> names;
     names.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        names.push_back(textArgument(array.Get(i), "entry names[" + std::to_string(i) + "]"));
+        names.push_back(checkedText(array.Get(i), [i] { return "entry names[" + std::to_string(i) + "]"; }));
     }
     return names;
 }

@@ -22,7 +22,7 @@ inline constexpr int kMaxThreads = 256;
 // A name as UTF-8. Not a string: TypeError ERR_INVALID_ARG_TYPE. A NUL
 // character: TypeError ERR_INVALID_ARG_VALUE, since the C interface takes
 // NUL-terminated text and would parse only the part before it.
-std::string textArgument(const Napi::Value& value, const std::string& what);
+std::string textArgument(const Napi::Value& value, const char* what);
 
 // An array of names. Not an array, or an entry that is not a valid name:
 // the errors of textArgument, naming the entry's index.

@@ -7,9 +7,15 @@
 
 namespace quorvanite_node {
 
-void packBatch(RecordPacker& packer, const rp_batch* batch, const std::vector<std::string>& names, bool origins) {
+Napi::Array batchRecords(Napi::Env env, const rp_batch* batch, const std::vector<std::string>& names, bool origins) {
     const size_t count = rp_batch_size(batch);
-    for (size_t i = 0; i < count; ++i) packer.add(rp_batch_at(batch, i), names[i], origins);
+    Napi::Array records = Napi::Array::New(env, count);
+    RecordMaker maker(env);
+    for (size_t i = 0; i < count; ++i) {
+        Napi::HandleScope scope(env);  // a record's values are garbage once it is in the array
+        records.Set(static_cast<uint32_t>(i), maker.make(rp_batch_at(batch, i), names[i], origins));
+    }
+    return records;
 }
 
 BatchWorker::BatchWorker(Napi::Env env, SharedParser parser, std::vector<std::string> names, CallOptions options)
@@ -22,8 +28,7 @@ BatchWorker::BatchWorker(Napi::Env env, SharedParser parser, std::vector<std::st
 void BatchWorker::Execute() {
     // Runs on a pool thread: nothing may throw past here.
     try {
-        const BatchHandle batch = parser_->parseBatch(names_, options_.threads);
-        packBatch(packer_, batch.get(), names_, options_.origins);
+        batch_ = parser_->parseBatch(names_, options_.threads);
     } catch (const LibraryError& error) {
         failure_ = error;
     } catch (const std::bad_alloc&) {
@@ -46,7 +51,7 @@ void BatchWorker::OnOK() {
             return;
         }
         try {
-            deferred_.Resolve(packer_.take(env));
+            deferred_.Resolve(batchRecords(env, batch_.get(), names_, options_.origins));
         } catch (const Napi::Error& error) {
             deferred_.Reject(error.Value());
         }

@@ -1,6 +1,6 @@
 // One parseBatch call: the names are parsed on the library's batch workers,
-// started from a libuv pool thread, and packed there; the Promise settles on
-// the JavaScript thread with the packed records in the order given.
+// started from a libuv pool thread; the Promise settles on the JavaScript
+// thread, which turns the results into records, in the order given.
 #pragma once
 
 #include <optional>
@@ -11,7 +11,7 @@
 
 #include "arguments.h"
 #include "native_parser.h"
-#include "record_packer.h"
+#include "record_maker.h"
 
 namespace quorvanite_node {
 
@@ -30,11 +30,11 @@ private:
     SharedParser parser_;
     std::vector<std::string> names_;
     CallOptions options_;
-    RecordPacker packer_;
+    BatchHandle batch_;
     std::optional<LibraryError> failure_;
 };
 
-// Packs every record of a batch, in order.
-void packBatch(RecordPacker& packer, const rp_batch* batch, const std::vector<std::string>& names, bool origins);
+// The records of a batch, in order.
+Napi::Array batchRecords(Napi::Env env, const rp_batch* batch, const std::vector<std::string>& names, bool origins);
 
 }  // namespace quorvanite_node

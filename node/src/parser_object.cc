@@ -7,7 +7,7 @@
 #include "arguments.h"
 #include "batch_worker.h"
 #include "errors.h"
-#include "record_packer.h"
+#include "record_maker.h"
 
 namespace quorvanite_node {
 
@@ -63,9 +63,7 @@ Napi::Value ParserObject::parse(const Napi::CallbackInfo& info) {
     const CallOptions options = optionsArgument(info[1]);
     try {
         const ResultHandle result = open(info.Env())->parse(name);
-        RecordPacker packer;
-        packer.add(result.get(), name, options.origins);
-        return packer.take(info.Env());
+        return RecordMaker(info.Env()).make(result.get(), name, options.origins);
     } catch (const LibraryError& error) {
         throw libraryError(info.Env(), error);
     }
@@ -77,9 +75,7 @@ Napi::Value ParserObject::parsePath(const Napi::CallbackInfo& info) {
     const CallOptions options = optionsArgument(info[1]);
     try {
         const ResultHandle result = open(info.Env())->parsePath(path);
-        RecordPacker packer;
-        packer.add(result.get(), path, options.origins, RecordPacker::Offsets::kAsGiven);
-        return packer.take(info.Env());
+        return RecordMaker(info.Env()).make(result.get(), path, options.origins, Offsets::kAsGiven);
     } catch (const LibraryError& error) {
         throw libraryError(info.Env(), error);
     }
@@ -90,12 +86,10 @@ Napi::Value ParserObject::parseBatchSync(const Napi::CallbackInfo& info) {
     const std::vector<std::string> names = namesArgument(info[0]);
     const CallOptions options = optionsArgument(info[1]);
     const SharedParser& parser = open(info.Env());
-    RecordPacker packer;
-    if (names.empty()) return packer.take(info.Env());
+    if (names.empty()) return Napi::Array::New(info.Env());
     try {
         const BatchHandle batch = parser->parseBatch(names, options.threads);
-        packBatch(packer, batch.get(), names, options.origins);
-        return packer.take(info.Env());
+        return batchRecords(info.Env(), batch.get(), names, options.origins);
     } catch (const LibraryError& error) {
         throw libraryError(info.Env(), error);
     }
@@ -110,7 +104,7 @@ Napi::Value ParserObject::parseBatch(const Napi::CallbackInfo& info) {
         const SharedParser& parser = open(env);
         if (names.empty()) {
             auto deferred = Napi::Promise::Deferred::New(env);
-            deferred.Resolve(RecordPacker().take(env));
+            deferred.Resolve(Napi::Array::New(env));
             return deferred.Promise();
         }
         auto* worker = new BatchWorker(env, parser, std::move(names), options);

@@ -1,6 +1,6 @@
 // The native class under the JavaScript Parser: parse, parsePath,
 // parseBatchSync, parseBatch (a Promise, parsed off the JavaScript thread) and
-// close. Records come back packed (see RecordPacker).
+// close. Records come back as plain objects (see RecordMaker).
 #pragma once
 
 #include <napi.h>
@@ -22,6 +22,7 @@ private:
     Napi::Value parseBatchSync(const Napi::CallbackInfo& info);
     Napi::Value parseBatch(const Napi::CallbackInfo& info);
     Napi::Value parseAndDiscard(const Napi::CallbackInfo& info);
+    Napi::Value makeMany(const Napi::CallbackInfo& info);
     Napi::Value close(const Napi::CallbackInfo& info);
     Napi::Value modelDir(const Napi::CallbackInfo& info);
 

@@ -1,6 +1,7 @@
 // Keys and labels of the library's enumerations that the C interface gives
-// only as numbers: origin fields, editions of the edition list and the verdict
-// classes. Each table is indexed by the enumeration's value.
+// only as numbers: origin fields and editions of the edition list (the
+// verdict classes are looked up in lib/records.js). Each table is indexed by
+// the enumeration's value.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,7 @@ inline constexpr const char* kFieldKeys[] = {
     "downscaled", "audio", "audio_language", "subtitle_language", "dual_audio", "multi_audio", "multi_subs",
     "english_dub", "hard_subs", "subtitle_format", "release_group", "site_banner", "tracker_tag", "container",
     "crc32", "medium", "content_kind", "adult_kind", "numbering_kind", "pack_scope", "special_kind",
-    "franchise_prefix",
+    "franchise_prefix", "artist", "album", "author", "version", "architecture", "volume", "issue", "chapter",
 };
 
 // Field values of the numbers whose recorded-then-cleared state the view's
@@ -32,15 +33,6 @@ inline constexpr const char* kEditionLabels[] = {
     "Shortened", "Leaked", "Colorized", "Fullscreen", "Standard", "Creditless", "Re-recorded", "Commentary",
     "Explicit", "Reissue", "Original Aspect Ratio", "Restored",
 };
-
-inline constexpr const char* kContentKinds[] = {
-    nullptr, "live_action_movie", "live_action_series", "animated_movie", "animated_series", "music",
-    "book_document", "comic_manga", "software", "game", "other", "movie", "series",
-};
-inline constexpr const char* kNumberingKinds[] = {nullptr, "season_episode", "absolute", "volume", "date", "none"};
-inline constexpr const char* kPackScopes[] = {nullptr, "single", "episode_batch", "volume", "season", "multi_season",
-                                              "complete"};
-inline constexpr const char* kSpecialKinds[] = {nullptr, "none", "ova", "special", "movie"};
 
 // The entry for a value, or null for 0 and for values the table lacks.
 template <std::size_t N>
