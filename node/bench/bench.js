@@ -16,16 +16,16 @@
 // with its ratio to the peers from the same run. CPU time per name (all
 // threads of the process) is less disturbed by other load than wall time.
 //
-// The binding's own cost is `parse` against the library alone, rp_parse and
-// rp_result_free in a native hook whose loop times itself by its thread's CPU
-// clock (the names converted before it). Three take turns every 64 names, so
-// that all see the same load from the rest of the machine: the hook over the
-// 64 names at once, `parse` name by name, and the hook name by name (its
-// clock's own cost, measured by timing nothing, taken off). The library runs
-// slower called name by name, with other work between the names, than in a
-// tight loop, so:
-// - parse minus the library called name by name is the binding's own cost
-//   (the call, the name's conversion, building the record, its garbage);
+// The binding's own cost is `parse` against the library alone: rp_parse and
+// rp_result_free in a native hook, over names it converts first. Four take
+// turns every 64 names, so that all see the same load from the rest of the
+// machine, each timed by the process's CPU clock: the hook over the 64 names
+// at once, `parse` name by name, the hook name by name, and the hook with no
+// name (the call's own cost). The library runs slower called name by name,
+// with other work between the names, than in a tight loop, so:
+// - parse minus the hook name by name, plus the hook's own call, is the
+//   binding's own cost (the call, the options, building the record, its
+//   garbage; the name's conversion, which both do, is left out of it);
 // - parse minus the native loop adds the library's own slowdown to that.
 // Each is the median over the rounds.
 const fs = require('node:fs');
@@ -86,31 +86,27 @@ async function measure(run, names, seconds) {
   return { rate: count / elapsed, cpuMicros: (cpu.user + cpu.system) / count };
 }
 
-// CPU nanoseconds of the hook's clock timing nothing.
-function clockCost(library) {
-  const samples = [];
-  for (let i = 0; i < 999; i += 1) samples.push(library.parseAndDiscard([]));
-  return median(samples);
+// CPU nanoseconds of the process in run().
+function cpuNanos(run) {
+  const start = process.cpuUsage();
+  run();
+  const used = process.cpuUsage(start);
+  return (used.user + used.system) * 1000;
 }
 
 // One pass over the names: CPU microseconds per name of the library in a
-// native loop, of parse, and of the library called name by name.
+// native loop, of parse, of the library called name by name, and of the
+// hook's call alone.
 function bindingCost(parser, library, names) {
-  const clock = clockCost(library);
-  let loopNanos = 0;
-  let parseNanos = 0;
-  let callNanos = 0;
+  const nanos = { loop: 0, parse: 0, call: 0, hook: 0 };
   for (let i = 0; i < names.length; i += CHUNK) {
     const chunk = names.slice(i, i + CHUNK);
-    loopNanos += library.parseAndDiscard(chunk) - clock;
-    const start = process.cpuUsage();
-    for (const name of chunk) parser.parse(name);
-    const used = process.cpuUsage(start);
-    parseNanos += (used.user + used.system) * 1000;
-    for (const name of chunk) callNanos += library.parseAndDiscard([name]) - clock;
+    nanos.loop += cpuNanos(() => library.parseAndDiscard(chunk));
+    nanos.parse += cpuNanos(() => { for (const name of chunk) parser.parse(name); });
+    nanos.call += cpuNanos(() => { for (const name of chunk) library.parseAndDiscard([name]); });
+    nanos.hook += cpuNanos(() => { for (let j = 0; j < chunk.length; j += 1) library.parseAndDiscard([]); });
   }
-  const perName = (nanos) => nanos / names.length / 1000;
-  return { loop: perName(loopNanos), parse: perName(parseNanos), call: perName(callNanos), clock: clock / 1000 };
+  return Object.fromEntries(Object.entries(nanos).map(([key, value]) => [key, value / names.length / 1000]));
 }
 
 async function main() {
@@ -148,15 +144,15 @@ async function main() {
   const costs = [];
   for (let round = 0; round < Number(args.rounds); round += 1) costs.push(bindingCost(parser, library, names));
   const typicalCost = (key) => median(costs.map((c) => c[key])).toFixed(2);
-  const own = costs.map((c) => c.parse - c.call);
+  const own = costs.map((c) => c.parse - c.call + c.hook);
   const withSlowdown = costs.map((c) => c.parse - c.loop);
   console.log(`CPU us/name, median of ${args.rounds} rounds taking turns every ${CHUNK} names:`);
   console.log(`  library alone, native loop          ${typicalCost('loop')}`);
-  console.log(`  library alone, called name by name  ${typicalCost('call')} (its clock's ${typicalCost('clock')} ` +
-    'taken off)');
+  console.log(`  library alone, called name by name  ${typicalCost('call')} (of which the hook's call ` +
+    `${typicalCost('hook')})`);
   console.log(`  parse                               ${typicalCost('parse')}`);
-  console.log(`  binding's own cost (parse - library called name by name): ${median(own).toFixed(2)} ` +
-    `(rounds: ${own.map((d) => d.toFixed(2)).join(' ')})`);
+  console.log(`  binding's own cost (parse - library called name by name + the hook's call): ` +
+    `${median(own).toFixed(2)} (rounds: ${own.map((d) => d.toFixed(2)).join(' ')})`);
   console.log(`  parse - library in a native loop: ${median(withSlowdown).toFixed(2)} ` +
     `(rounds: ${withSlowdown.map((d) => d.toFixed(2)).join(' ')})`);
   library.close();

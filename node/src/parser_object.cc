@@ -1,6 +1,5 @@
 #include "parser_object.h"
 
-#include <ctime>
 #include <new>
 #include <utility>
 
@@ -119,22 +118,16 @@ Napi::Value ParserObject::parseBatch(const Napi::CallbackInfo& info) {
 }
 
 // Not part of the package's interface (index.js does not pass it on): the
-// benchmark's measure of the library alone. The names are converted before the
-// loop, and the loop alone is timed: the CPU time of this thread, in
-// nanoseconds, spent in rp_parse and rp_result_free.
+// benchmark's measure of the library alone. The names are converted first, then
+// each is parsed and its result freed.
 Napi::Value ParserObject::parseAndDiscard(const Napi::CallbackInfo& info) {
     const std::vector<std::string> names = namesArgument(info[0]);
-    const SharedParser& parser = open(info.Env());
-    timespec start{}, end{};
     try {
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-        parser->parseAndDiscard(names);
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        open(info.Env())->parseAndDiscard(names);
     } catch (const LibraryError& error) {
         throw libraryError(info.Env(), error);
     }
-    const double nanoseconds = (end.tv_sec - start.tv_sec) * 1e9 + static_cast<double>(end.tv_nsec - start.tv_nsec);
-    return Napi::Number::New(info.Env(), nanoseconds);
+    return info.Env().Undefined();
 }
 
 Napi::Value ParserObject::close(const Napi::CallbackInfo& info) {
