@@ -72,6 +72,20 @@ export interface Release {
   /** The primary edition ("Extended", "Director's Cut", ...). */
   edition: string | null;
   editions: string[];
+  /** Music: the performer. */
+  artist: string;
+  /** Music: the album. */
+  album: string;
+  /** Books and comics: the author. */
+  author: string;
+  /** Software: the version. */
+  version: string;
+  /** Software: the processor architecture. */
+  architecture: string;
+  /** Books and comics: the volume, issue and chapter numbers. */
+  volume: number | null;
+  issue: number | null;
+  chapter: number | null;
   proper: boolean;
   repack: boolean;
   remux: boolean;
@@ -100,6 +114,13 @@ export interface Release {
   specialConfidence: number;
   anime: boolean;
   animeConfidence: number;
+  /**
+   * The estimated probability, 0 to 1, that every field the record states is
+   * right; null when the model ships no calibration for it.
+   */
+  certainty: number | null;
+  /** The certainty is below the model's threshold: a person should check the record before it is used. */
+  needsReview: boolean;
   tokenCount: number;
   /** Only with { origins: true }. */
   origins?: Origin[];

@@ -90,6 +90,16 @@ function toolShape(record) {
   put('release_groups', record.releaseGroups);
   put('container', record.container);
   put('medium', record.medium);
+  put('artist', record.artist);
+  put('album', record.album);
+  put('author', record.author);
+  put('version', record.version);
+  put('architecture', record.architecture);
+  put('volume', record.volume);
+  put('issue', record.issue);
+  put('chapter', record.chapter);
+  put('certainty', record.certainty);
+  put('needs_review', record.needsReview);
   if (record.revision !== 1) shape.revision = record.revision;
   for (const [key, member] of Object.entries(FLAG_KEYS)) put(key, record[member]);
   put('content_kind', record.contentKind);
@@ -115,6 +125,7 @@ function expectedShape(line, record) {
   for (const [key, value] of Object.entries(confidences)) {
     assert.equal(Math.fround(value), record[members[key]], `${name}: confidence of ${key}`);
   }
+  if ('certainty' in expected) expected.certainty = Math.fround(expected.certainty);
   expected.origins = expected.origins.map((o) => ({ ...o, begin: utf16Index(name, o.begin),
     end: utf16Index(name, o.end), confidence: Math.fround(o.confidence) }));
   return expected;
@@ -131,3 +142,40 @@ test('records agree with the command-line tool', { skip: !fs.existsSync(tool) &&
     assert.deepEqual(toolShape(records[i]), expectedShape(lines[i], records[i]), JSON.stringify(name));
   });
 });
+
+// Names of music, books, comics and software, whose fields video names lack.
+const NON_VIDEO = [
+  'Pink Floyd - The Dark Side of the Moon (1973) [FLAC]',
+  'Artist_Name-Album_Title-WEB-2021-GRP',
+  'Author Name - The Book Title (2019) (epub)',
+  'Comic Title 012 (2020) (Digital) (Group)',
+  '[Group] Manga Title v03 c015',
+  'Software.Name.v2.4.1.x64.Multilingual-GRP',
+  'The.Show.S01E02.1080p.WEB-DL.DDP5.1.H.264-GRP',
+];
+// The tool's key, the record's member and the member's value when the tool
+// leaves the key out.
+const NON_VIDEO_KEYS = [
+  ['artist', 'artist', ''], ['album', 'album', ''], ['author', 'author', ''], ['version', 'version', ''],
+  ['architecture', 'architecture', ''], ['volume', 'volume', null], ['issue', 'issue', null],
+  ['chapter', 'chapter', null], ['certainty', 'certainty', null], ['needs_review', 'needsReview', false],
+];
+
+test('non-video fields and the certainty agree with the command-line tool, one by one and in batches',
+  { skip: !fs.existsSync(tool) && `no tool at ${tool}` }, () => {
+    const output = execFileSync(tool, ['parse', '--model', q.defaultModelDir()],
+      { input: NON_VIDEO.join('\n') + '\n', encoding: 'utf8' });
+    const lines = output.split('\n').filter(Boolean);
+    assert.equal(lines.length, NON_VIDEO.length);
+    const batch = q.parseBatchSync(NON_VIDEO);
+    NON_VIDEO.forEach((name, i) => {
+      const line = JSON.parse(lines[i]);
+      const expected = {};
+      for (const [key, member, absent] of NON_VIDEO_KEYS) expected[member] = key in line ? line[key] : absent;
+      if (expected.certainty !== null) expected.certainty = Math.fround(expected.certainty);
+      for (const [kind, record] of [['parse', q.parse(name)], ['parseBatchSync', batch[i]]]) {
+        const actual = Object.fromEntries(NON_VIDEO_KEYS.map(([, member]) => [member, record[member]]));
+        assert.deepEqual(actual, expected, `${kind} ${name}`);
+      }
+    });
+  });

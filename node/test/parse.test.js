@@ -32,7 +32,8 @@ test('a record is a plain object with every documented key', () => {
     'source', 'videoCodec', 'audioCodec', 'audioChannels', 'hdr', 'releaseGroup', 'languages', 'subtitleLanguages',
     'container', 'edition', 'contentKind', 'contentConfidence', 'adult', 'adultConfidence', 'numberingKind',
     'numberingConfidence', 'packScope', 'packConfidence', 'specialKind', 'specialConfidence', 'anime',
-    'animeConfidence']) {
+    'animeConfidence', 'artist', 'album', 'author', 'version', 'architecture', 'volume', 'issue', 'chapter',
+    'certainty', 'needsReview']) {
     assert.ok(key in record, key);
   }
   assert.ok(!('origins' in record), 'origins only on request');
