@@ -1,8 +1,9 @@
 'use strict';
 // The shape of the records. The addon (src/record_maker.cc) calls makeRecord
-// once per record with the values as arguments, in the order of its
-// parameters; V8 builds an object literal of a known shape far faster than
-// native code can define its properties one at a time.
+// once per record with the texts as arguments, in the order of its
+// parameters, and the numbers in a shared array; V8 builds an object literal
+// of a known shape far faster than native code can define its properties one
+// at a time.
 
 // Bits of the flag word (the C interface's RP_FLAG_* numbers).
 const FLAGS = {
@@ -37,22 +38,42 @@ function episodeList(first, last) {
 
 const bit = (word, index) => ((word >>> index) & 1) === 1;
 
-// Texts are '' when empty, labels and optional numbers null; verdicts come as
-// numbers; a list is undefined when empty; origins undefined unless asked for.
+// The record's numbers, which the addon writes here before each makeRecord
+// call (in this order; NaN is absent): writing memory costs it far less than
+// making a JavaScript value of each.
+const NUMBER_SLOTS = [
+  'year', 'season', 'seasonEnd', 'episode', 'episodeEnd', 'absoluteEpisode', 'absoluteEpisodeEnd',
+  'contentKind', 'numberingKind', 'packScope', 'specialKind', 'flags', 'hdrFormats', 'adultKind', 'revision',
+  'tokenCount', 'contentConfidence', 'adultConfidence', 'numberingConfidence', 'packConfidence',
+  'specialConfidence', 'animeConfidence', 'volume', 'issue', 'chapter', 'certainty', 'needsReview',
+];
+const SLOT = Object.fromEntries(NUMBER_SLOTS.map((name, index) => [name, index]));
+// 32 slots: more than 64 bytes, which V8 keeps outside its heap, so the
+// addon's pointer to them stays valid.
+const numbers = new Float64Array(32);
+
+const optional = (value) => (Number.isNaN(value) ? null : value);
+
+// Texts are '' when empty, labels null; a list is undefined when empty;
+// origins undefined unless asked for.
 function makeRecord(
   title, episodeTitle, franchisePrefix, resolution, source, videoCodec, audioCodec, audioChannels,
   audioProfile, hdr, releaseGroup, container, platform, medium, subtitleFormat, edition, airDate,
-  year, season, seasonEnd, episode, episodeEnd, absoluteEpisode, absoluteEpisodeEnd,
-  contentKind, numberingKind, packScope, specialKind, flags, hdrFormats, adultKind, revision, tokenCount, contentConfidence, adultConfidence, numberingConfidence,
-  packConfidence, specialConfidence, animeConfidence,
   alternativeTitles, releaseGroups, languages, subtitleLanguages, editions,
-  artist, album, author, version, architecture, volume, issue, chapter, certainty, needsReview,
+  artist, album, author, version, architecture,
   origins,
 ) {
+  const n = numbers;
+  const flags = n[SLOT.flags];
+  const hdrFormats = n[SLOT.hdrFormats];
+  const adultKind = n[SLOT.adultKind];
+  const episode = optional(n[SLOT.episode]);
+  const episodeEnd = optional(n[SLOT.episodeEnd]);
   const record = {
     title, alternativeTitles: alternativeTitles ?? [], episodeTitle, franchisePrefix,
-    year, airDate, season, seasonEnd, episode, episodeEnd, episodes: episodeList(episode, episodeEnd),
-    absoluteEpisode, absoluteEpisodeEnd,
+    year: optional(n[SLOT.year]), airDate, season: optional(n[SLOT.season]), seasonEnd: optional(n[SLOT.seasonEnd]),
+    episode, episodeEnd, episodes: episodeList(episode, episodeEnd),
+    absoluteEpisode: optional(n[SLOT.absoluteEpisode]), absoluteEpisodeEnd: optional(n[SLOT.absoluteEpisodeEnd]),
     resolution, source, videoCodec, audioCodec, audioChannels, audioProfile,
     hdr,
     hdr10: (hdrFormats & HDR10) !== 0,
@@ -63,7 +84,8 @@ function makeRecord(
     releaseGroup, releaseGroups: releaseGroups ?? [], languages: languages ?? [],
     subtitleLanguages: subtitleLanguages ?? [],
     container, platform, medium, subtitleFormat, edition, editions: editions ?? [],
-    artist, album, author, version, architecture, volume, issue, chapter,
+    artist, album, author, version, architecture,
+    volume: optional(n[SLOT.volume]), issue: optional(n[SLOT.issue]), chapter: optional(n[SLOT.chapter]),
     proper: bit(flags, FLAGS.proper),
     repack: bit(flags, FLAGS.repack),
     remux: bit(flags, FLAGS.remux),
@@ -78,18 +100,18 @@ function makeRecord(
     lightEncode: bit(flags, FLAGS.lightEncode),
     aiUpscale: bit(flags, FLAGS.aiUpscale),
     fallback: bit(flags, FLAGS.fallback),
-    revision,
-    contentKind: CONTENT_KINDS[contentKind] ?? null, contentConfidence,
+    revision: n[SLOT.revision],
+    contentKind: CONTENT_KINDS[n[SLOT.contentKind]] ?? null, contentConfidence: n[SLOT.contentConfidence],
     adult: adultKind === 0 ? null : adultKind === 2,
-    adultConfidence,
-    numberingKind: NUMBERING_KINDS[numberingKind] ?? null, numberingConfidence,
-    packScope: PACK_SCOPES[packScope] ?? null, packConfidence,
-    specialKind: SPECIAL_KINDS[specialKind] ?? null, specialConfidence,
+    adultConfidence: n[SLOT.adultConfidence],
+    numberingKind: NUMBERING_KINDS[n[SLOT.numberingKind]] ?? null, numberingConfidence: n[SLOT.numberingConfidence],
+    packScope: PACK_SCOPES[n[SLOT.packScope]] ?? null, packConfidence: n[SLOT.packConfidence],
+    specialKind: SPECIAL_KINDS[n[SLOT.specialKind]] ?? null, specialConfidence: n[SLOT.specialConfidence],
     anime: bit(flags, FLAGS.anime),
-    animeConfidence,
-    certainty,
-    needsReview: needsReview === 1,
-    tokenCount,
+    animeConfidence: n[SLOT.animeConfidence],
+    certainty: optional(n[SLOT.certainty]),
+    needsReview: n[SLOT.needsReview] === 1,
+    tokenCount: n[SLOT.tokenCount],
   };
   if (origins !== undefined) record.origins = origins;
   return record;
@@ -99,4 +121,4 @@ function makeOrigin(field, value, text, begin, end, confidence, unresolved) {
   return { field, value, text, begin, end, confidence, unresolved: unresolved === 1 };
 }
 
-module.exports = { makeRecord, makeOrigin };
+module.exports = { makeRecord, makeOrigin, numbers };

@@ -1,6 +1,7 @@
 #include "record_maker.h"
 
 #include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -15,6 +16,17 @@ namespace {
 struct Factories {
     Napi::FunctionReference record;
     Napi::FunctionReference origin;
+    Napi::Reference<Napi::Float64Array> numbers;  // kept alive for the pointer below
+    double* numberData;
+};
+
+// Slots of the record's numbers in the array shared with lib/records.js
+// (NUMBER_SLOTS there), written before each makeRecord call; NaN is absent.
+enum Slot : size_t {
+    kYear, kSeason, kSeasonEnd, kEpisode, kEpisodeEnd, kAbsoluteEpisode, kAbsoluteEpisodeEnd,
+    kContentKind, kNumberingKind, kPackScope, kSpecialKind, kFlags, kHdrFormats, kAdultKind, kRevision,
+    kTokenCount, kContentConfidence, kAdultConfidence, kNumberingConfidence, kPackConfidence,
+    kSpecialConfidence, kAnimeConfidence, kVolume, kIssue, kChapter, kCertainty, kNeedsReview, kSlotCount
 };
 
 // A recorded-then-cleared number also sets its present bit with the value 0;
@@ -54,14 +66,6 @@ public:
     }
     void integer(int32_t value) { check(napi_create_int32(constants_.env, value, next())); }
     void number(double value) { check(napi_create_double(constants_.env, value, next())); }
-    // null when absent.
-    void optional(bool present, int32_t value) {
-        if (present) {
-            integer(value);
-        } else {
-            *next() = constants_.null;
-        }
-    }
     // An array of texts, or undefined for none (the factory makes the []).
     template <typename At>
     void list(size_t count, At at) {
@@ -110,11 +114,17 @@ private:
 
 Napi::Value RecordMaker::useFactories(const Napi::CallbackInfo& info) {
     Napi::Env env = info.Env();
-    if (!info[0].IsFunction() || !info[1].IsFunction()) {
-        throw Napi::TypeError::New(env, "useFactories takes the record and origin functions");
+    // More than 64 bytes: V8 keeps such an array's data outside its heap,
+    // where it never moves.
+    if (!info[0].IsFunction() || !info[1].IsFunction() || !info[2].IsTypedArray() ||
+        info[2].As<Napi::TypedArray>().TypedArrayType() != napi_float64_array ||
+        info[2].As<Napi::Float64Array>().ElementLength() < kSlotCount) {
+        throw Napi::TypeError::New(env, "useFactories takes the record and origin functions and the numbers array");
     }
+    Napi::Float64Array numbers = info[2].As<Napi::Float64Array>();
     env.SetInstanceData(new Factories{Napi::Persistent(info[0].As<Napi::Function>()),
-                                      Napi::Persistent(info[1].As<Napi::Function>())});
+                                      Napi::Persistent(info[1].As<Napi::Function>()), Napi::Persistent(numbers),
+                                      numbers.Data()});
     return env.Undefined();
 }
 
@@ -123,6 +133,7 @@ RecordMaker::RecordMaker(Napi::Env env) {
     if (factories == nullptr) throw Napi::Error::New(env, "quorvanite: the addon was loaded without index.js");
     record_ = factories->record.Value();
     origin_ = factories->origin.Value();
+    numbers_ = factories->numberData;
     constants_ = {env, env.Null(), env.Undefined(), Napi::String::New(env, "")};
 }
 
@@ -160,29 +171,45 @@ Napi::Value RecordMaker::make(const rp_result* result, const std::string& text, 
     }
     args.label(date);
 
-    args.optional(known(view.year, RP_PRESENT_YEAR, kFieldYear), view.year);
-    args.optional(known(view.season, RP_PRESENT_SEASON, kFieldSeason), view.season);
-    args.optional(present(RP_PRESENT_SEASON_END), view.season_end);
-    args.optional(known(view.episode, RP_PRESENT_EPISODE, kFieldEpisode), view.episode);
-    args.optional(present(RP_PRESENT_EPISODE_END), view.episode_end);
-    args.optional(known(view.absolute_episode, RP_PRESENT_ABSOLUTE_EPISODE, kFieldAbsoluteEpisode),
-                  view.absolute_episode);
-    args.optional(present(RP_PRESENT_ABSOLUTE_EPISODE_END), view.absolute_episode_end);
-    args.integer(view.content_kind);
-    args.integer(view.numbering_kind);
-    args.integer(view.pack_scope);
-    args.integer(view.special_kind);
-    args.number(view.flags);
-    args.integer(view.hdr_formats);
-    args.integer(view.adult_kind);
-    args.integer(view.revision);
-    args.integer(view.token_count);
-    args.number(view.content_confidence);
-    args.number(view.adult_confidence);
-    args.number(view.numbering_confidence);
-    args.number(view.pack_confidence);
-    args.number(view.special_confidence);
-    args.number(view.anime_confidence);
+    double* const numbers = numbers_;
+    const auto optional = [](bool present, int32_t value) { return present ? value : std::nan(""); };
+    numbers[kYear] = optional(known(view.year, RP_PRESENT_YEAR, kFieldYear), view.year);
+    numbers[kSeason] = optional(known(view.season, RP_PRESENT_SEASON, kFieldSeason), view.season);
+    numbers[kSeasonEnd] = optional(present(RP_PRESENT_SEASON_END), view.season_end);
+    numbers[kEpisode] = optional(known(view.episode, RP_PRESENT_EPISODE, kFieldEpisode), view.episode);
+    numbers[kEpisodeEnd] = optional(present(RP_PRESENT_EPISODE_END), view.episode_end);
+    numbers[kAbsoluteEpisode] =
+        optional(known(view.absolute_episode, RP_PRESENT_ABSOLUTE_EPISODE, kFieldAbsoluteEpisode),
+                 view.absolute_episode);
+    numbers[kAbsoluteEpisodeEnd] = optional(present(RP_PRESENT_ABSOLUTE_EPISODE_END), view.absolute_episode_end);
+    numbers[kContentKind] = view.content_kind;
+    numbers[kNumberingKind] = view.numbering_kind;
+    numbers[kPackScope] = view.pack_scope;
+    numbers[kSpecialKind] = view.special_kind;
+    numbers[kFlags] = view.flags;
+    numbers[kHdrFormats] = view.hdr_formats;
+    numbers[kAdultKind] = view.adult_kind;
+    numbers[kRevision] = view.revision;
+    numbers[kTokenCount] = view.token_count;
+    numbers[kContentConfidence] = view.content_confidence;
+    numbers[kAdultConfidence] = view.adult_confidence;
+    numbers[kNumberingConfidence] = view.numbering_confidence;
+    numbers[kPackConfidence] = view.pack_confidence;
+    numbers[kSpecialConfidence] = view.special_confidence;
+    numbers[kAnimeConfidence] = view.anime_confidence;
+#ifdef QUORVANITE_NODE_HAS_MINOR_1
+    numbers[kVolume] = optional(rp_int_present(result, RP_INT_VOLUME) != 0, rp_int(result, RP_INT_VOLUME));
+    numbers[kIssue] = optional(rp_int_present(result, RP_INT_ISSUE) != 0, rp_int(result, RP_INT_ISSUE));
+    numbers[kChapter] = optional(rp_int_present(result, RP_INT_CHAPTER) != 0, rp_int(result, RP_INT_CHAPTER));
+    // A model that ships no calibration states no certainty, and the library
+    // reads 0 then.
+    const float certainty = rp_certainty(result);
+    numbers[kCertainty] = certainty > 0.0f ? certainty : std::nan("");
+    numbers[kNeedsReview] = rp_needs_review(result);
+#else
+    numbers[kVolume] = numbers[kIssue] = numbers[kChapter] = numbers[kCertainty] = std::nan("");
+    numbers[kNeedsReview] = 0;
+#endif
 
     args.list(view.alternative_title_count, [&](size_t i) { return rp_alternative_title_at(result, i); });
     args.list(view.release_group_count, [&](size_t i) { return rp_release_group_at(result, i); });
@@ -198,23 +225,9 @@ Napi::Value RecordMaker::make(const rp_result* result, const std::string& text, 
     args.text(rp_str(result, RP_STR_AUTHOR));
     args.text(rp_str(result, RP_STR_VERSION));
     args.text(rp_str(result, RP_STR_ARCHITECTURE));
-    for (const int index : {RP_INT_VOLUME, RP_INT_ISSUE, RP_INT_CHAPTER})
-        args.optional(rp_int_present(result, index) != 0, rp_int(result, index));
-    // A model that ships no calibration states no certainty, and the library
-    // reads 0 then.
-    const float certainty = rp_certainty(result);
-    if (certainty > 0.0f) {
-        args.number(certainty);
-    } else {
-        args.value(constants_.null);
-    }
-    args.integer(rp_needs_review(result));
 #else
     for (int i = 0; i < 5; ++i) args.text("");
-    for (int i = 0; i < 4; ++i) args.value(constants_.null);
-    args.integer(0);
 #endif
-
     args.value(withOrigins ? origins(result, text, offsets) : constants_.undefined);
     return record_.Call(constants_.undefined, args.size(), args.data());
 }

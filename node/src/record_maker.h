@@ -46,6 +46,7 @@ private:
     Constants constants_{};
     Napi::Function record_;
     Napi::Function origin_;
+    double* numbers_ = nullptr;
 };
 
 }  // namespace quorvanite_node
