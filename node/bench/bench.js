@@ -17,7 +17,9 @@
 // threads of the process) is less disturbed by other load than wall time.
 //
 // The binding's own cost is `parse` against the library alone: rp_parse and
-// rp_result_free in a native hook, over names it converts first. Four take
+// rp_result_free in a native hook, over names it converts first. Both run on
+// one native parser (the class under Parser, whose parse gives the same
+// record), so that they share the model's memory and its caches. Four take
 // turns every 64 names, so that all see the same load from the rest of the
 // machine, each timed by the process's CPU clock: the hook over the 64 names
 // at once, `parse` name by name, the hook name by name, and the hook with no
@@ -27,7 +29,10 @@
 //   binding's own cost (the call, the options, building the record, its
 //   garbage; the name's conversion, which both do, is left out of it);
 // - parse minus the native loop adds the library's own slowdown to that.
-// Each is the median over the rounds.
+// Each is the median over the rounds. Both swing with the load on the
+// machine, since the binding's code and data meet caches that the library
+// has just filled; a record built over and over for the same parsed name
+// (a second hook) shows the work alone, with warm caches.
 const fs = require('node:fs');
 const path = require('node:path');
 const { parseArgs } = require('node:util');
@@ -97,16 +102,28 @@ function cpuNanos(run) {
 // One pass over the names: CPU microseconds per name of the library in a
 // native loop, of parse, of the library called name by name, and of the
 // hook's call alone.
-function bindingCost(parser, library, names) {
+function bindingCost(library, names) {
   const nanos = { loop: 0, parse: 0, call: 0, hook: 0 };
   for (let i = 0; i < names.length; i += CHUNK) {
     const chunk = names.slice(i, i + CHUNK);
     nanos.loop += cpuNanos(() => library.parseAndDiscard(chunk));
-    nanos.parse += cpuNanos(() => { for (const name of chunk) parser.parse(name); });
+    nanos.parse += cpuNanos(() => { for (const name of chunk) library.parse(name); });
     nanos.call += cpuNanos(() => { for (const name of chunk) library.parseAndDiscard([name]); });
     nanos.hook += cpuNanos(() => { for (let j = 0; j < chunk.length; j += 1) library.parseAndDiscard([]); });
   }
   return Object.fromEntries(Object.entries(nanos).map(([key, value]) => [key, value / names.length / 1000]));
+}
+
+// CPU microseconds of building a record, over every 16th name: each name's
+// record is built REPEATS times after one parse, less the parse alone.
+const REPEATS = 20;
+function recordCost(library, names) {
+  const sample = names.filter((name, i) => i % 16 === 0);
+  let nanos = 0;
+  for (const name of sample) {
+    nanos += cpuNanos(() => library.remakeRecord(name, REPEATS)) - cpuNanos(() => library.remakeRecord(name, 0));
+  }
+  return nanos / (sample.length * REPEATS) / 1000;
 }
 
 async function main() {
@@ -142,7 +159,9 @@ async function main() {
   }
 
   const costs = [];
-  for (let round = 0; round < Number(args.rounds); round += 1) costs.push(bindingCost(parser, library, names));
+  for (let round = 0; round < Number(args.rounds); round += 1) {
+    costs.push({ ...bindingCost(library, names), record: library.remakeRecord ? recordCost(library, names) : NaN });
+  }
   const typicalCost = (key) => median(costs.map((c) => c[key])).toFixed(2);
   const own = costs.map((c) => c.parse - c.call + c.hook);
   const withSlowdown = costs.map((c) => c.parse - c.loop);
@@ -155,6 +174,8 @@ async function main() {
     `${median(own).toFixed(2)} (rounds: ${own.map((d) => d.toFixed(2)).join(' ')})`);
   console.log(`  parse - library in a native loop: ${median(withSlowdown).toFixed(2)} ` +
     `(rounds: ${withSlowdown.map((d) => d.toFixed(2)).join(' ')})`);
+  console.log(`  building a record alone, warm: ${typicalCost('record')} ` +
+    `(rounds: ${costs.map((c) => c.record.toFixed(2)).join(' ')})`);
   library.close();
   parser.close();
 }

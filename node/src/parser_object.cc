@@ -34,6 +34,7 @@ Napi::Function ParserObject::define(Napi::Env env) {
                            InstanceMethod<&ParserObject::guarded<&ParserObject::parseBatch>>("parseBatch"),
                            InstanceMethod<&ParserObject::guarded<&ParserObject::parseAndDiscard>>(
                                "parseAndDiscard"),
+                           InstanceMethod<&ParserObject::guarded<&ParserObject::remakeRecord>>("remakeRecord"),
                            InstanceMethod<&ParserObject::close>("close"),
                            InstanceAccessor<&ParserObject::modelDir>("modelDir"),
                        });
@@ -124,6 +125,24 @@ Napi::Value ParserObject::parseAndDiscard(const Napi::CallbackInfo& info) {
     const std::vector<std::string> names = namesArgument(info[0]);
     try {
         open(info.Env())->parseAndDiscard(names);
+    } catch (const LibraryError& error) {
+        throw libraryError(info.Env(), error);
+    }
+    return info.Env().Undefined();
+}
+
+// Also for the benchmark only: parses the name once, then builds its record
+// count times, so that building a record can be timed apart from the library.
+Napi::Value ParserObject::remakeRecord(const Napi::CallbackInfo& info) {
+    const std::string name = textArgument(info[0], "\"name\" argument");
+    const uint32_t count = info[1].ToNumber().Uint32Value();
+    try {
+        const ResultHandle result = open(info.Env())->parse(name);
+        RecordMaker maker(info.Env());
+        for (uint32_t i = 0; i < count; ++i) {
+            Napi::HandleScope scope(info.Env());
+            maker.make(result.get(), name, false);
+        }
     } catch (const LibraryError& error) {
         throw libraryError(info.Env(), error);
     }

@@ -22,6 +22,7 @@ private:
     Napi::Value parseBatchSync(const Napi::CallbackInfo& info);
     Napi::Value parseBatch(const Napi::CallbackInfo& info);
     Napi::Value parseAndDiscard(const Napi::CallbackInfo& info);
+    Napi::Value remakeRecord(const Napi::CallbackInfo& info);
     Napi::Value makeMany(const Napi::CallbackInfo& info);
     Napi::Value close(const Napi::CallbackInfo& info);
     Napi::Value modelDir(const Napi::CallbackInfo& info);
