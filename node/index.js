@@ -4,10 +4,10 @@
 // model, made on first use.
 const path = require('node:path');
 const { findModelDir, modelNotFound } = require('./lib/model');
-const { makeRecord, makeOrigin, numbers } = require('./lib/records');
+const { makeRecord, makeOrigin, integers, decimals } = require('./lib/records');
 
 const binding = require(path.join(__dirname, 'build', 'Release', 'quorvanite.node'));
-binding.useFactories(makeRecord, makeOrigin, numbers);
+binding.useFactories(makeRecord, makeOrigin, integers, decimals);
 
 class Parser {
   #native;

@@ -1,7 +1,7 @@
 'use strict';
 // The shape of the records. The addon (src/record_maker.cc) calls makeRecord
 // once per record with the texts as arguments, in the order of its
-// parameters, and the numbers in a shared array; V8 builds an object literal
+// parameters, and the numbers in two shared arrays; V8 builds an object literal
 // of a known shape far faster than native code can define its properties one
 // at a time.
 
@@ -36,23 +36,30 @@ function episodeList(first, last) {
   return list;
 }
 
-const bit = (word, index) => ((word >>> index) & 1) === 1;
+const bit = (word, index) => ((word >> index) & 1) === 1;
 
 // The record's numbers, which the addon writes here before each makeRecord
-// call (in this order; NaN is absent): writing memory costs it far less than
-// making a JavaScript value of each.
-const NUMBER_SLOTS = [
+// call (in these orders): writing memory costs it far less than making a
+// JavaScript value of each, and integers need no boxing on the way out. An
+// absent integer is ABSENT, an absent decimal NaN. Both arrays are longer
+// than 64 bytes, which V8 keeps outside its heap, so the addon's pointers to
+// them stay valid.
+const INTEGER_SLOTS = [
   'year', 'season', 'seasonEnd', 'episode', 'episodeEnd', 'absoluteEpisode', 'absoluteEpisodeEnd',
   'contentKind', 'numberingKind', 'packScope', 'specialKind', 'flags', 'hdrFormats', 'adultKind', 'revision',
-  'tokenCount', 'contentConfidence', 'adultConfidence', 'numberingConfidence', 'packConfidence',
-  'specialConfidence', 'animeConfidence', 'volume', 'issue', 'chapter', 'certainty', 'needsReview',
+  'tokenCount', 'volume', 'issue', 'chapter', 'needsReview',
 ];
-const SLOT = Object.fromEntries(NUMBER_SLOTS.map((name, index) => [name, index]));
-// 32 slots: more than 64 bytes, which V8 keeps outside its heap, so the
-// addon's pointer to them stays valid.
-const numbers = new Float64Array(32);
+const DECIMAL_SLOTS = [
+  'contentConfidence', 'adultConfidence', 'numberingConfidence', 'packConfidence', 'specialConfidence',
+  'animeConfidence', 'certainty',
+];
+const I = Object.fromEntries(INTEGER_SLOTS.map((name, index) => [name, index]));
+const D = Object.fromEntries(DECIMAL_SLOTS.map((name, index) => [name, index]));
+const integers = new Int32Array(32);
+const decimals = new Float64Array(16);
+const ABSENT = -2147483648;
 
-const optional = (value) => (Number.isNaN(value) ? null : value);
+const optional = (value) => (value === ABSENT ? null : value);
 
 // Texts are '' when empty, labels null; a list is undefined when empty;
 // origins undefined unless asked for.
@@ -63,17 +70,18 @@ function makeRecord(
   artist, album, author, version, architecture,
   origins,
 ) {
-  const n = numbers;
-  const flags = n[SLOT.flags];
-  const hdrFormats = n[SLOT.hdrFormats];
-  const adultKind = n[SLOT.adultKind];
-  const episode = optional(n[SLOT.episode]);
-  const episodeEnd = optional(n[SLOT.episodeEnd]);
+  const n = integers;
+  const d = decimals;
+  const flags = n[I.flags];
+  const hdrFormats = n[I.hdrFormats];
+  const adultKind = n[I.adultKind];
+  const episode = optional(n[I.episode]);
+  const episodeEnd = optional(n[I.episodeEnd]);
   const record = {
     title, alternativeTitles: alternativeTitles ?? [], episodeTitle, franchisePrefix,
-    year: optional(n[SLOT.year]), airDate, season: optional(n[SLOT.season]), seasonEnd: optional(n[SLOT.seasonEnd]),
+    year: optional(n[I.year]), airDate, season: optional(n[I.season]), seasonEnd: optional(n[I.seasonEnd]),
     episode, episodeEnd, episodes: episodeList(episode, episodeEnd),
-    absoluteEpisode: optional(n[SLOT.absoluteEpisode]), absoluteEpisodeEnd: optional(n[SLOT.absoluteEpisodeEnd]),
+    absoluteEpisode: optional(n[I.absoluteEpisode]), absoluteEpisodeEnd: optional(n[I.absoluteEpisodeEnd]),
     resolution, source, videoCodec, audioCodec, audioChannels, audioProfile,
     hdr,
     hdr10: (hdrFormats & HDR10) !== 0,
@@ -85,7 +93,7 @@ function makeRecord(
     subtitleLanguages: subtitleLanguages ?? [],
     container, platform, medium, subtitleFormat, edition, editions: editions ?? [],
     artist, album, author, version, architecture,
-    volume: optional(n[SLOT.volume]), issue: optional(n[SLOT.issue]), chapter: optional(n[SLOT.chapter]),
+    volume: optional(n[I.volume]), issue: optional(n[I.issue]), chapter: optional(n[I.chapter]),
     proper: bit(flags, FLAGS.proper),
     repack: bit(flags, FLAGS.repack),
     remux: bit(flags, FLAGS.remux),
@@ -100,18 +108,18 @@ function makeRecord(
     lightEncode: bit(flags, FLAGS.lightEncode),
     aiUpscale: bit(flags, FLAGS.aiUpscale),
     fallback: bit(flags, FLAGS.fallback),
-    revision: n[SLOT.revision],
-    contentKind: CONTENT_KINDS[n[SLOT.contentKind]] ?? null, contentConfidence: n[SLOT.contentConfidence],
+    revision: n[I.revision],
+    contentKind: CONTENT_KINDS[n[I.contentKind]] ?? null, contentConfidence: d[D.contentConfidence],
     adult: adultKind === 0 ? null : adultKind === 2,
-    adultConfidence: n[SLOT.adultConfidence],
-    numberingKind: NUMBERING_KINDS[n[SLOT.numberingKind]] ?? null, numberingConfidence: n[SLOT.numberingConfidence],
-    packScope: PACK_SCOPES[n[SLOT.packScope]] ?? null, packConfidence: n[SLOT.packConfidence],
-    specialKind: SPECIAL_KINDS[n[SLOT.specialKind]] ?? null, specialConfidence: n[SLOT.specialConfidence],
+    adultConfidence: d[D.adultConfidence],
+    numberingKind: NUMBERING_KINDS[n[I.numberingKind]] ?? null, numberingConfidence: d[D.numberingConfidence],
+    packScope: PACK_SCOPES[n[I.packScope]] ?? null, packConfidence: d[D.packConfidence],
+    specialKind: SPECIAL_KINDS[n[I.specialKind]] ?? null, specialConfidence: d[D.specialConfidence],
     anime: bit(flags, FLAGS.anime),
-    animeConfidence: n[SLOT.animeConfidence],
-    certainty: optional(n[SLOT.certainty]),
-    needsReview: n[SLOT.needsReview] === 1,
-    tokenCount: n[SLOT.tokenCount],
+    animeConfidence: d[D.animeConfidence],
+    certainty: Number.isNaN(d[D.certainty]) ? null : d[D.certainty],
+    needsReview: n[I.needsReview] === 1,
+    tokenCount: n[I.tokenCount],
   };
   if (origins !== undefined) record.origins = origins;
   return record;
@@ -121,4 +129,4 @@ function makeOrigin(field, value, text, begin, end, confidence, unresolved) {
   return { field, value, text, begin, end, confidence, unresolved: unresolved === 1 };
 }
 
-module.exports = { makeRecord, makeOrigin, numbers };
+module.exports = { makeRecord, makeOrigin, integers, decimals };

@@ -1,6 +1,7 @@
 #include "record_maker.h"
 
 #include <cassert>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,18 +17,26 @@ namespace {
 struct Factories {
     Napi::FunctionReference record;
     Napi::FunctionReference origin;
-    Napi::Reference<Napi::Float64Array> numbers;  // kept alive for the pointer below
-    double* numberData;
+    // Kept alive for the pointers below.
+    Napi::Reference<Napi::Int32Array> integers;
+    Napi::Reference<Napi::Float64Array> decimals;
+    int32_t* integerData;
+    double* decimalData;
 };
 
-// Slots of the record's numbers in the array shared with lib/records.js
-// (NUMBER_SLOTS there), written before each makeRecord call; NaN is absent.
-enum Slot : size_t {
-    kYear, kSeason, kSeasonEnd, kEpisode, kEpisodeEnd, kAbsoluteEpisode, kAbsoluteEpisodeEnd,
-    kContentKind, kNumberingKind, kPackScope, kSpecialKind, kFlags, kHdrFormats, kAdultKind, kRevision,
-    kTokenCount, kContentConfidence, kAdultConfidence, kNumberingConfidence, kPackConfidence,
-    kSpecialConfidence, kAnimeConfidence, kVolume, kIssue, kChapter, kCertainty, kNeedsReview, kSlotCount
+// Slots of the record's numbers in the arrays shared with lib/records.js
+// (INTEGER_SLOTS and DECIMAL_SLOTS there), written before each makeRecord
+// call. An absent integer is kAbsent, an absent decimal NaN.
+enum IntegerSlot : size_t {
+    kYear, kSeason, kSeasonEnd, kEpisode, kEpisodeEnd, kAbsoluteEpisode, kAbsoluteEpisodeEnd, kContentKind,
+    kNumberingKind, kPackScope, kSpecialKind, kFlags, kHdrFormats, kAdultKind, kRevision, kTokenCount, kVolume,
+    kIssue, kChapter, kNeedsReview, kIntegerSlots
 };
+enum DecimalSlot : size_t {
+    kContentConfidence, kAdultConfidence, kNumberingConfidence, kPackConfidence, kSpecialConfidence,
+    kAnimeConfidence, kCertainty, kDecimalSlots
+};
+constexpr int32_t kAbsent = INT32_MIN;
 
 // A recorded-then-cleared number also sets its present bit with the value 0;
 // such a 0 is a real 0 only when an origin recorded "0" for that field.
@@ -114,17 +123,22 @@ private:
 
 Napi::Value RecordMaker::useFactories(const Napi::CallbackInfo& info) {
     Napi::Env env = info.Env();
-    // More than 64 bytes: V8 keeps such an array's data outside its heap,
+    // Arrays of more than 64 bytes: V8 keeps their data outside its heap,
     // where it never moves.
-    if (!info[0].IsFunction() || !info[1].IsFunction() || !info[2].IsTypedArray() ||
-        info[2].As<Napi::TypedArray>().TypedArrayType() != napi_float64_array ||
-        info[2].As<Napi::Float64Array>().ElementLength() < kSlotCount) {
-        throw Napi::TypeError::New(env, "useFactories takes the record and origin functions and the numbers array");
+    const auto typed = [&](size_t index, napi_typedarray_type type, size_t least) {
+        return info[index].IsTypedArray() && info[index].As<Napi::TypedArray>().TypedArrayType() == type &&
+               info[index].As<Napi::TypedArray>().ElementLength() >= least &&
+               info[index].As<Napi::TypedArray>().ByteLength() > 64;
+    };
+    if (!info[0].IsFunction() || !info[1].IsFunction() || !typed(2, napi_int32_array, kIntegerSlots) ||
+        !typed(3, napi_float64_array, kDecimalSlots)) {
+        throw Napi::TypeError::New(env, "useFactories takes the record and origin functions and the number arrays");
     }
-    Napi::Float64Array numbers = info[2].As<Napi::Float64Array>();
+    Napi::Int32Array integers = info[2].As<Napi::Int32Array>();
+    Napi::Float64Array decimals = info[3].As<Napi::Float64Array>();
     env.SetInstanceData(new Factories{Napi::Persistent(info[0].As<Napi::Function>()),
-                                      Napi::Persistent(info[1].As<Napi::Function>()), Napi::Persistent(numbers),
-                                      numbers.Data()});
+                                      Napi::Persistent(info[1].As<Napi::Function>()), Napi::Persistent(integers),
+                                      Napi::Persistent(decimals), integers.Data(), decimals.Data()});
     return env.Undefined();
 }
 
@@ -133,7 +147,8 @@ RecordMaker::RecordMaker(Napi::Env env) {
     if (factories == nullptr) throw Napi::Error::New(env, "quorvanite: the addon was loaded without index.js");
     record_ = factories->record.Value();
     origin_ = factories->origin.Value();
-    numbers_ = factories->numberData;
+    integers_ = factories->integerData;
+    decimals_ = factories->decimalData;
     constants_ = {env, env.Null(), env.Undefined(), Napi::String::New(env, "")};
 }
 
@@ -171,44 +186,46 @@ Napi::Value RecordMaker::make(const rp_result* result, const std::string& text, 
     }
     args.label(date);
 
-    double* const numbers = numbers_;
-    const auto optional = [](bool present, int32_t value) { return present ? value : std::nan(""); };
-    numbers[kYear] = optional(known(view.year, RP_PRESENT_YEAR, kFieldYear), view.year);
-    numbers[kSeason] = optional(known(view.season, RP_PRESENT_SEASON, kFieldSeason), view.season);
-    numbers[kSeasonEnd] = optional(present(RP_PRESENT_SEASON_END), view.season_end);
-    numbers[kEpisode] = optional(known(view.episode, RP_PRESENT_EPISODE, kFieldEpisode), view.episode);
-    numbers[kEpisodeEnd] = optional(present(RP_PRESENT_EPISODE_END), view.episode_end);
-    numbers[kAbsoluteEpisode] =
+    int32_t* const integers = integers_;
+    double* const decimals = decimals_;
+    const auto optional = [](bool present, int32_t value) { return present ? value : kAbsent; };
+    integers[kYear] = optional(known(view.year, RP_PRESENT_YEAR, kFieldYear), view.year);
+    integers[kSeason] = optional(known(view.season, RP_PRESENT_SEASON, kFieldSeason), view.season);
+    integers[kSeasonEnd] = optional(present(RP_PRESENT_SEASON_END), view.season_end);
+    integers[kEpisode] = optional(known(view.episode, RP_PRESENT_EPISODE, kFieldEpisode), view.episode);
+    integers[kEpisodeEnd] = optional(present(RP_PRESENT_EPISODE_END), view.episode_end);
+    integers[kAbsoluteEpisode] =
         optional(known(view.absolute_episode, RP_PRESENT_ABSOLUTE_EPISODE, kFieldAbsoluteEpisode),
                  view.absolute_episode);
-    numbers[kAbsoluteEpisodeEnd] = optional(present(RP_PRESENT_ABSOLUTE_EPISODE_END), view.absolute_episode_end);
-    numbers[kContentKind] = view.content_kind;
-    numbers[kNumberingKind] = view.numbering_kind;
-    numbers[kPackScope] = view.pack_scope;
-    numbers[kSpecialKind] = view.special_kind;
-    numbers[kFlags] = view.flags;
-    numbers[kHdrFormats] = view.hdr_formats;
-    numbers[kAdultKind] = view.adult_kind;
-    numbers[kRevision] = view.revision;
-    numbers[kTokenCount] = view.token_count;
-    numbers[kContentConfidence] = view.content_confidence;
-    numbers[kAdultConfidence] = view.adult_confidence;
-    numbers[kNumberingConfidence] = view.numbering_confidence;
-    numbers[kPackConfidence] = view.pack_confidence;
-    numbers[kSpecialConfidence] = view.special_confidence;
-    numbers[kAnimeConfidence] = view.anime_confidence;
+    integers[kAbsoluteEpisodeEnd] = optional(present(RP_PRESENT_ABSOLUTE_EPISODE_END), view.absolute_episode_end);
+    integers[kContentKind] = view.content_kind;
+    integers[kNumberingKind] = view.numbering_kind;
+    integers[kPackScope] = view.pack_scope;
+    integers[kSpecialKind] = view.special_kind;
+    integers[kFlags] = static_cast<int32_t>(view.flags);
+    integers[kHdrFormats] = static_cast<int32_t>(view.hdr_formats);
+    integers[kAdultKind] = view.adult_kind;
+    integers[kRevision] = view.revision;
+    integers[kTokenCount] = static_cast<int32_t>(view.token_count);
+    decimals[kContentConfidence] = view.content_confidence;
+    decimals[kAdultConfidence] = view.adult_confidence;
+    decimals[kNumberingConfidence] = view.numbering_confidence;
+    decimals[kPackConfidence] = view.pack_confidence;
+    decimals[kSpecialConfidence] = view.special_confidence;
+    decimals[kAnimeConfidence] = view.anime_confidence;
 #ifdef QUORVANITE_NODE_HAS_MINOR_1
-    numbers[kVolume] = optional(rp_int_present(result, RP_INT_VOLUME) != 0, rp_int(result, RP_INT_VOLUME));
-    numbers[kIssue] = optional(rp_int_present(result, RP_INT_ISSUE) != 0, rp_int(result, RP_INT_ISSUE));
-    numbers[kChapter] = optional(rp_int_present(result, RP_INT_CHAPTER) != 0, rp_int(result, RP_INT_CHAPTER));
+    integers[kVolume] = optional(rp_int_present(result, RP_INT_VOLUME) != 0, rp_int(result, RP_INT_VOLUME));
+    integers[kIssue] = optional(rp_int_present(result, RP_INT_ISSUE) != 0, rp_int(result, RP_INT_ISSUE));
+    integers[kChapter] = optional(rp_int_present(result, RP_INT_CHAPTER) != 0, rp_int(result, RP_INT_CHAPTER));
+    integers[kNeedsReview] = rp_needs_review(result);
     // A model that ships no calibration states no certainty, and the library
     // reads 0 then.
     const float certainty = rp_certainty(result);
-    numbers[kCertainty] = certainty > 0.0f ? certainty : std::nan("");
-    numbers[kNeedsReview] = rp_needs_review(result);
+    decimals[kCertainty] = certainty > 0.0f ? certainty : std::nan("");
 #else
-    numbers[kVolume] = numbers[kIssue] = numbers[kChapter] = numbers[kCertainty] = std::nan("");
-    numbers[kNeedsReview] = 0;
+    integers[kVolume] = integers[kIssue] = integers[kChapter] = kAbsent;
+    integers[kNeedsReview] = 0;
+    decimals[kCertainty] = std::nan("");
 #endif
 
     args.list(view.alternative_title_count, [&](size_t i) { return rp_alternative_title_at(result, i); });

@@ -46,7 +46,8 @@ private:
     Constants constants_{};
     Napi::Function record_;
     Napi::Function origin_;
-    double* numbers_ = nullptr;
+    int32_t* integers_ = nullptr;
+    double* decimals_ = nullptr;
 };
 
 }  // namespace quorvanite_node
