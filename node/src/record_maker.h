@@ -1,11 +1,13 @@
 // Turns the library's results into JavaScript records. The record's shape is
 // an object literal in lib/records.js (makeRecord), handed over once at load
-// time; each record is one call of it with the values as arguments. V8 builds
-// a literal of known shape in one step, where defining the properties one by
-// one from native code (even with the keys made once) cost about twenty times
-// as much in a trial: the runtime, not the keys, was the cost.
+// time; each record is one call of it, with the texts as arguments and the
+// numbers written into two typed arrays shared with it. V8 builds a literal of
+// known shape in one step, where defining the properties one by one from
+// native code (even with the keys made once) cost about twenty times as much
+// in a trial: the runtime, not the keys, was the cost.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <napi.h>
