@@ -18,8 +18,9 @@ extern "C" {
 #define RP_ABI_VERSION 4
 /* Additions within version 4 that keep every earlier caller working. Minor
  * version 1 added the non-video fields (RP_STR_ARTIST to RP_STR_ARCHITECTURE,
- * RP_INT_VOLUME to RP_INT_CHAPTER, rp_int_present) and the certainty
- * (rp_certainty, rp_needs_review). */
+ * RP_INT_VOLUME to RP_INT_CHAPTER, rp_int_present), the certainty
+ * (rp_certainty, rp_needs_review) and the record as JSON (rp_record_json,
+ * rp_batch_records_json). */
 #define RP_ABI_MINOR_VERSION 1
 
 typedef struct rp_parser rp_parser;
@@ -304,6 +305,62 @@ QUORVANITE_API void rp_batch_free(rp_batch* batch);
 /* Rebuilds the batch workers with that many threads (0: automatic); the old
  * workers stay when the new ones cannot be built. */
 QUORVANITE_API int rp_set_batch_threads(rp_parser* parser, int threads);
+
+/* Minor version 1: the whole record in one call, as one line of compact JSON
+ * (RFC 8259) in UTF-8, for bindings that decode it with their own JSON reader
+ * instead of calling an accessor per field.
+ *
+ * The record is an array; new elements are only ever appended, so a reader
+ * takes the elements it knows and ignores the rest. "text" is a string ("" when
+ * empty), "label" a string or null when not known, "number" an integer or null
+ * when absent, "flag" true or false, "float" a decimal that reads back as the
+ * library's 32-bit value exactly (a value that is not finite as NaN, Infinity or
+ * -Infinity, which JSON lacks but Python's json module reads),
+ * "code" the integer value of an enumeration (0: not known):
+ *
+ *   0 medium (label)          1 container (text)       2 title (text)
+ *   3 episode_title (text)    4 alternative titles ([text])
+ *   5 franchise_prefix (text) 6 year (number)          7 air_date ([year, month, day] or null)
+ *   8 screen_size (label)     9 source (label)        10 platform (text)
+ *  11 proper (flag)          12 repack (flag)         13 revision (integer)
+ *  14 real_count (integer)   15 edition (label)       16 editions ([label])
+ *  17 video_codec (label)    18 audio_codec (text)    19 audio_channels (text)
+ *  20 audio_profile (text)   21 hdr (text)            22 release_group (text)
+ *  23 release groups ([text])
+ *  24 season  25 season_end  26 episode  27 episode_end  28 absolute_episode
+ *  29 absolute_episode_end  30 episode_count (numbers)
+ *  31 pack  32 special  33 complete  34 hdr10  35 dolby_vision  36 hdr10_plus
+ *  37 hlg  38 remux  39 ai_upscale  40 ten_bit  41 light_encode  42 dual_audio
+ *  43 english_dub  44 multi_audio  45 multi_subs  46 hard_subs (flags)
+ *  47 subtitle_format (label) 48 audio languages ([text]) 49 subtitle languages ([text])
+ *  50 anime  51 has_title  52 fallback (flags)
+ *  53 content  54 numbering  55 pack scope  56 special  57 adult (codes of rp_content ... rp_adult)
+ *  58 content  59 anime  60 numbering  61 pack  62 special  63 adult (verdict confidences, floats)
+ *  64 token_count (integer)
+ *  65 origins: [[field key, value, text, begin, end, confidence, unresolved], ...],
+ *     the rp_origin records with the field's key ("release_group"; its number as
+ *     text for a field without one); [] unless RP_PACK_ORIGINS is given
+ *  66 artist  67 album  68 author  69 version  70 architecture (texts)
+ *  71 volume  72 issue  73 chapter (numbers)
+ *  74 certainty (float)      75 needs_review (flag)
+ *
+ * Texts come from the name and may hold bytes that are not UTF-8: each such
+ * byte XX is written as the escape \udcXX (the lone surrogate by which Python's
+ * "surrogateescape" error handler keeps it). Control characters are escaped,
+ * so the record holds no NUL and no line break. */
+enum { RP_PACK_ORIGINS = 1 };
+/* Writes the record of a result into buffer. *length receives the record's
+ * size in bytes, without the NUL that follows it. RP_OK when the record and
+ * its NUL fit in capacity; otherwise RP_ERROR_ARGUMENT with *length telling
+ * the size needed (ask again with more than that) and nothing but a prefix of
+ * the record written. RP_ERROR_ARGUMENT with *length 0 for a null result or
+ * length, or an unknown option bit. buffer may be null when capacity is 0. */
+QUORVANITE_API int rp_record_json(const rp_result* result, int options, char* buffer, size_t capacity,
+                                  size_t* length);
+/* The records of every result of a batch in order, each followed by a line
+ * break ('\n'), with the statuses and sizes of rp_record_json. */
+QUORVANITE_API int rp_batch_records_json(const rp_batch* batch, int options, char* buffer, size_t capacity,
+                                         size_t* length);
 
 #ifdef __cplusplus
 }
