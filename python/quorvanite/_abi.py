@@ -7,6 +7,10 @@ import ctypes
 from ctypes import c_char_p, c_float, c_int16, c_int32, c_uint8, c_uint32
 
 ABI_VERSION = 4
+# The least minor version: the one that gives the record as JSON.
+ABI_MINOR_VERSION = 1
+# rp_record_json's option that adds the origin records.
+PACK_ORIGINS = 1
 
 # Indexes of rp_str that give labels or texts the flat view lacks.
 STR_SCREEN_SIZE = 1

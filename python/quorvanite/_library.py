@@ -53,6 +53,9 @@ _PROTOTYPES = {
     "rp_batch_at": (_RESULT, [_BATCH, c_size_t]),
     "rp_batch_free": (None, [_BATCH]),
     "rp_set_batch_threads": (c_int, [_PARSER, c_int]),
+    "rp_abi_minor_version": (c_int, []),
+    "rp_record_json": (c_int, [_RESULT, c_int, c_void_p, c_size_t, POINTER(c_size_t)]),
+    "rp_batch_records_json": (c_int, [_BATCH, c_int, c_void_p, c_size_t, POINTER(c_size_t)]),
 }
 
 _lock = threading.Lock()
@@ -70,7 +73,7 @@ class Library:
                 function = getattr(handle, name)
             except AttributeError:
                 raise LibraryError(f"{path} lacks {name}; this package needs the C interface "
-                                   f"version {_abi.ABI_VERSION} with batch parsing") from None
+                                   f"version {_abi.ABI_VERSION}.{_abi.ABI_MINOR_VERSION} or later") from None
             function.restype = result
             function.argtypes = arguments
             setattr(self, name, function)

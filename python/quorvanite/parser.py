@@ -9,7 +9,7 @@ from . import _abi
 from ._library import library
 from .errors import QuorvaniteError
 from .models import MODEL_VARIABLE, find_model_dir, model_candidates
-from .release import _text, release_from_result
+from .release import _text, _undecoded
 
 
 class Accuracy(enum.IntEnum):
@@ -38,7 +38,8 @@ def get_accuracy():
     return Accuracy(library().rp_get_accuracy())
 
 
-def _encode(name):
+def encode_name(name):
+    """A name as the NUL-free UTF-8 bytes the library takes."""
     if isinstance(name, str):
         encoded = name.encode("utf-8", "surrogateescape")
     elif isinstance(name, (bytes, bytearray, memoryview)):
@@ -73,6 +74,10 @@ class Parser:
         self._handle = handle
         self._lock = threading.Lock()
         self._batch_threads = None
+        # rp_record_json's buffer for single parses, used under the lock
+        self._capacity = 1 << 16
+        self._buffer = ctypes.create_string_buffer(self._capacity)
+        self._length = ctypes.c_size_t()
         self._free = weakref.finalize(self, lib.rp_parser_free, handle)
 
     def close(self):
@@ -104,14 +109,14 @@ class Parser:
 
     def parse(self, name):
         """Parses one release name (str, or bytes taken as UTF-8) into a Release."""
-        return self._parse_one(self._lib.rp_parse, _encode(name))
+        return self._parse_one(self._lib.rp_parse, encode_name(name))
 
     def parse_path(self, path):
         """Parses a file path (str, bytes or os.PathLike) into a Release: the
         file name, filled in from the folders that name the release, its
         library entry or its season. Spans point into the path; it is never
         opened."""
-        return self._parse_one(self._lib.rp_parse_path, _encode(os.fspath(path)))
+        return self._parse_one(self._lib.rp_parse_path, encode_name(os.fspath(path)))
 
     def _parse_one(self, entry, encoded):
         # entry is rp_parse or rp_parse_path: same arguments, same statuses
@@ -121,10 +126,25 @@ class Parser:
             status = entry(self._checked_handle(), encoded, ctypes.byref(result))
             if status != 0:
                 raise self._failure(status)
-        try:
-            return release_from_result(lib, result, encoded)
-        finally:
-            lib.rp_result_free(result)
+            try:
+                packed = self._record(result)
+            finally:
+                lib.rp_result_free(result)
+        return _undecoded(packed, encoded)
+
+    def _record(self, result):
+        """The result's JSON record, through the parser's buffer (under the
+        lock), grown when a record does not fit."""
+        while True:
+            status = self._lib.rp_record_json(result, _abi.PACK_ORIGINS, self._buffer, self._capacity,
+                                              ctypes.byref(self._length))
+            length = self._length.value
+            if status == 0:
+                return ctypes.string_at(self._buffer, length)
+            if length < self._capacity:
+                raise QuorvaniteError(status, "the library could not write the record")
+            self._capacity = 2 * (length + 1)
+            self._buffer = ctypes.create_string_buffer(self._capacity)
 
     def parse_batch(self, names, threads=0):
         """Parses many names on the library's worker threads and returns their
@@ -132,12 +152,19 @@ class Parser:
         the hardware threads when there are more than three, else one)."""
         if threads < 0:
             raise ValueError("threads must be >= 0")
-        encoded = [_encode(name) for name in names]
+        encoded = [encode_name(name) for name in names]
         if not encoded:
             return []
+        return list(map(_undecoded, self._batch_records(encoded, threads), encoded))
+
+    def _batch_records(self, encoded, threads, origins=True):
+        """The JSON records (rp_record_json's layout, as bytes) of names
+        already encoded, in order."""
+        options = _abi.PACK_ORIGINS if origins else 0
         lib = self._lib
         array = (ctypes.c_char_p * len(encoded))(*encoded)
         batch = ctypes.POINTER(_abi.BatchHandle)()
+        length = ctypes.c_size_t()
         with self._lock:
             handle = self._checked_handle()
             if threads != self._batch_threads:
@@ -149,7 +176,14 @@ class Parser:
             if status != 0:
                 raise self._failure(status)
         try:
-            return [release_from_result(lib, lib.rp_batch_at(batch, index), name)
-                    for index, name in enumerate(encoded)]
+            # the first call only measures: one buffer of the exact size
+            lib.rp_batch_records_json(batch, options, None, 0, ctypes.byref(length))
+            buffer = ctypes.create_string_buffer(length.value + 1)
+            status = lib.rp_batch_records_json(batch, options, buffer, len(buffer), ctypes.byref(length))
+            if status != 0:
+                raise QuorvaniteError(status, "the library could not write the records")
+            lines = ctypes.string_at(buffer, length.value).split(b"\n")
         finally:
             lib.rp_batch_free(batch)
+        lines.pop()  # after the last line break
+        return lines

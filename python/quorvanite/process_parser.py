@@ -40,3 +40,20 @@ def parse_partition(names, model_dir=None, threads=1):
     map_partitions. threads=1 leaves the cores to the other worker
     processes; 0 lets the library choose."""
     return process_parser(model_dir).parse_batch(list(names), threads=threads)
+
+
+def partition_rows(names, columns=None, model_dir=None, threads=1):
+    """The partition's records as dicts of plain values (quorvanite.rows),
+    in order, with this process's Parser: compact to send back or to write
+    out, and no Release is made."""
+    from . import rows
+
+    return rows.rows(process_parser(model_dir), names, columns, threads)
+
+
+def partition_frame(names, columns=None, model_dir=None, threads=1):
+    """The partition's records as a pandas DataFrame (quorvanite.rows), for
+    dask.dataframe's map_partitions over a Series of names."""
+    from . import rows
+
+    return rows.frame(process_parser(model_dir), names, columns, threads)

@@ -1,13 +1,16 @@
-"""The parsed record as Python values, copied out of a C result.
+"""The parsed record as Python values.
 
-Everything is copied, so a Release owns its data and the C result can be
-freed at once; nothing of the library outlives the parse call.
+A Release holds what one library call handed over: the record as one line of
+compact JSON (rp_record_json) and the name's bytes. Its fields are decoded
+together on the first access to any of them, so a program that keeps many
+records and reads few pays little, and the garbage collector walks one
+object per kept record rather than dozens. Nothing refers to the library's
+memory: the C result is freed when parse returns.
 """
-import ctypes
-from dataclasses import dataclass
+import json
+from dataclasses import dataclass, fields
 from typing import NamedTuple, Optional, Tuple
 
-from . import _abi
 from . import vocabulary as vocab
 
 
@@ -15,10 +18,6 @@ def _text(raw):
     # Names are bytes to the library; invalid UTF-8 comes back the way
     # os.fsdecode gives it, so that it round-trips to the same bytes.
     return raw.decode("utf-8", "surrogateescape") if raw else ""
-
-
-def _label(raw):
-    return _text(raw) or None
 
 
 class ReleaseDate(NamedTuple):
@@ -43,8 +42,15 @@ class Origin(NamedTuple):
     unresolved: bool
 
 
+class _Packed:
+    """The undecoded record: the JSON text and the name's bytes, both None
+    once the fields are decoded (or when the Release was built field by field)."""
+
+    __slots__ = ("_packed", "_source")
+
+
 @dataclass(slots=True)
-class Release:
+class Release(_Packed):
     """One parsed release name. Texts are "" when empty; labels and verdicts
     are None when not known; numbers are None when absent."""
 
@@ -115,35 +121,82 @@ class Release:
     adult_confidence: float
     token_count: int
     origins: Tuple[Origin, ...]
+    # Music, books, comics and software.
+    artist: str = ""
+    album: str = ""
+    author: str = ""
+    version: str = ""
+    architecture: str = ""
+    volume: Optional[int] = None
+    issue: Optional[int] = None
+    chapter: Optional[int] = None
+    # The estimated probability that every field stated is right, and
+    # whether it is too low to act on the record without a person's check.
+    certainty: float = 0.0
+    needs_review: bool = False
 
     def origin_of(self, field):
         """The first origin recorded for a field key ("year", "quality", ...), or None."""
         return next((origin for origin in self.origins if origin.field == field), None)
 
+    def __getattr__(self, name):
+        # Reached only when a slot is empty: a field of a record not decoded
+        # yet (or one deleted).
+        if name in _FIELD_NAMES:
+            _decode_pending(self)
+            return _GETTERS[name](self)
+        if name in _Packed.__slots__:
+            return None
+        raise AttributeError(f"'Release' object has no attribute '{name}'")
 
-def _list(result, at, count):
-    return tuple([_text(at(result, index)) for index in range(count)])
+    def __setattr__(self, name, value):
+        # Decoding first keeps a value assigned before any field was read.
+        _decode_pending(self)
+        _object_setattr(self, name, value)
+
+    def __reduce__(self):
+        # An undecoded record travels as its text: pickles to and from worker
+        # processes stay small and nothing is decoded on the way.
+        source, packed = _pending(self)
+        if packed is not None:
+            return _undecoded, (packed, source)
+        return _from_values, (tuple(getter(self) for getter in _GETTERS.values()),)
 
 
-def _origins(lib, result, count):
-    if count == 0:
-        return ()
-    records = (_abi.Origin * count)()
-    filled = lib.rp_origins_fill(result, records, count)
-    keys = vocab.FIELD_KEYS
-    known = len(keys)
-    origins = []
-    # One pass with the names bound locally: this loop is most of the cost of
-    # a conversion.
-    for record in records[:filled]:
-        field = record.field
-        value = record.value
-        text = record.text
-        origins.append(Origin(keys[field] if field < known else str(field),
-                              value.decode("utf-8", "surrogateescape") if value else "",
-                              text.decode("utf-8", "surrogateescape") if text else "",
-                              record.begin, record.end, record.confidence, record.unresolved != 0))
-    return tuple(origins)
+_object_setattr = object.__setattr__
+_PACKED = _Packed._packed
+_SOURCE = _Packed._source
+_FIELD_NAMES = frozenset(field.name for field in fields(Release))
+# The slot descriptors' own accessors, which bypass __getattr__ and __setattr__.
+_GETTERS = {field.name: getattr(Release, field.name).__get__ for field in fields(Release)}
+_SETTERS = tuple(getattr(Release, field.name).__set__ for field in fields(Release))
+_NAME_SETTER, _RECORD_SETTERS = _SETTERS[0], _SETTERS[1:]
+
+# Positions in the JSON record of the elements that Python holds in another
+# form than JSON gives them; the record's order is the dataclass's after name.
+_TUPLES = tuple(index - 1 for index, field in enumerate(fields(Release))
+                if field.name in ("alternative_titles", "editions", "release_groups", "audio_languages",
+                                  "subtitle_languages"))
+_AIR_DATE = 7
+_VERDICTS = ((53, vocab.CONTENT_KINDS), (54, vocab.NUMBERING_KINDS), (55, vocab.PACK_SCOPES),
+             (56, vocab.SPECIAL_KINDS), (57, vocab.ADULT_KINDS))
+_ORIGINS = 65
+
+_loads = json.loads
+_new = object.__new__
+_make_date = ReleaseDate._make
+_make_origin = Origin._make
+_lookup = vocab.lookup
+
+
+def _pending(release):
+    """The name's bytes and the JSON text, or None for the text once decoded.
+    Read in the opposite order to the clearing at the end of _decode, so that
+    a thread racing another's decoding never gets the text without the name."""
+    try:
+        return _SOURCE.__get__(release), _PACKED.__get__(release)
+    except AttributeError:  # built field by field: never packed
+        return None, None
 
 
 def _trimmed(encoded):
@@ -151,100 +204,43 @@ def _trimmed(encoded):
     return encoded.strip(b"\t\n\v\f\r ")
 
 
-_FLAG = _abi.FLAG_BITS
-
-# Numbers whose present bit the C view also sets for a recorded value that
-# the mapping later cleared; the view then reads 0 for them.
-_CLEARED_LOOK_PRESENT = ("year", "season", "episode", "absolute_episode")
-
-
-def _drop_cleared_numbers(numbers, origins):
-    """A 0 under such a bit is a real 0 only when an origin recorded "0" for
-    the field (the mapping records every number it keeps as its decimal);
-    otherwise it is a cleared number, absent from the record."""
-    for name in _CLEARED_LOOK_PRESENT:
-        if numbers[name] == 0 and not any(o.field == name and o.value == "0" for o in origins):
-            numbers[name] = None
+def _undecoded(packed, source):
+    """A Release over one JSON record of the library and the name's bytes."""
+    release = _new(Release)
+    _PACKED.__set__(release, packed)
+    _SOURCE.__set__(release, source)
+    return release
 
 
-def release_from_result(lib, result, encoded_name):
-    """Copies every field of a C result into a Release."""
-    view = _abi.ReleaseView()
-    lib.rp_view(result, ctypes.byref(view))
-    flags = view.flags
-    present = view.present
-    origins = _origins(lib, result, view.origin_count)
-    numbers = {name: (getattr(view, name) if present & bit else None) for name, bit in _abi.PRESENT_BITS}
-    _drop_cleared_numbers(numbers, origins)
-    date = view.air_date
-    hdr_formats = view.hdr_formats
-    label = lib.rp_str
-    return Release(
-        name=_text(_trimmed(encoded_name)),
-        medium=_label(label(result, _abi.STR_MEDIUM)),
-        container=_text(view.container),
-        title=_text(view.title),
-        episode_title=_text(view.episode_title),
-        alternative_titles=_list(result, lib.rp_alternative_title_at, view.alternative_title_count),
-        franchise_prefix=_text(view.franchise_prefix),
-        year=numbers["year"],
-        air_date=ReleaseDate(date.year, date.month, date.day) if date.year else None,
-        screen_size=_label(label(result, _abi.STR_SCREEN_SIZE)),
-        source=_label(label(result, _abi.STR_SOURCE)),
-        platform=_text(view.platform),
-        proper=bool(flags >> _FLAG["proper"] & 1),
-        repack=bool(flags >> _FLAG["repack"] & 1),
-        revision=view.revision,
-        real_count=view.real_count,
-        edition=_label(label(result, _abi.STR_EDITION)),
-        editions=tuple(vocab.edition_label(lib.rp_edition_at(result, index)) for index in range(view.edition_count)),
-        video_codec=_label(label(result, _abi.STR_VIDEO_CODEC)),
-        audio_codec=_text(view.audio_codec),
-        audio_channels=_text(view.audio_channels),
-        audio_profile=_text(view.audio_profile),
-        hdr=_text(view.hdr),
-        release_group=_text(label(result, _abi.STR_RELEASE_GROUP)),
-        release_groups=_list(result, lib.rp_release_group_at, view.release_group_count),
-        season=numbers["season"],
-        season_end=numbers["season_end"],
-        episode=numbers["episode"],
-        episode_end=numbers["episode_end"],
-        absolute_episode=numbers["absolute_episode"],
-        absolute_episode_end=numbers["absolute_episode_end"],
-        episode_count=numbers["episode_count"],
-        pack=bool(flags >> _FLAG["pack"] & 1),
-        special=bool(flags >> _FLAG["special"] & 1),
-        complete=bool(flags >> _FLAG["complete"] & 1),
-        hdr10=bool(hdr_formats & _abi.HDR_HDR10),
-        dolby_vision=bool(hdr_formats & _abi.HDR_DOLBY_VISION),
-        hdr10_plus=bool(hdr_formats & _abi.HDR_HDR10_PLUS),
-        hlg=bool(hdr_formats & _abi.HDR_HLG),
-        remux=bool(flags >> _FLAG["remux"] & 1),
-        ai_upscale=bool(flags >> _FLAG["ai_upscale"] & 1),
-        ten_bit=bool(flags >> _FLAG["ten_bit"] & 1),
-        light_encode=bool(flags >> _FLAG["light_encode"] & 1),
-        dual_audio=bool(flags >> _FLAG["dual_audio"] & 1),
-        english_dub=bool(flags >> _FLAG["english_dub"] & 1),
-        multi_audio=bool(flags >> _FLAG["multi_audio"] & 1),
-        multi_subs=bool(flags >> _FLAG["multi_subs"] & 1),
-        hard_subs=bool(flags >> _FLAG["hard_subs"] & 1),
-        subtitle_format=_label(label(result, _abi.STR_SUBTITLE_FORMAT)),
-        audio_languages=_list(result, lib.rp_language_at, view.language_count),
-        subtitle_languages=_list(result, lib.rp_subtitle_language_at, view.subtitle_language_count),
-        anime=bool(flags >> _FLAG["anime"] & 1),
-        has_title=bool(flags >> _FLAG["has_title"] & 1),
-        fallback=bool(flags >> _FLAG["fallback"] & 1),
-        content_kind=vocab.lookup(vocab.CONTENT_KINDS, view.content_kind),
-        numbering_kind=vocab.lookup(vocab.NUMBERING_KINDS, view.numbering_kind),
-        pack_scope=vocab.lookup(vocab.PACK_SCOPES, view.pack_scope),
-        special_kind=vocab.lookup(vocab.SPECIAL_KINDS, view.special_kind),
-        adult_kind=vocab.lookup(vocab.ADULT_KINDS, view.adult_kind),
-        content_confidence=view.content_confidence,
-        anime_confidence=view.anime_confidence,
-        numbering_confidence=view.numbering_confidence,
-        pack_confidence=view.pack_confidence,
-        special_confidence=view.special_confidence,
-        adult_confidence=view.adult_confidence,
-        token_count=view.token_count,
-        origins=origins,
-    )
+def record_values(packed):
+    """The JSON record's elements as the Release's fields after name, in
+    their Python form."""
+    values = _loads(packed)
+    for index in _TUPLES:
+        values[index] = tuple(values[index])
+    date = values[_AIR_DATE]
+    if date is not None:
+        values[_AIR_DATE] = _make_date(date)
+    for index, table in _VERDICTS:
+        values[index] = _lookup(table, values[index])
+    values[_ORIGINS] = tuple(map(_make_origin, values[_ORIGINS]))
+    return values
+
+
+def _decode_pending(release):
+    source, packed = _pending(release)
+    if packed is None:
+        return
+    values = record_values(packed)
+    _NAME_SETTER(release, _text(_trimmed(source)))
+    for setter, value in zip(_RECORD_SETTERS, values):
+        setter(release, value)
+    _PACKED.__set__(release, None)
+    _SOURCE.__set__(release, None)
+
+
+def _from_values(values):
+    release = _new(Release)
+    for setter, value in zip(_SETTERS, values):
+        setter(release, value)
+    return release

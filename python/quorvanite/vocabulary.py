@@ -9,7 +9,7 @@ FIELD_KEYS = (
     "downscaled", "audio", "audio_language", "subtitle_language", "dual_audio", "multi_audio", "multi_subs",
     "english_dub", "hard_subs", "subtitle_format", "release_group", "site_banner", "tracker_tag", "container",
     "crc32", "medium", "content_kind", "adult_kind", "numbering_kind", "pack_scope", "special_kind",
-    "franchise_prefix",
+    "franchise_prefix", "artist", "album", "author", "version", "architecture", "volume", "issue", "chapter",
 )
 
 EDITION_LABELS = (

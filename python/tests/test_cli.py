@@ -89,6 +89,14 @@ def tool_record(release):
         put(key, getattr(release, member))
     for key in ("content_kind", "adult_kind", "numbering_kind", "pack_scope", "special_kind"):
         put(key, getattr(release, key))
+    for key in ("artist", "album", "author", "version", "architecture"):
+        put(key, getattr(release, key))
+    for key in ("volume", "issue", "chapter"):
+        if getattr(release, key) is not None:
+            record[key] = getattr(release, key)
+    if release.certainty > 0:  # the tool leaves out a certainty the model does not state
+        record["certainty"] = release.certainty
+    put("needs_review", release.needs_review)
     record["origins"] = [dict(origin._asdict()) for origin in release.origins]
     return record
 
@@ -107,6 +115,8 @@ def comparable_tool_record(line):
         record.pop(key, None)
     for origin in record.get("origins", []):
         origin["confidence"] = as_float32(origin["confidence"])
+    if "certainty" in record:
+        record["certainty"] = as_float32(record["certainty"])
     return record, record.pop("confidences", {})
 
 
@@ -145,6 +155,45 @@ class SameFieldsAsTheTool(unittest.TestCase):
                 self.assertEqual(tool_record(release), expected)
                 for key, value in confidences.items():
                     self.assertEqual(getattr(release, CONFIDENCE_MEMBERS[key]), as_float32(value), key)
+
+
+# Music, books, comics and software, and a film for contrast.
+NON_VIDEO_NAMES = [
+    "Pink Floyd - The Dark Side of the Moon (1973) [FLAC 24-96]",
+    "VA - Now That's What I Call Music! 100 (2018) [MP3 320]",
+    "Brandon Sanderson - The Way of Kings (2010) [EPUB]",
+    "One Piece v105 (2023) (Digital) (1r0n)",
+    "Saga #054 (2018) (Digital)",
+    "Berserk Chapter 364 [English]",
+    "Adobe.Photoshop.2024.v25.0.0.37.x64.Multilingual-GROUP",
+    "Some.Software.v2.1.3.Multilingual.ARM64-GROUP",
+    "Movie.Title.2019.2160p.UHD.BluRay.REMUX.HDR10.DV.TrueHD.7.1.Atmos-FGT",
+]
+# The tool leaves a key out when its value is empty; the Release then holds these.
+NON_VIDEO_KEYS = {"artist": "", "album": "", "author": "", "version": "", "architecture": "", "volume": None,
+                  "issue": None, "chapter": None, "certainty": 0.0, "needs_review": False}
+
+
+class NonVideoFieldsAsTheTool(unittest.TestCase):
+    def test_same_values_as_the_tool_json(self):
+        library_or_skip()
+        tool = os.environ.get("QUORVANITE_CLI")
+        if not tool or not Path(tool).is_file():
+            self.skipTest("no command-line tool: set QUORVANITE_CLI (run_tests.sh does)")
+        models = [model for model in (TINY_MODEL, str(SHIPPED_MODEL)) if is_complete(model)]
+        if not models:
+            self.skipTest("no complete model directory")
+        for model in models:
+            run = subprocess.run([tool, "parse", "--model", model], input="\n".join(NON_VIDEO_NAMES) + "\n",
+                                 capture_output=True, text=True, timeout=120, check=True)
+            parser = quorvanite.Parser(model)
+            for name, line in zip(NON_VIDEO_NAMES, run.stdout.splitlines(), strict=True):
+                record = json.loads(line)
+                expected = {key: record.get(key, empty) for key, empty in NON_VIDEO_KEYS.items()}
+                expected["certainty"] = as_float32(expected["certainty"])
+                release = parser.parse(name)
+                with self.subTest(model=model, name=name):
+                    self.assertEqual({key: getattr(release, key) for key in NON_VIDEO_KEYS}, expected)
 
 
 if __name__ == "__main__":
