@@ -59,10 +59,20 @@ def rows(parser, names, columns=None, threads=1):
 
 
 def frame(parser, names, columns=None, threads=1):
-    """A pandas DataFrame with a row per name, in order; it takes the index
-    of names when names is a pandas Series."""
+    """A pandas DataFrame with a row per name, in order, and the index of
+    names when names is a pandas Series. Its columns are of dtype object, so
+    that the values stay the rows' (None, not NaN, for a number absent)."""
     import pandas
 
     columns, lists = value_lists(parser, names, columns, threads)
     index = names.index if isinstance(names, pandas.Series) else None
-    return pandas.DataFrame.from_records(lists, columns=list(columns), index=index)
+    return pandas.DataFrame(lists, columns=list(columns), index=index, dtype=object)
+
+
+def empty_frame(columns=None):
+    """A DataFrame with the columns and no rows: the meta that
+    dask.dataframe's map_partitions asks for."""
+    import pandas
+
+    columns, _ = _positions(columns)
+    return pandas.DataFrame({column: pandas.Series(dtype=object) for column in columns})

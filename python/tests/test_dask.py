@@ -82,6 +82,24 @@ class DaskBag(unittest.TestCase):
                 self.assertEqual(len(pids), 2, "the partitions ran in two worker processes")
                 self.assertNotIn(os.getpid(), pids)
 
+    def test_rows_made_and_written_on_the_workers(self):
+        import json
+        import tempfile
+
+        from quorvanite import rows
+        from quorvanite.process_parser import partition_rows
+
+        model = self.models()[-1]
+        names = self.names(model)
+        columns = ["name", "title", "year", "certainty", "needs_review"]
+        expected = rows.rows(quorvanite.Parser(model), names, columns)
+        bag = dask.bag.from_sequence(names, npartitions=4).map_partitions(partition_rows, columns, model)
+        self.assertEqual(bag.compute(), expected)
+        with tempfile.TemporaryDirectory() as folder:
+            files = bag.map(json.dumps).to_textfiles(f"{folder}/part-*.jsonl", last_endline=True)
+            written = [json.loads(line) for file in sorted(files) for line in open(file, encoding="utf-8")]
+        self.assertEqual(written, expected)
+
     def test_guessit_dicts_travel_as_well(self):
         from quorvanite import compat
 
