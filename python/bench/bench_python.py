@@ -65,22 +65,34 @@ def repeated(names, count):
     return [names[index % len(names)] for index in range(count)]
 
 
+class Rate(float):
+    """Names per second, with the CPU time per name (of every thread and
+    process that worked) beside it: the wall figure suffers from the
+    machine's other load, the CPU figure much less."""
+
+    def __new__(cls, per_second, cpu_per_name=None):
+        rate = super().__new__(cls, per_second)
+        rate.cpu = cpu_per_name
+        return rate
+
+
 def median_rate(run, count, repeats):
     """Names per second of run(), the median of repeats passes after a warm-up."""
     run()
     rates = []
     for _ in range(repeats):
         gc.collect()
-        start = time.perf_counter()
+        start, cpu = time.perf_counter(), time.process_time()
         kept = run()
-        rates.append(count / (time.perf_counter() - start))
+        rates.append(Rate(count / (time.perf_counter() - start), (time.process_time() - cpu) / count))
         del kept
-    return statistics.median(rates)
+    return statistics.median_low(rates)
 
 
 def report(label, rate, reference=None, note=""):
     ratio = f"  {rate / reference:5.2f}x" if reference else ""
-    print(f"{label:<44} {rate:>9.0f} names/s  {1e6 / rate:7.1f} us/name{ratio}{note}", flush=True)
+    cpu = f"  {rate.cpu * 1e6:7.1f} us/name CPU" if getattr(rate, "cpu", None) is not None else ""
+    print(f"{label:<44} {rate:>9.0f} names/s  {1e6 / rate:7.1f} us/name{cpu}{ratio}{note}", flush=True)
 
 
 def tool_rate(tool, model, names, repeats):
@@ -99,8 +111,18 @@ def tool_rate(tool, model, names, repeats):
                 return time.perf_counter() - start
 
         timed(every)
-        rates = [len(names) / (timed(every) - timed(one)) for _ in range(repeats)]
-        return statistics.median(rates)
+        rates = []
+        for _ in range(repeats):
+            cpu = os.times()
+            wall = timed(every)
+            cpu_every = os.times()
+            wall_one = timed(one)
+            cpu_one = os.times()
+            children = (cpu_every.children_user + cpu_every.children_system - cpu.children_user - cpu.children_system
+                        - (cpu_one.children_user + cpu_one.children_system - cpu_every.children_user
+                           - cpu_every.children_system))
+            rates.append(Rate(len(names) / (wall - wall_one), children / len(names)))
+        return statistics.median_low(rates)
     finally:
         shutil.rmtree(scratch)
 
@@ -186,15 +208,20 @@ def dask_rates(model_dir, names, partitions):
         with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
                           silence_logs=40) as cluster, Client(cluster):
             bag = dask.bag.from_sequence(names, npartitions=partitions)
+            client = Client.current()
+
+            def cluster_cpu():
+                return time.process_time() + sum(client.run(time.process_time).values())
+
             for label, distributed_job, local_job in jobs:
                 distributed_job(dask.bag.from_sequence(names[:2000], npartitions=4))  # the workers load the model
-                start = time.perf_counter()
+                start, cpu = time.perf_counter(), time.process_time()
                 local_job()
-                one = len(names) / (time.perf_counter() - start)
+                one = Rate(len(names) / (time.perf_counter() - start), (time.process_time() - cpu) / len(names))
                 gc.collect()
-                start = time.perf_counter()
+                start, cpu = time.perf_counter(), cluster_cpu()
                 distributed_job(bag)
-                two = len(names) / (time.perf_counter() - start)
+                two = Rate(len(names) / (time.perf_counter() - start), (cluster_cpu() - cpu) / len(names))
                 report(f"Dask, {label}: one process", one)
                 report(f"Dask, {label}: 2 workers", two, one)
     finally:
@@ -232,8 +259,9 @@ def main():
     report("parse_batch(threads=1)", rates["batch 1"], cli)
     report("parse_batch(threads=2)", rates["batch 2"], rates["batch 1"], "  of threads=1")
     report("compat.guessit()", rates["guessit"], cli)
-    print(f"the binding's own cost per name: {1e6 / rates['parse'] - 1e6 / rates['c']:.1f} us with parse() "
-          f"({1e6 / rates['c']:.1f} us in the C interface alone)")
+    print(f"the binding's own cost per name: {1e6 / rates['parse'] - 1e6 / rates['c']:.1f} us wall, "
+          f"{(rates['parse'].cpu - rates['c'].cpu) * 1e6:.1f} us CPU with parse() "
+          f"({1e6 / rates['c']:.1f} us wall, {rates['c'].cpu * 1e6:.1f} us CPU in the C interface alone)")
     if not arguments.no_dask:
         dask_rates(parser.model_dir, repeated(corpus, arguments.dask_count), arguments.partitions)
 

@@ -5,9 +5,11 @@
 // The writer never allocates: it writes while the caller's buffer has room
 // and counts on past the end, so a call that does not fit tells the size to
 // ask for.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +33,8 @@ public:
         ++size_;
     }
     void put(std::string_view text) {
-        for (char c : text) put(c);
+        if (size_ < capacity_) std::memcpy(buffer_ + size_, text.data(), std::min(text.size(), capacity_ - size_));
+        size_ += text.size();
     }
     std::size_t size() const { return size_; }
     // Room for the text and its terminating NUL.
@@ -84,6 +87,16 @@ void quoted(BoundedWriter& out, std::string_view text) {
     out.put('"');
     std::size_t i = 0;
     while (i < text.size()) {
+        // Printable ASCII but the two that need a backslash goes as it is, a run at once.
+        std::size_t plain = i;
+        while (plain < text.size() && static_cast<unsigned char>(text[plain]) >= 0x20 &&
+               static_cast<unsigned char>(text[plain]) < 0x80 && text[plain] != '"' && text[plain] != '\\')
+            ++plain;
+        if (plain != i) {
+            out.put(text.substr(i, plain - i));
+            i = plain;
+            continue;
+        }
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == '"' || c == '\\') {
             out.put('\\');
