@@ -20,7 +20,7 @@ extern "C" {
  * version 1 added the non-video fields (RP_STR_ARTIST to RP_STR_ARCHITECTURE,
  * RP_INT_VOLUME to RP_INT_CHAPTER, rp_int_present), the certainty
  * (rp_certainty, rp_needs_review) and the record as JSON (rp_record_json,
- * rp_batch_records_json). */
+ * rp_parse_json, rp_batch_records_json). */
 #define RP_ABI_MINOR_VERSION 1
 
 typedef struct rp_parser rp_parser;
@@ -357,6 +357,12 @@ enum { RP_PACK_ORIGINS = 1 };
  * length, or an unknown option bit. buffer may be null when capacity is 0. */
 QUORVANITE_API int rp_record_json(const rp_result* result, int options, char* buffer, size_t capacity,
                                   size_t* length);
+/* rp_parse and rp_record_json in one call, the result freed before it
+ * returns. A failure of the parse gives its status and message with *length
+ * 0; a record that does not fit gives RP_ERROR_ARGUMENT with *length telling
+ * the size needed (at least capacity), and the name must be parsed again. */
+QUORVANITE_API int rp_parse_json(rp_parser* parser, const char* name, int options, char* buffer, size_t capacity,
+                                 size_t* length);
 /* The records of every result of a batch in order, each followed by a line
  * break ('\n'), with the statuses and sizes of rp_record_json. */
 QUORVANITE_API int rp_batch_records_json(const rp_batch* batch, int options, char* buffer, size_t capacity,

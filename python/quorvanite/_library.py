@@ -55,6 +55,7 @@ _PROTOTYPES = {
     "rp_set_batch_threads": (c_int, [_PARSER, c_int]),
     "rp_abi_minor_version": (c_int, []),
     "rp_record_json": (c_int, [_RESULT, c_int, c_void_p, c_size_t, POINTER(c_size_t)]),
+    "rp_parse_json": (c_int, [_PARSER, c_char_p, c_int, c_void_p, c_size_t, POINTER(c_size_t)]),
     "rp_batch_records_json": (c_int, [_BATCH, c_int, c_void_p, c_size_t, POINTER(c_size_t)]),
 }
 

@@ -4,6 +4,7 @@ import enum
 import os
 import threading
 import weakref
+from ctypes import string_at as _string_at
 
 from . import _abi
 from ._library import library
@@ -74,15 +75,19 @@ class Parser:
         self._handle = handle
         self._lock = threading.Lock()
         self._batch_threads = None
-        # rp_record_json's buffer for single parses, used under the lock
+        self._open = True
+        # The record's buffer for single parses, used under the lock.
+        self._parse_json = lib.rp_parse_json
         self._capacity = 1 << 16
         self._buffer = ctypes.create_string_buffer(self._capacity)
         self._length = ctypes.c_size_t()
+        self._length_ref = ctypes.byref(self._length)
         self._free = weakref.finalize(self, lib.rp_parser_free, handle)
 
     def close(self):
         """Frees the library's parser now; Releases already made stay valid."""
         with self._lock:
+            self._open = False
             self._free()
 
     def __enter__(self):
@@ -99,7 +104,7 @@ class Parser:
                         "quorvanite.process_parser.process_parser() in the function given to map_partitions")
 
     def _checked_handle(self):
-        if not self._free.alive:
+        if not self._open:
             raise ValueError("the parser is closed")
         return self._handle
 
@@ -109,42 +114,52 @@ class Parser:
 
     def parse(self, name):
         """Parses one release name (str, or bytes taken as UTF-8) into a Release."""
-        return self._parse_one(self._lib.rp_parse, encode_name(name))
+        encoded = encode_name(name)
+        # The hot path: one foreign call parses and hands over the record.
+        with self._lock:
+            if not self._open:
+                raise ValueError("the parser is closed")
+            while True:
+                status = self._parse_json(self._handle, encoded, _abi.PACK_ORIGINS, self._buffer, self._capacity,
+                                          self._length_ref)
+                if status == 0:
+                    packed = _string_at(self._buffer, self._length.value)
+                    break
+                if self._length.value < self._capacity:
+                    raise self._failure(status)
+                self._grow(self._length.value)
+        return _undecoded(packed, encoded)
 
     def parse_path(self, path):
         """Parses a file path (str, bytes or os.PathLike) into a Release: the
         file name, filled in from the folders that name the release, its
         library entry or its season. Spans point into the path; it is never
         opened."""
-        return self._parse_one(self._lib.rp_parse_path, encode_name(os.fspath(path)))
-
-    def _parse_one(self, entry, encoded):
-        # entry is rp_parse or rp_parse_path: same arguments, same statuses
+        encoded = encode_name(os.fspath(path))
         lib = self._lib
         result = ctypes.POINTER(_abi.ResultHandle)()
         with self._lock:
-            status = entry(self._checked_handle(), encoded, ctypes.byref(result))
+            status = lib.rp_parse_path(self._checked_handle(), encoded, ctypes.byref(result))
             if status != 0:
                 raise self._failure(status)
             try:
-                packed = self._record(result)
+                while True:
+                    status = lib.rp_record_json(result, _abi.PACK_ORIGINS, self._buffer, self._capacity,
+                                                self._length_ref)
+                    if status == 0:
+                        packed = _string_at(self._buffer, self._length.value)
+                        break
+                    if self._length.value < self._capacity:
+                        raise QuorvaniteError(status, "the library could not write the record")
+                    self._grow(self._length.value)
             finally:
                 lib.rp_result_free(result)
         return _undecoded(packed, encoded)
 
-    def _record(self, result):
-        """The result's JSON record, through the parser's buffer (under the
-        lock), grown when a record does not fit."""
-        while True:
-            status = self._lib.rp_record_json(result, _abi.PACK_ORIGINS, self._buffer, self._capacity,
-                                              ctypes.byref(self._length))
-            length = self._length.value
-            if status == 0:
-                return ctypes.string_at(self._buffer, length)
-            if length < self._capacity:
-                raise QuorvaniteError(status, "the library could not write the record")
-            self._capacity = 2 * (length + 1)
-            self._buffer = ctypes.create_string_buffer(self._capacity)
+    def _grow(self, length):
+        # under the lock
+        self._capacity = 2 * (length + 1)
+        self._buffer = ctypes.create_string_buffer(self._capacity)
 
     def parse_batch(self, names, threads=0):
         """Parses many names on the library's worker threads and returns their

@@ -3,6 +3,7 @@ processes, each making its Parser on its first partition, gives the records
 one process gives; a Parser itself never travels."""
 import os
 import pickle
+from pathlib import Path
 import unittest
 import warnings
 
@@ -97,7 +98,8 @@ class DaskBag(unittest.TestCase):
         self.assertEqual(bag.compute(), expected)
         with tempfile.TemporaryDirectory() as folder:
             files = bag.map(json.dumps).to_textfiles(f"{folder}/part-*.jsonl", last_endline=True)
-            written = [json.loads(line) for file in sorted(files) for line in open(file, encoding="utf-8")]
+            written = [json.loads(line) for file in sorted(files)
+                       for line in Path(file).read_text(encoding="utf-8").splitlines()]
         self.assertEqual(written, expected)
 
     def test_guessit_dicts_travel_as_well(self):

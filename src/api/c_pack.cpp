@@ -314,6 +314,23 @@ int rp_record_json(const rp_result* result, int options, char* buffer, size_t ca
     return finish(out, length);
 }
 
+int rp_parse_json(rp_parser* parser, const char* name, int options, char* buffer, size_t capacity, size_t* length) {
+    if (length != nullptr) *length = 0;
+    if (length == nullptr || (options & ~knownOptions) != 0) {
+        quorvanite::capi::setMessage(quorvanite::capi::errorTarget(parser), "length is required and options known");
+        return RP_ERROR_ARGUMENT;
+    }
+    rp_result* result = nullptr;
+    const int status = rp_parse(parser, name, &result);
+    if (status != RP_OK) return status;
+    BoundedWriter out(buffer, capacity);
+    record(out, result->value, (options & RP_PACK_ORIGINS) != 0);
+    rp_result_free(result);
+    const int written = finish(out, length);
+    if (written != RP_OK) quorvanite::capi::setMessage(parser->lastError, "the record needs a larger buffer");
+    return written;
+}
+
 int rp_batch_records_json(const rp_batch* batch, int options, char* buffer, size_t capacity, size_t* length) {
     if (length != nullptr) *length = 0;
     if (batch == nullptr || length == nullptr || (options & ~knownOptions) != 0) return RP_ERROR_ARGUMENT;

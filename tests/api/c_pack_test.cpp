@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/c_handles.hpp"
+#include "support/tiny_model.hpp"
 
 namespace quorvanite {
 namespace {
@@ -115,6 +116,35 @@ TEST(CPack, BatchGivesOneLinePerResultInOrder) {
     const rp_batch empty;
     EXPECT_EQ(rp_batch_records_json(&empty, 0, text.data(), text.size(), &length), RP_OK);
     EXPECT_EQ(length, 0u);
+}
+
+TEST(CPack, ParseJsonIsParseThenRecord) {
+    const test::TinyModel model;
+    rp_parser* parser = nullptr;
+    ASSERT_EQ(rp_parser_new(model.path().c_str(), &parser), RP_OK);
+    const char* name = "The.Show.S01E02.1080p.WEB-DL-GRP";
+    rp_result* result = nullptr;
+    ASSERT_EQ(rp_parse(parser, name, &result), RP_OK);
+    const std::string expected = recordJson(*result);
+    rp_result_free(result);
+
+    size_t length = 0;
+    EXPECT_EQ(rp_parse_json(parser, name, RP_PACK_ORIGINS, nullptr, 0, &length), RP_ERROR_ARGUMENT);
+    EXPECT_EQ(length, expected.size());
+    EXPECT_STREQ(rp_last_error_message(parser), "the record needs a larger buffer");
+    std::string text(expected.size() + 1, '#');
+    ASSERT_EQ(rp_parse_json(parser, name, RP_PACK_ORIGINS, text.data(), text.size(), &length), RP_OK);
+    EXPECT_EQ(text, expected + '\0');
+    EXPECT_STREQ(rp_last_error_message(parser), "");
+
+    // a failing parse reports as rp_parse does, with no length
+    EXPECT_EQ(rp_parse_json(parser, nullptr, 0, text.data(), text.size(), &length), RP_ERROR_ARGUMENT);
+    EXPECT_EQ(length, 0u);
+    EXPECT_STRNE(rp_last_error_message(parser), "");
+    EXPECT_EQ(rp_parse_json(nullptr, name, 0, text.data(), text.size(), &length), RP_ERROR_ARGUMENT);
+    EXPECT_EQ(rp_parse_json(parser, name, 4, text.data(), text.size(), &length), RP_ERROR_ARGUMENT);
+    EXPECT_EQ(rp_parse_json(parser, name, 0, text.data(), text.size(), nullptr), RP_ERROR_ARGUMENT);
+    rp_parser_free(parser);
 }
 
 }  // namespace
