@@ -17,6 +17,7 @@ guessit` also uses; to_json() gives the values that tool writes.
 """
 import datetime
 import json
+import re
 from pathlib import Path
 
 from .process_parser import process_parser
@@ -53,8 +54,12 @@ def to_json(guess):
     return {key: plain(value) for key, value in guess.items()}
 
 
+_NOT_ASCII_ALNUM = re.compile(r"[^0-9A-Za-z]+")
+
+
 def _folded(text):
-    return "".join(character.upper() for character in text if character.isascii() and character.isalnum())
+    """The text's ASCII letters and digits, upper case."""
+    return _NOT_ASCII_ALNUM.sub("", text).upper()
 
 
 def _origin_text(release, key):
