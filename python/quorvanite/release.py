@@ -172,15 +172,16 @@ _GETTERS = {field.name: getattr(Release, field.name).__get__ for field in fields
 _SETTERS = tuple(getattr(Release, field.name).__set__ for field in fields(Release))
 _NAME_SETTER, _RECORD_SETTERS = _SETTERS[0], _SETTERS[1:]
 
-# Positions in the JSON record of the elements that Python holds in another
-# form than JSON gives them; the record's order is the dataclass's after name.
-_TUPLES = tuple(index - 1 for index, field in enumerate(fields(Release))
-                if field.name in ("alternative_titles", "editions", "release_groups", "audio_languages",
-                                  "subtitle_languages"))
-_AIR_DATE = 7
-_VERDICTS = ((53, vocab.CONTENT_KINDS), (54, vocab.NUMBERING_KINDS), (55, vocab.PACK_SCOPES),
-             (56, vocab.SPECIAL_KINDS), (57, vocab.ADULT_KINDS))
-_ORIGINS = 65
+# Positions in the JSON record (rp_record_json), whose elements are the
+# dataclass's fields after name, of those that Python holds in another form.
+_POSITION = {field.name: index - 1 for index, field in enumerate(fields(Release))}
+_TUPLES = tuple(_POSITION[name] for name in ("alternative_titles", "editions", "release_groups", "audio_languages",
+                                             "subtitle_languages"))
+_AIR_DATE = _POSITION["air_date"]
+_VERDICTS = tuple((_POSITION[name], table) for name, table in (
+    ("content_kind", vocab.CONTENT_KINDS), ("numbering_kind", vocab.NUMBERING_KINDS),
+    ("pack_scope", vocab.PACK_SCOPES), ("special_kind", vocab.SPECIAL_KINDS), ("adult_kind", vocab.ADULT_KINDS)))
+_ORIGINS = _POSITION["origins"]
 
 _loads = json.loads
 _new = object.__new__
@@ -191,7 +192,7 @@ _lookup = vocab.lookup
 
 def _pending(release):
     """The name's bytes and the JSON text, or None for the text once decoded.
-    Read in the opposite order to the clearing at the end of _decode, so that
+    Read in the opposite order to the clearing in _decode_pending, so that
     a thread racing another's decoding never gets the text without the name."""
     try:
         return _SOURCE.__get__(release), _PACKED.__get__(release)

@@ -9,17 +9,14 @@ from dataclasses import fields
 
 from . import vocabulary as vocab
 from .parser import encode_name
-from .release import _loads, _text, _trimmed, Release
+from .release import _POSITION as _RECORD_POSITION
+from .release import _VERDICTS, Release, _loads, _text, _trimmed
 
 COLUMNS = tuple(field.name for field in fields(Release) if field.name != "origins")
 
-# Positions in the JSON record (whose elements follow name).
-_POSITION = {column: index - 1 for index, column in enumerate(COLUMNS)}
-_POSITION.update({column: _POSITION[column] + 1 for column in COLUMNS[COLUMNS.index("artist"):]})
+# Positions in the JSON record; name's is -1, where _values puts it.
+_POSITION = {column: _RECORD_POSITION[column] for column in COLUMNS}
 _AIR_DATE = _POSITION["air_date"]
-_VERDICTS = ((_POSITION["content_kind"], vocab.CONTENT_KINDS), (_POSITION["numbering_kind"], vocab.NUMBERING_KINDS),
-             (_POSITION["pack_scope"], vocab.PACK_SCOPES), (_POSITION["special_kind"], vocab.SPECIAL_KINDS),
-             (_POSITION["adult_kind"], vocab.ADULT_KINDS))
 
 
 def _positions(columns):
