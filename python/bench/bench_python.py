@@ -163,25 +163,34 @@ def binding_rates(parser, names, repeats):
 
 # --- Dask ---------------------------------------------------------------
 
-def write_rows(names, folder, columns, model_dir):
-    """The job of the new form: parse a partition into rows and write them
-    as JSON lines on the worker; only the count comes back."""
+def write_rows(lines, folder, columns, model_dir):
+    """The job of the form that scales: parse a partition into rows and
+    write them as JSON lines on the worker; only the count comes back."""
     from quorvanite.process_parser import partition_rows
 
-    rows = partition_rows(names, columns, model_dir)
+    rows = partition_rows([line.rstrip("\n") for line in lines], columns, model_dir)
     path = Path(folder) / f"part-{os.getpid()}-{time.perf_counter_ns()}.jsonl"
     with open(path, "w", encoding="utf-8", errors="surrogateescape") as out:
         out.writelines(json.dumps(row, ensure_ascii=False) + "\n" for row in rows)
     return [len(rows)]
 
 
-def gather_releases(names, model_dir):
+def gather_releases(lines, model_dir):
     from quorvanite.process_parser import parse_partition
 
-    return parse_partition(names, model_dir)
+    return parse_partition([line.rstrip("\n") for line in lines], model_dir)
+
+
+def load_parser(model_dir):
+    from quorvanite.process_parser import process_parser
+
+    process_parser(model_dir)
 
 
 def dask_rates(model_dir, names, partitions):
+    """Both forms read the names from files on the workers (as the README's
+    example does: names put into the task graph cost the client more than
+    the parsing), one file per partition."""
     try:
         import dask.bag
         from distributed import Client, LocalCluster
@@ -192,35 +201,48 @@ def dask_rates(model_dir, names, partitions):
 
     warnings.filterwarnings("ignore", category=DeprecationWarning)
     has_rows = hasattr(__import__("quorvanite.process_parser").process_parser, "partition_rows")
-    size = -(-len(names) // partitions)
-    parts = [names[start:start + size] for start in range(0, len(names), size)]
-    jobs = [("Releases back to the client", lambda bag: bag.map_partitions(gather_releases, model_dir).compute(),
-             lambda: [release for part in parts for release in gather_releases(part, model_dir)])]
     scratch = Path(tempfile.mkdtemp(prefix="quorvanite-bench-dask-"))
+    size = -(-len(names) // partitions)
+    files = []
+    for number, start in enumerate(range(0, len(names), size)):
+        files.append(scratch / f"names-{number:03d}.txt")
+        files[-1].write_text("".join(name + "\n" for name in names[start:start + size]), encoding="utf-8",
+                             errors="surrogateescape")
+    out = scratch / "out"
+    out.mkdir()
+
+    def lines_of(file):
+        return file.read_text(encoding="utf-8", errors="surrogateescape").splitlines(keepends=True)
+
+    jobs = [("Releases back to the client", lambda bag: bag.map_partitions(gather_releases, model_dir).compute(),
+             lambda: [release for file in files for release in gather_releases(lines_of(file), model_dir)])]
     if has_rows:
         jobs.append(("rows written on the workers",
-                     lambda bag: bag.map_partitions(write_rows, str(scratch), DASK_COLUMNS, model_dir).compute(),
-                     lambda: [n for part in parts for n in write_rows(part, str(scratch), DASK_COLUMNS, model_dir)]))
+                     lambda bag: bag.map_partitions(write_rows, str(out), DASK_COLUMNS, model_dir).compute(),
+                     lambda: [n for file in files for n in write_rows(lines_of(file), str(out), DASK_COLUMNS,
+                                                                        model_dir)]))
     # the workers import this package from here, as this process does
     os.environ["PYTHONPATH"] = os.pathsep.join(filter(None, [str(Path(quorvanite.__file__).parent.parent),
                                                               os.environ.get("PYTHONPATH")]))
     try:
         with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
-                          silence_logs=40) as cluster, Client(cluster):
-            bag = dask.bag.from_sequence(names, npartitions=partitions)
-            client = Client.current()
-
+                          silence_logs=40) as cluster, Client(cluster) as client:
             def cluster_cpu():
                 return time.process_time() + sum(client.run(time.process_time).values())
 
+            def read(paths):
+                return dask.bag.read_text([str(path) for path in paths], blocksize=None,
+                                          encoding="utf-8", errors="surrogateescape")
+
+            client.run(load_parser, model_dir)  # every worker loads the model before the clock starts
             for label, distributed_job, local_job in jobs:
-                distributed_job(dask.bag.from_sequence(names[:2000], npartitions=4))  # the workers load the model
+                distributed_job(read(files[:2]))
                 start, cpu = time.perf_counter(), time.process_time()
                 local_job()
                 one = Rate(len(names) / (time.perf_counter() - start), (time.process_time() - cpu) / len(names))
                 gc.collect()
                 start, cpu = time.perf_counter(), cluster_cpu()
-                distributed_job(bag)
+                distributed_job(read(files))
                 two = Rate(len(names) / (time.perf_counter() - start), (cluster_cpu() - cpu) / len(names))
                 report(f"Dask, {label}: one process", one)
                 report(f"Dask, {label}: 2 workers", two, one)
