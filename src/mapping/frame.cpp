@@ -87,6 +87,7 @@ void finish(MappingState& state, const Analysis& analysis) {
     settleRevision(state);
     settleHdr(state);
     settleAudio(state);
+    readSubtitleFileLanguage(state);
     settleMedium(state);
     correctContentKind(state);
     const bool numberingCorrected = correctNumbering(state);

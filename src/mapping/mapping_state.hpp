@@ -63,6 +63,9 @@ struct MappingState {
     // languages ("[Multiple Subtitle]") and of each language bracket right
     // after it, or -1.
     std::int32_t subtitleListEnd = -1;
+    // End of the last subtitle tag read from a span typed otherwise ("Sub Ita"),
+    // which languages right after it continue, or -1.
+    std::int32_t subtitleTagEnd = -1;
 
     // Video: end of the last resolution span less any trailing connective, and
     // whether the current source came from a bare "UHD" token.

@@ -74,6 +74,10 @@ bool mappedAsChineseLanguageTag(MappingState& state, const SegmentedSpan& span, 
 // such a bracket, or after another of the list, is a subtitle language, typed as a
 // spoken language or a group. False, with nothing recorded, otherwise (subtitle_rules.cpp).
 bool mappedInSubtitleList(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// Language tags typed loosely: a subtitle tag typed as a spoken language or an
+// edition ("ENG-SUB", "NapisyPL"), "DubbingPL" as an edition, "Port.BR".
+// False, with nothing recorded, for other texts (language_tags.cpp).
+bool mappedAsLanguageTag(MappingState& state, const SegmentedSpan& span, std::string_view text);
 // CHS, CHT, BIG5, GB, JPSC, JPTC: the script of Chinese subtitles (group_rules.cpp).
 bool isChineseSubtitleCode(std::string_view text);
 // other: bare frame heights, NTSC or PAL and bracketed language codes (other_rules.cpp).
@@ -94,6 +98,9 @@ void yearFromAirDate(MappingState& state);              // 4 (title_rules.cpp)
 void settleRevision(MappingState& state);               // 5 (edition rules)
 void settleHdr(MappingState& state);                    // 6 (video rules)
 void settleAudio(MappingState& state);                  // 7 (audio rules)
+// The language tag of a subtitle file before its extension ("zh-Hant.ass",
+// "_[heb].srt"), when no span gave a subtitle language (language_tags.cpp).
+void readSubtitleFileLanguage(MappingState& state);     // 7
 // 8 to 12 and 14 concern the verdicts and the title flag (verdict_steps.cpp).
 void settleEditions(MappingState& state);  // 13 (edition rules)
 

@@ -921,6 +921,7 @@ void mapFranchisePrefixSpan(MappingState& state, const SegmentedSpan& span, std:
 
 void mapEpisodeTitleSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     if (isRangeWordAfterEpisode(state, span, text) || isReleaseTagWord(text)) return;
+    if (mappedAsLanguageTag(state, span, text)) return;
     // "10 th season": the ending and the word of a season read from the number before.
     if (state.seasonSeen && convert::isAnyWithoutCase(text, {"st season", "nd season", "rd season", "th season"}))
         return;
