@@ -95,6 +95,8 @@ void finish(MappingState& state, const Analysis& analysis) {
     flagsFromVerdicts(state);
     moveAbsoluteNumbering(state);
     settleEditions(state);
+    readRomanSeason(state);
+    readEpisodesSoFar(state);
     state.info.hasTitle = !state.info.title.empty();
 }
 

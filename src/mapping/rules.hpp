@@ -50,6 +50,12 @@ void mapVolumeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::st
 void mapSeasonMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
 void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
 void mapSeasonEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// Old and local numbering (local_numbering.cpp). A season marker that runs on
+// into its episode or run and perhaps a year ("Season 3 - 04", "S02 05-06",
+// "S2.03.2019"), and the Russian "04-07" typed as a run (season 4 episode 7):
+// true when read, else nothing is recorded.
+bool mappedAsSeasonThenEpisode(MappingState& state, const SegmentedSpan& span, std::string_view text);
+bool mappedAsLocalSeasonEpisode(MappingState& state, const SegmentedSpan& span, std::string_view text);
 
 // Video, edition and tag spans; each family dispatches on span.type itself.
 // resolution, frame_size, source_type, platform, codec, bit_depth, hdr:
@@ -103,5 +109,10 @@ void settleAudio(MappingState& state);                  // 7 (audio rules)
 void readSubtitleFileLanguage(MappingState& state);     // 7
 // 8 to 12 and 14 concern the verdicts and the title flag (verdict_steps.cpp).
 void settleEditions(MappingState& state);  // 13 (edition rules)
+// A Roman numeral ending an anime title right before the episode
+// ("Overlord IV - 07") is the season; "[08 из 12]" makes episode 8 the run 1
+// to 8 (local_numbering.cpp).
+void readRomanSeason(MappingState& state);     // 14
+void readEpisodesSoFar(MappingState& state);   // 14
 
 }  // namespace quorvanite::model

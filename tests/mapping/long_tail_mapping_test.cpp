@@ -94,4 +94,73 @@ TEST(LongTail, SubtitleFilesStateTheirLanguageBeforeTheExtension) {
     }
 }
 
+struct NumberingCase {
+    std::string_view name;
+    std::vector<Piece> pieces;
+    std::string_view title;
+    std::optional<std::int32_t> season;
+    std::optional<std::int32_t> seasonEnd;
+    std::optional<std::int32_t> episode;
+    std::optional<std::int32_t> episodeEnd;
+    std::optional<std::int32_t> year;
+};
+
+TEST(LongTail, OldAndLocalNumbering) {
+    const NumberingCase cases[] = {
+        // A season marker that runs on into its episode, a run or a year.
+        {"[Erai-raws] Kimetsu no Yaiba Season 3 - 04 [1080p]",
+         {{SpanType::main, "Kimetsu no Yaiba"}, {SpanType::seasonMarker, "Season 3 - 04"}},
+         "Kimetsu no Yaiba", 3, {}, 4, {}, {}},
+        {"Show S02 05-06 2021 1080p",
+         {{SpanType::main, "Show"}, {SpanType::seasonMarker, "S02 05-06"}, {SpanType::year, "2021"}},
+         "Show", 2, {}, 5, 6, 2021},
+        {"Show.S1.05.2019.1080p",
+         {{SpanType::main, "Show"}, {SpanType::seasonMarker, "S1.05"}, {SpanType::year, "2019"}},
+         "Show", 1, {}, 5, {}, 2019},
+        {"Dark.S2.03.2019.720p", {{SpanType::main, "Dark"}, {SpanType::seasonMarker, "S2.03.2019"}},
+         "Dark", 2, {}, 3, {}, 2019},
+        // Runs of seasons stay runs.
+        {"Coupling Season 1 - 4 Complete", {{SpanType::main, "Coupling"}, {SpanType::seasonMarker, "Season 1 - 4"}},
+         "Coupling", 1, 4, {}, {}, {}},
+        {"Show Season 1 - 10 Complete", {{SpanType::main, "Show"}, {SpanType::seasonMarker, "Season 1 - 10"}},
+         "Show", 1, 10, {}, {}, {}},
+        {"Show S1-3 720p", {{SpanType::main, "Show"}, {SpanType::seasonMarker, "S1-3"}}, "Show", 1, 3, {}, {}, {}},
+        // The Russian season and episode, unless bracketed or counted.
+        {"\u0421\u0432\u0430\u0442\u044b 04-07 (2011) DVDRip.avi",
+         {{SpanType::main, "\u0421\u0432\u0430\u0442\u044b"}, {SpanType::episodeMarker, "04-07"}},
+         "\u0421\u0432\u0430\u0442\u044b", 4, {}, 7, {}, {}},
+        {"\u0421\u0432\u0430\u0442\u044b [01-12]",
+         {{SpanType::main, "\u0421\u0432\u0430\u0442\u044b"}, {SpanType::episodeMarker, "01-12"}},
+         "\u0421\u0432\u0430\u0442\u044b", {}, {}, 1, 12, {}},
+        {"Show 04-07 (2011) DVDRip.avi", {{SpanType::main, "Show"}, {SpanType::episodeMarker, "04-07"}},
+         "Show", {}, {}, 4, 7, {}},
+        // Episodes out so far, and the season tag in parentheses.
+        {"\u0428\u043e\u0443 \u0422\u0412-3 [08 \u0438\u0437 12]",
+         {{SpanType::main, "\u0428\u043e\u0443 \u0422\u0412-3"}, {SpanType::episodeMarker, "08"}},
+         "\u0428\u043e\u0443", 3, {}, 1, 8, {}},
+        {"\u041a\u043b\u0438\u043d\u043e\u043a (\u0422\u0412-1) / Blade [TV] [26 \u0438\u0437 26]",
+         {{SpanType::alt, "\u041a\u043b\u0438\u043d\u043e\u043a (\u0422\u0412-1)"}, {SpanType::main, "Blade"},
+          {SpanType::episodeMarker, "26"}},
+         "Blade", 1, {}, 1, 26, {}},
+        // A Roman numeral between an anime title and a bare episode number.
+        {"[Group] Overlord IV - 07 [1080p]", {{SpanType::main, "Overlord IV"}, {SpanType::episodeMarker, "07"}},
+         "Overlord", 4, {}, 7, {}, {}},
+        {"[Sub] Kaguya-sama III [04][1080p]", {{SpanType::main, "Kaguya-sama III"}, {SpanType::episodeMarker, "04"}},
+         "Kaguya-sama", 3, {}, 4, {}, {}},
+        {"Index III - Episode 5 (1080p)", {{SpanType::main, "Index III"}, {SpanType::episodeMarker, "Episode 5"}},
+         "Index III", {}, {}, 5, {}, {}},
+        {"Rocky IV 1985 1080p", {{SpanType::main, "Rocky IV"}, {SpanType::year, "1985"}}, "Rocky IV", {}, {}, {}, {},
+         1985},
+    };
+    for (const NumberingCase& c : cases) {
+        const ReleaseInfo info = mapped(c.name, c.pieces);
+        EXPECT_EQ(info.title, c.title) << c.name;
+        EXPECT_EQ(info.season, c.season) << c.name;
+        EXPECT_EQ(info.seasonEnd, c.seasonEnd) << c.name;
+        EXPECT_EQ(info.episode, c.episode) << c.name;
+        EXPECT_EQ(info.episodeEnd, c.episodeEnd) << c.name;
+        EXPECT_EQ(info.year, c.year) << c.name;
+    }
+}
+
 }  // namespace
