@@ -57,6 +57,11 @@ void mapSeasonEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, 
 bool mappedAsSeasonThenEpisode(MappingState& state, const SegmentedSpan& span, std::string_view text);
 bool mappedAsLocalSeasonEpisode(MappingState& state, const SegmentedSpan& span, std::string_view text);
 
+// A source word cut at its dash ("SAT-Rip", "BR-Screener"): the span after the
+// dash read with the word before it, when together they name another source
+// than the word alone; true when read (source_words.cpp).
+bool mappedAsDashedSource(MappingState& state, const SegmentedSpan& span, std::string_view text);
+
 // Video, edition and tag spans; each family dispatches on span.type itself.
 // resolution, frame_size, source_type, platform, codec, bit_depth, hdr:
 void mapVideoSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);

@@ -163,4 +163,27 @@ TEST(LongTail, OldAndLocalNumbering) {
     }
 }
 
+struct SourceCase {
+    std::string_view name;
+    std::vector<Piece> pieces;
+    SourceKind source;
+};
+
+TEST(LongTail, SourceWordsCutAtTheirDashOrWrittenTheLocalWay) {
+    const SourceCase cases[] = {
+        {"Film.2016.SAT-Rip.avi", {{SpanType::audioLanguage, "SAT"}, {SpanType::sourceType, "Rip"}}, SourceKind::hdtv},
+        {"Movie.2019.BR-Screener.XviD", {{SpanType::sourceType, "BR"}, {SpanType::sourceType, "Screener"}},
+         SourceKind::screener},
+        {"Movie.2019.Web-Rip.x264", {{SpanType::sourceType, "Web"}, {SpanType::sourceType, "Rip"}}, SourceKind::webRip},
+        {"Movie.2001.PDVDRip.XviD", {{SpanType::sourceType, "PDVDRip"}}, SourceKind::screener},
+        {"Movie.2020.WEB-DLRip.XviD", {{SpanType::sourceType, "WEB-DLRip"}}, SourceKind::webRip},
+        // Another source stated before stays; a word glued without a gap is no half.
+        {"Movie.HDTV.DVD-Rip", {{SpanType::sourceType, "HDTV"}, {SpanType::sourceType, "Rip"}}, SourceKind::hdtv},
+        {"Movie.2019.H264BR-Rip", {{SpanType::sourceType, "Rip"}}, SourceKind::none},
+    };
+    for (const SourceCase& c : cases) {
+        EXPECT_EQ(mapped(c.name, c.pieces).source, c.source) << c.name;
+    }
+}
+
 }  // namespace
