@@ -80,6 +80,7 @@ void mapSpan(MappingState& state, const SegmentedSpan& span, std::string_view te
 void finish(MappingState& state, const Analysis& analysis) {
     titleFromFolders(state, analysis);
     settleOtherSpans(state);
+    cutLeadingDateFromTitle(state);
     promoteAlternativeTitle(state);
     scanStereoscopicLayout(state);
     scanWrittenOutSeasonEpisode(state);
@@ -96,6 +97,8 @@ void finish(MappingState& state, const Analysis& analysis) {
     moveAbsoluteNumbering(state);
     settleEditions(state);
     readRomanSeason(state);
+    preferClosingSiteGroup(state);
+    readDubStudio(state);
     readEpisodesSoFar(state);
     state.info.hasTitle = !state.info.title.empty();
 }

@@ -62,6 +62,14 @@ bool mappedAsLocalSeasonEpisode(MappingState& state, const SegmentedSpan& span, 
 // than the word alone; true when read (source_words.cpp).
 bool mappedAsDashedSource(MappingState& state, const SegmentedSpan& span, std::string_view text);
 
+// Broadcast recordings and site names (broadcast_names.cpp): a recorder's stamp
+// yyyymmddhhmm typed as a year gives the air date (true when read); the channel
+// right after its dash is no group; a frame height alone in its bracket before a
+// bracket that opens with an episode word ("[2160][TV Series][TV 08]") is no episode.
+bool mappedAsBroadcastStamp(MappingState& state, const SegmentedSpan& span, std::string_view text);
+bool isChannelAfterStamp(const MappingState& state, const SegmentedSpan& span);
+bool isFrameHeightBeforeTheEpisode(const MappingState& state, const SegmentedSpan& span, std::string_view text);
+
 // Video, edition and tag spans; each family dispatches on span.type itself.
 // resolution, frame_size, source_type, platform, codec, bit_depth, hdr:
 void mapVideoSpan(MappingState& state, const SegmentedSpan& span, std::string_view text);
@@ -118,6 +126,15 @@ void settleEditions(MappingState& state);  // 13 (edition rules)
 // ("Overlord IV - 07") is the season; "[08 из 12]" makes episode 8 the run 1
 // to 8 (local_numbering.cpp).
 void readRomanSeason(MappingState& state);     // 14
+// A name of brackets alone signed in its last one by a web-release group
+// ("…][SiteWEB]"): that is the group, and the leading bracket a title (broadcast_names.cpp).
+void preferClosingSiteGroup(MappingState& state);  // 14
+// "….rus.StudioName.TV.avi": a dub studio after the Russian tag ending the name
+// is the group when no span gave one (dub_studio.cpp).
+void readDubStudio(MappingState& state);  // 14
+// "2023.7.14.Some.Film.1999…": a leading date run into the title leaves it, and
+// the year ending the title is the year (leading_date_title.cpp).
+void cutLeadingDateFromTitle(MappingState& state);  // 0
 void readEpisodesSoFar(MappingState& state);   // 14
 
 }  // namespace quorvanite::model

@@ -977,6 +977,7 @@ std::int32_t yearSeasonOfMarker(const MappingState& state, const SegmentedSpan& 
 }  // namespace
 
 void mapYearSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (mappedAsBroadcastStamp(state, span, text)) return;
     if (const std::int32_t season = yearSeasonOfMarker(state, span, text); season != 0) {
         if (!state.info.year) {
             state.info.year = season;

@@ -186,4 +186,64 @@ TEST(LongTail, SourceWordsCutAtTheirDashOrWrittenTheLocalWay) {
     }
 }
 
+struct BroadcastCase {
+    std::string_view name;
+    std::vector<Piece> pieces;
+    std::string_view title;
+    std::optional<std::int32_t> episode;
+    std::string_view airDate;  // yyyy-mm-dd, or empty
+    ResolutionTier resolution;
+    std::string_view group;
+};
+
+TEST(LongTail, BroadcastRecordingsSitesAndDubStudios) {
+    const BroadcastCase cases[] = {
+        {"202405061830_\u756a\u7d44 #12 [\u5b57]_NHK.ts",
+         {{SpanType::year, "202405061830"}, {SpanType::main, "\u756a\u7d44"}, {SpanType::episodeMarker, "12"}},
+         "\u756a\u7d44", 12, "2024-05-06", ResolutionTier::none, ""},
+        // The channel after the stamp's dash is no group.
+        {"\u756a\u7d44 #12 [202405061830-\u5c40\u540d]B.ts",
+         {{SpanType::main, "\u756a\u7d44"}, {SpanType::episodeMarker, "12"}, {SpanType::year, "202405061830"},
+          {SpanType::releaseGroup, "\u5c40\u540d"}},
+         "\u756a\u7d44", 12, "2024-05-06", ResolutionTier::none, ""},
+        // Not a time of day: no stamp.
+        {"Show 202405062975", {{SpanType::main, "Show"}, {SpanType::year, "202405062975"}}, "Show", {}, "",
+         ResolutionTier::none, ""},
+        // A frame height in brackets before the episode's bracket; the web group signing the last bracket.
+        {"[Title][English Title][2023][WEB-DL][2160][TV Series][TV 08][SiteWEB]",
+         {{SpanType::releaseGroup, "Title"}, {SpanType::main, "English Title"}, {SpanType::year, "2023"},
+          {SpanType::episodeMarker, "2160"}, {SpanType::seasonEpisodeMarker, "TV 08"},
+          {SpanType::releaseGroup, "SiteWEB"}},
+         "English Title", 8, "", ResolutionTier::p2160, "SiteWEB"},
+        {"[Group][Title][1080]", {{SpanType::releaseGroup, "Group"}, {SpanType::main, "Title"},
+          {SpanType::episodeMarker, "1080"}},
+         "Title", 1080, "", ResolutionTier::none, "Group"},
+        // A dub studio after the Russian tag.
+        {"Show.S02E01.rus.StudioName.TV.avi",
+         {{SpanType::main, "Show"}, {SpanType::seasonEpisodeMarker, "S02E01"}, {SpanType::episodeTitle, "rus.StudioName"}},
+         "Show", 1, "", ResolutionTier::none, "StudioName"},
+        {"Show.S02E01.rus.avi", {{SpanType::main, "Show"}, {SpanType::seasonEpisodeMarker, "S02E01"}}, "Show", 1, "",
+         ResolutionTier::none, ""},
+        // A leading date run into the title.
+        {"2023.7.14.Some.Film.1999.1080p", {{SpanType::main, "2023.7.14.Some.Film.1999"}}, "Some Film", {}, "",
+         ResolutionTier::none, ""},
+    };
+    for (const BroadcastCase& c : cases) {
+        const ReleaseInfo info = mapped(c.name, c.pieces);
+        EXPECT_EQ(info.title, c.title) << c.name;
+        EXPECT_EQ(info.episode, c.episode) << c.name;
+        const std::string date = info.airDate.year == 0 ? "" : std::to_string(info.airDate.year) + "-" +
+            (info.airDate.month < 10 ? "0" : "") + std::to_string(info.airDate.month) + "-" +
+            (info.airDate.day < 10 ? "0" : "") + std::to_string(info.airDate.day);
+        EXPECT_EQ(date, c.airDate) << c.name;
+        EXPECT_EQ(info.screenSize, c.resolution) << c.name;
+        EXPECT_EQ(info.releaseGroup, c.group) << c.name;
+    }
+    const ReleaseInfo film = mapped("2023.7.14.Some.Film.1999.1080p", {{SpanType::main, "2023.7.14.Some.Film.1999"}});
+    EXPECT_EQ(film.year, 1999);
+    const ReleaseInfo dubbed = mapped("Show.S02E01.rus.StudioName.TV.avi", {{SpanType::episodeTitle, "rus.StudioName"}});
+    EXPECT_EQ(dubbed.audioLanguages, Codes{"rus"});
+    EXPECT_EQ(dubbed.episodeTitle, "");
+}
+
 }  // namespace
