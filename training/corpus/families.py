@@ -152,9 +152,24 @@ class Families:
             b.raw("[").add("%02d" % ep, "episode_marker").raw(" ").add("из %d" % total, "other").raw("]")
             numbering = "absolute"
         elif form == 10:
-            b.add("S%02d" % season, "season_marker").raw(sep)
-            b.add(styled(r.choice(["Part %d", "Part.%d"]) % r.randint(1, 3), sep), "episode_marker")
-            numbering = None
+            variant = r.randrange(4)
+            if variant == 0:
+                b.add("S%02d" % season, "season_marker").raw(sep)
+                b.add(styled(r.choice(["Part %d", "Part.%d"]) % r.randint(1, 3), sep), "episode_marker")
+                numbering = None
+            elif variant == 1:
+                # the season word, a spaced dash and the episode: Season 2 - 09
+                b.add(styled("Season %d" % season, sep), "season_marker").raw(" - ")
+                b.add("%02d" % episode, "episode_marker")
+            elif variant == 2:
+                # a season, then a run of its episodes: S02 05-06
+                b.add("S%02d" % season, "season_marker").raw(sep)
+                b.add("%02d-%02d" % (episode, episode + r.randint(1, 3)), "episode_marker")
+                pack = "episode_batch"
+            else:
+                # a bare number after the season letter: Show.S1.05.2019
+                b.add("S%d" % season, "season_marker").raw(sep)
+                b.add("%02d" % episode, "episode_marker")
         else:
             a = r.randint(1, 10)
             b.add(styled(r.choice(["%d сезон", "Сезон %d"]) % season, sep), "season_marker").raw(sep)
