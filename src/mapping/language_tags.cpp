@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/languages.hpp"
+#include "convert/resolution_source.hpp"
 #include "mapping/helpers.hpp"
 #include "mapping/rules.hpp"
 #include "quorvanite/text/regex.hpp"
@@ -124,6 +125,23 @@ bool mappedAsLanguageTag(MappingState& state, const SegmentedSpan& span, std::st
         return true;
     }
     return false;
+}
+
+bool mappedAsLanguageName(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    constexpr std::size_t kShortestName = 6;  // letters: shorter words are codes or tags
+    std::size_t letters = 0;
+    for (std::size_t position = 0; position < text.size();) {
+        if (!text::isLetter(text::decodeAt(text, position))) return false;
+        ++letters;
+    }
+    if (letters < kShortestName) return false;
+    const convert::SourceReadings readings = convert::sourceReadings(text);
+    if (readings.source != SourceKind::none || readings.remux || readings.lightEncode) return false;
+    const std::vector<std::string> codes = convert::languageCodesOfToken(text);
+    if (codes.size() != 1) return false;
+    appendUnique(state.info.audioLanguages, codes.front());
+    state.builder.record(Field::audioLanguage, codes.front(), span, text);
+    return true;
 }
 
 namespace {

@@ -160,3 +160,13 @@ void readEpisodesSoFar(MappingState& state) {
 }
 
 }  // namespace quorvanite::model
+
+namespace quorvanite::model {
+
+bool isNumberLeadingTheTitle(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    static const text::Regex episodeLater(R"(^-\p{L}[^\[\]()]*?[ _](\d{1,3})(?:[ _.]*[\[(]|\.[A-Za-z0-9]{2,4}$|$))", false);
+    if (span.begin != 0 || text.size() > 3 || !convert::allAsciiDigits(text) || !state.info.title.empty()) return false;
+    return episodeLater.matches(state.name.substr(static_cast<std::size_t>(span.end)));
+}
+
+}  // namespace quorvanite::model

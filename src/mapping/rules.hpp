@@ -56,6 +56,9 @@ void mapSeasonEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, 
 // true when read, else nothing is recorded.
 bool mappedAsSeasonThenEpisode(MappingState& state, const SegmentedSpan& span, std::string_view text);
 bool mappedAsLocalSeasonEpisode(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// "05-Kanji Title 22 [CRC].avi": digits that start the name, a dash glued to the
+// title's first letter, and a bare episode number later: the digits are the title's.
+bool isNumberLeadingTheTitle(const MappingState& state, const SegmentedSpan& span, std::string_view text);
 
 // A source word cut at its dash ("SAT-Rip", "BR-Screener"): the span after the
 // dash read with the word before it, when together they name another source
@@ -97,6 +100,9 @@ bool mappedInSubtitleList(MappingState& state, const SegmentedSpan& span, std::s
 // edition ("ENG-SUB", "NapisyPL"), "DubbingPL" as an edition, "Port.BR".
 // False, with nothing recorded, for other texts (language_tags.cpp).
 bool mappedAsLanguageTag(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// A language's whole name in one word typed as a source ("Ελληνικά") that
+// reads as no source: the audio language; true when read (language_tags.cpp).
+bool mappedAsLanguageName(MappingState& state, const SegmentedSpan& span, std::string_view text);
 // CHS, CHT, BIG5, GB, JPSC, JPTC: the script of Chinese subtitles (group_rules.cpp).
 bool isChineseSubtitleCode(std::string_view text);
 // other: bare frame heights, NTSC or PAL and bracketed language codes (other_rules.cpp).

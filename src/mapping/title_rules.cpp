@@ -830,7 +830,8 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
     }
     std::string title = convert::titleText(text);
     if (!state.pendingTitle.empty() && adjacentAfter(state.name, state.pendingTitleEnd, span.begin)) {
-        title = state.pendingTitle + " " + title;
+        // A piece that ends in its dash ("05-" of "05-Kanji Title") is written onto the title.
+        title = state.pendingTitle + (state.pendingTitle.ends_with('-') ? "" : " ") + title;
     }
     state.pendingTitle.clear();
     if (state.info.title.empty()) {

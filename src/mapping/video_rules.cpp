@@ -247,6 +247,7 @@ void mapSourceSpan(MappingState& state, const SegmentedSpan& span, std::string_v
         convert::allAsciiDigits(text.substr(2, kYearDigits - 2)) &&
         (text[kYearDigits] == '.' || text[kYearDigits] == ' ' || text[kYearDigits] == '_');
     if (mappedAsDashedSource(state, span, text)) return;
+    if (mappedAsLanguageName(state, span, text)) return;
     if (!leadingYear) return mapSource(state, span, text);
     SegmentedSpan year = span;
     year.end = span.begin + static_cast<std::int32_t>(kYearDigits);

@@ -48,6 +48,12 @@ TEST(LongTail, LanguageTagsTypedLoosely) {
         {"Show.S02E01.Port.BR.1080p", {{SpanType::episodeTitle, "Port"}}, {"por"}, {}},
         {"Show.S02E01.Port.Royal.1080p", {{SpanType::episodeTitle, "Port"}}, {}, {}},
         {"Show.S02E01.Port.BRA.1080p", {{SpanType::episodeTitle, "Port"}}, {}, {}},
+        // A language's whole name typed as a source; other words stay unread.
+        {"Film 2022 \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac 1080p",
+         {{SpanType::sourceType, "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac"}},
+         {"ell"},
+         {}},
+        {"Film.2020.Cinema.1080p", {{SpanType::sourceType, "Cinema"}}, {}, {}},
     };
     for (const LanguageCase& c : cases) {
         const ReleaseInfo info = mapped(c.name, c.pieces);
@@ -149,6 +155,11 @@ TEST(LongTail, OldAndLocalNumbering) {
          "Kaguya-sama", 3, {}, 4, {}, {}},
         {"Index III - Episode 5 (1080p)", {{SpanType::main, "Index III"}, {SpanType::episodeMarker, "Episode 5"}},
          "Index III", {}, {}, 5, {}, {}},
+        // Digits glued by a dash to the title's first word, with the episode later.
+        {"05-Kanji Title 22 [ABCD1234].avi",
+         {{SpanType::episodeMarker, "05"}, {SpanType::main, "Kanji Title"}, {SpanType::episodeMarker, "22"}},
+         "05-Kanji Title", {}, {}, 22, {}, {}},
+        {"05-Intro.mkv", {{SpanType::episodeMarker, "05"}, {SpanType::main, "Intro"}}, "Intro", {}, {}, 5, {}, {}},
         {"Rocky IV 1985 1080p", {{SpanType::main, "Rocky IV"}, {SpanType::year, "1985"}}, "Rocky IV", {}, {}, {}, {},
          1985},
     };
