@@ -99,6 +99,8 @@ void finish(MappingState& state, const Analysis& analysis) {
     readRomanSeason(state);
     preferClosingSiteGroup(state);
     readDubStudio(state);
+    settleFansubTags(state);
+    cutSubtitleSiteIndex(state);
     readEpisodesSoFar(state);
     state.info.hasTitle = !state.info.title.empty();
 }

@@ -568,6 +568,7 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
     }
     if (mappedAsLocalSeasonEpisode(state, span, text)) return;
     if (isFrameHeightBeforeTheEpisode(state, span, text)) return mapOtherSpan(state, span, text);
+    if (mappedAsTitleThenEpisode(state, span, text)) return;
     if (isNumberLeadingTheTitle(state, span, text)) return holdPending(state, span, std::string(text) + "-");
     // "Show - 05 - 1080": a frame height after the episode is no second episode.
     if (state.episodeSeen && isBareFrameHeight(text)) return mapOtherSpan(state, span, text);

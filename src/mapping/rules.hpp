@@ -56,6 +56,9 @@ void mapSeasonEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, 
 // true when read, else nothing is recorded.
 bool mappedAsSeasonThenEpisode(MappingState& state, const SegmentedSpan& span, std::string_view text);
 bool mappedAsLocalSeasonEpisode(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// "剧名2第10集" as one episode marker before any title: the title and the episode
+// (cjk_names.cpp); true when read.
+bool mappedAsTitleThenEpisode(MappingState& state, const SegmentedSpan& span, std::string_view text);
 // "05-Kanji Title 22 [CRC].avi": digits that start the name, a dash glued to the
 // title's first letter, and a bare episode number later: the digits are the title's.
 bool isNumberLeadingTheTitle(const MappingState& state, const SegmentedSpan& span, std::string_view text);
@@ -141,6 +144,10 @@ void readDubStudio(MappingState& state);  // 14
 // "2023.7.14.Some.Film.1999…": a leading date run into the title leaves it, and
 // the year ending the title is the year (leading_date_title.cpp).
 void cutLeadingDateFromTitle(MappingState& state);  // 0
+// Fansub names: "[连载]" is no group, "[2023年10月]" no title, groups joined by "&" in one
+// bracket stay whole; a subtitle site's "[site]_7_" before a release is no title (cjk_names.cpp).
+void settleFansubTags(MappingState& state);     // 14
+void cutSubtitleSiteIndex(MappingState& state);  // 14
 void readEpisodesSoFar(MappingState& state);   // 14
 
 }  // namespace quorvanite::model

@@ -257,4 +257,44 @@ TEST(LongTail, BroadcastRecordingsSitesAndDubStudios) {
     EXPECT_EQ(dubbed.episodeTitle, "");
 }
 
+struct FansubCase {
+    std::string_view name;
+    std::vector<Piece> pieces;
+    std::string_view title;
+    std::optional<std::int32_t> episode;
+    std::string_view group;
+};
+
+TEST(LongTail, ChineseAndJapaneseFansubAndSiteNames) {
+    const FansubCase cases[] = {
+        // Groups joined in one bracket stay whole, however it was cut.
+        {"[\u7532\u5b57\u5e55\u7ec4&\u4e59^ACG][\u67d0\u52a8\u753b][05][1080P]",
+         {{SpanType::releaseGroup, "\u7532\u5b57\u5e55\u7ec4&\u4e59"}, {SpanType::main, "ACG"},
+          {SpanType::main, "\u67d0\u52a8\u753b"}, {SpanType::episodeMarker, "05"}},
+         "\u67d0\u52a8\u753b", 5, "\u7532\u5b57\u5e55\u7ec4&\u4e59^ACG"},
+        {"[GroupA][Title][05]", {{SpanType::releaseGroup, "GroupA"}, {SpanType::main, "Title"},
+          {SpanType::episodeMarker, "05"}},
+         "Title", 5, "GroupA"},
+        // The serial tag is no group and the broadcast month no title.
+        {"[\u8fde\u8f7d][2023\u5e7410\u6708] \u53e6\u4e00\u90e8\u5267 \u7b2c12\u96c6 [4K]",
+         {{SpanType::releaseGroup, "\u8fde\u8f7d"}, {SpanType::main, "2023\u5e7410\u6708"},
+          {SpanType::alt, "\u53e6\u4e00\u90e8\u5267"}, {SpanType::episodeMarker, "\u7b2c12\u96c6"}},
+         "\u53e6\u4e00\u90e8\u5267", 12, ""},
+        // A title run into its episode marker keeps its sequel digit.
+        {"\u5267\u540d2\u7b2c10\u96c6.mp4", {{SpanType::episodeMarker, "\u5267\u540d2\u7b2c10\u96c6"}},
+         "\u5267\u540d2", 10, ""},
+        // A subtitle site's bracket and index before the release.
+        {"[subs]_7_Some.Show.S02E03.1080p.WEB-DL-NTb.ass",
+         {{SpanType::alt, "subs"}, {SpanType::main, "7_Some.Show"}, {SpanType::seasonEpisodeMarker, "S02E03"},
+          {SpanType::releaseGroup, "NTb"}},
+         "Some Show", 3, "NTb"},
+    };
+    for (const FansubCase& c : cases) {
+        const ReleaseInfo info = mapped(c.name, c.pieces);
+        EXPECT_EQ(info.title, c.title) << c.name;
+        EXPECT_EQ(info.episode, c.episode) << c.name;
+        EXPECT_EQ(info.releaseGroup, c.group) << c.name;
+    }
+}
+
 }  // namespace
