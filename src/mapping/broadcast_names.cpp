@@ -74,3 +74,44 @@ void preferClosingSiteGroup(MappingState& state) {
 }
 
 }  // namespace quorvanite::model
+
+namespace quorvanite::model {
+
+void readBroadcastRecording(MappingState& state) {
+    ReleaseInfo& info = state.info;
+    // "202401151900_番組「特集」…": the recorder's stamp read into the title.
+    static const text::Regex stampedTitle(R"(^(\d{12})[ _](.+)$)", false);
+    if (const text::Match match = stampedTitle.match(info.title); match.matched) {
+        convert::DateReading date = stampDate(match.captured(1));
+        if (date.date.year != 0) {
+            if (info.airDate.year == 0) {
+                info.airDate = date.date;
+                if (!info.year) info.year = date.date.year;
+                state.builder.record(Field::airDate, std::move(date.iso), scannedSpan(0, kStampDigits),
+                                     state.name.substr(0, kStampDigits));
+            }
+            info.title = std::string(match.captured(2));
+        }
+    }
+    // Japanese programme guides mark a broadcast with subtitles [字] (the
+    // captions, in Japanese), several audio tracks [多] and two languages [二].
+    const auto marked = [&](std::string_view mark) {
+        for (const std::string_view open : {"[", "\u3010", "\uFF3B"}) {
+            const std::size_t at = state.name.find(std::string(open) + std::string(mark));
+            if (at != std::string_view::npos) {
+                const std::size_t after = at + open.size() + mark.size();
+                if (after < state.name.size() && (state.name.substr(after).starts_with("]") ||
+                                                  state.name.substr(after).starts_with("\u3011") ||
+                                                  state.name.substr(after).starts_with("\uFF3D")))
+                    return true;
+            }
+        }
+        return false;
+    };
+    if (!holdsEastAsianText(state.name)) return;
+    if (marked("\u5B57") && info.subtitleLanguages.empty()) info.subtitleLanguages.emplace_back("jpn");
+    if (marked("\u591A")) info.multiAudio = true;
+    if (marked("\u4E8C")) info.dualAudio = true;
+}
+
+}  // namespace quorvanite::model

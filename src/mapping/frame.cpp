@@ -100,6 +100,7 @@ void finish(MappingState& state, const Analysis& analysis) {
     preferClosingSiteGroup(state);
     readDubStudio(state);
     settleFansubTags(state);
+    readBroadcastRecording(state);
     cutSubtitleSiteIndex(state);
     readEpisodesSoFar(state);
     state.info.hasTitle = !state.info.title.empty();

@@ -147,6 +147,10 @@ void cutLeadingDateFromTitle(MappingState& state);  // 0
 // Fansub names: "[连载]" is no group, "[2023年10月]" no title, groups joined by "&" in one
 // bracket stay whole; a subtitle site's "[site]_7_" before a release is no title (cjk_names.cpp).
 void settleFansubTags(MappingState& state);     // 14
+// A Japanese broadcast recording: the recorder's stamp read into the title
+// gives the air date, and the guide's marks [字] [多] [二] the Japanese captions,
+// several audio tracks and two languages (broadcast_names.cpp).
+void readBroadcastRecording(MappingState& state);  // 14
 void cutSubtitleSiteIndex(MappingState& state);  // 14
 void readEpisodesSoFar(MappingState& state);   // 14
 

@@ -235,6 +235,9 @@ TEST(LongTail, BroadcastRecordingsSitesAndDubStudios) {
          "Show", 1, "", ResolutionTier::none, "StudioName"},
         {"Show.S02E01.rus.avi", {{SpanType::main, "Show"}, {SpanType::seasonEpisodeMarker, "S02E01"}}, "Show", 1, "",
          ResolutionTier::none, ""},
+        // The stamp read into the title.
+        {"202401151900_\u756a\u7d44\u300c\u7279\u96c6\u300d[\u5b57][\u591a].ts",
+         {{SpanType::main, "202401151900_\u756a\u7d44"}}, "\u756a\u7d44", {}, "2024-01-15", ResolutionTier::none, ""},
         // A leading date run into the title.
         {"2023.7.14.Some.Film.1999.1080p", {{SpanType::main, "2023.7.14.Some.Film.1999"}}, "Some Film", {}, "",
          ResolutionTier::none, ""},
@@ -250,6 +253,12 @@ TEST(LongTail, BroadcastRecordingsSitesAndDubStudios) {
         EXPECT_EQ(info.screenSize, c.resolution) << c.name;
         EXPECT_EQ(info.releaseGroup, c.group) << c.name;
     }
+    // The programme guide's marks: Japanese captions, several tracks, two languages.
+    const ReleaseInfo marked = mapped("\u756a\u7d44 #3 [\u5b57][\u591a][\u4e8c].ts", {{SpanType::main, "\u756a\u7d44"}});
+    EXPECT_EQ(marked.subtitleLanguages, Codes{"jpn"});
+    EXPECT_TRUE(marked.multiAudio);
+    EXPECT_TRUE(marked.dualAudio);
+    EXPECT_TRUE(mapped("Show [Sub][Dual].ts", {{SpanType::main, "Show"}}).subtitleLanguages.empty());
     const ReleaseInfo film = mapped("2023.7.14.Some.Film.1999.1080p", {{SpanType::main, "2023.7.14.Some.Film.1999"}});
     EXPECT_EQ(film.year, 1999);
     const ReleaseInfo dubbed = mapped("Show.S02E01.rus.StudioName.TV.avi", {{SpanType::episodeTitle, "rus.StudioName"}});
