@@ -73,6 +73,39 @@ void recordSubtitles(MappingState& state, const SegmentedSpan& span, std::string
     state.subtitleTagEnd = span.end;
 }
 
+// "Ger.Spa.Eng.Sub": a tag that ends in its subtitle word, set off with the
+// separator of a list, closes the list; the languages right before it, that
+// same separator apart each, are subtitles too ("ITA.ENG-SUB" keeps ITA spoken).
+void moveListBeforeSubtitleWord(MappingState& state, std::int32_t begin, char separator) {
+    ReleaseInfo& info = state.info;
+    for (auto origin = info.origins.rbegin(); origin != info.origins.rend(); ++origin) {
+        if (origin->field != Field::audioLanguage || origin->value.empty()) continue;
+        if (origin->end != begin - 1 || state.name[static_cast<std::size_t>(origin->end)] != separator) break;
+        std::size_t start = 0;
+        const std::string& codes = origin->value;
+        while (start <= codes.size()) {
+            const std::size_t slash = std::min(codes.find('/', start), codes.size());
+            const std::string code = codes.substr(start, slash - start);
+            std::erase(info.audioLanguages, code);
+            appendUnique(info.subtitleLanguages, code);
+            start = slash + 1;
+        }
+        origin->field = Field::subtitleLanguage;
+        begin = origin->begin;
+    }
+}
+
+// The separator before the subtitle word that ends the tag ("." of "Eng.Sub"),
+// or 0 when the tag does not end in one after a space, dot or underscore.
+char separatorBeforeSubtitleWord(std::string_view text) {
+    const std::vector<std::string_view> words = wordsOf(text);
+    if (words.size() < 2) return 0;
+    const std::string last = upperAscii(words.back());
+    if (last != "SUB" && last != "SUBS" && last != "SUBBED") return 0;
+    const auto at = static_cast<std::size_t>(words.back().data() - text.data());
+    return at > 0 && isWordGap(text[at - 1]) ? text[at - 1] : 0;
+}
+
 // "Sub Ita Eng": languages right after a subtitle tag, one space or dot
 // apart, go on with it.
 bool continuesSubtitleTag(const MappingState& state, const SegmentedSpan& span) {
@@ -107,6 +140,8 @@ bool mappedAsLanguageTag(MappingState& state, const SegmentedSpan& span, std::st
     if (span.type != SpanType::episodeTitle && isSubtitleWordTag(text)) {
         const std::vector<std::string> codes = convert::languageCodesOfToken(text);
         if (codes.empty()) return false;
+        if (const char separator = separatorBeforeSubtitleWord(text); separator != 0)
+            moveListBeforeSubtitleWord(state, span.begin, separator);
         recordSubtitles(state, span, text, codes);
         return true;
     }
@@ -125,6 +160,11 @@ bool mappedAsLanguageTag(MappingState& state, const SegmentedSpan& span, std::st
         return true;
     }
     return false;
+}
+
+void closeSubtitleList(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (const char separator = separatorBeforeSubtitleWord(text); separator != 0)
+        moveListBeforeSubtitleWord(state, span.begin, separator);
 }
 
 bool mappedAsLanguageName(MappingState& state, const SegmentedSpan& span, std::string_view text) {

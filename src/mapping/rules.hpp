@@ -103,6 +103,9 @@ bool mappedInSubtitleList(MappingState& state, const SegmentedSpan& span, std::s
 // edition ("ENG-SUB", "NapisyPL"), "DubbingPL" as an edition, "Port.BR".
 // False, with nothing recorded, for other texts (language_tags.cpp).
 bool mappedAsLanguageTag(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// "Ger.Spa.Eng.Sub" with "Eng.Sub" typed as subtitles: the languages listed
+// right before it with the same separator are subtitles too (language_tags.cpp).
+void closeSubtitleList(MappingState& state, const SegmentedSpan& span, std::string_view text);
 // A language's whole name in one word typed as a source ("Ελληνικά") that
 // reads as no source: the audio language; true when read (language_tags.cpp).
 bool mappedAsLanguageName(MappingState& state, const SegmentedSpan& span, std::string_view text);

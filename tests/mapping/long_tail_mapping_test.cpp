@@ -39,6 +39,13 @@ TEST(LongTail, LanguageTagsTypedLoosely) {
           {SpanType::audioLanguage, "Eng"}},
          {"ita", "eng"},
          {"ita", "eng"}},
+        // A list closed by its subtitle word with the list's separator is all subtitles.
+        {"Show.S33E39.Ger.Spa.Eng.Sub.AAC",
+         {{SpanType::audioLanguage, "Ger"}, {SpanType::audioLanguage, "Spa"}, {SpanType::subtitleLanguage, "Eng.Sub"}},
+         {},
+         {"eng", "spa", "deu"}},
+        {"Film.2019.ITA.ENG-SUB.720p", {{SpanType::audioLanguage, "ITA"}, {SpanType::subtitleLanguage, "ENG-SUB"}},
+         {"ita"}, {"eng"}},
         // Dub and voice-over words keep a tag spoken.
         {"Film.2021.ENG.DUB.1080p", {{SpanType::audioLanguage, "ENG.DUB"}}, {"eng"}, {}},
         {"Film.2018.DubbingPL.1080p", {{SpanType::edition, "DubbingPL"}}, {"pol"}, {}},
