@@ -12,7 +12,8 @@ std::optional<DecodedName> usenetRelease(std::string_view subject) {
     // 1: the release, after any leading brackets (channel, post number) and
     // before the part counter "[01/25]" or "(01/25)".
     static const text::Regex layout(
-        R"(^(?:\[[^\]]*\][ ._-]*)*(?:\[ *)?([^\[\]" ._-][^\[\]"]*?)(?: *\])?[ ._-]*[\[(]\d{1,5}/\d{1,5}[\])])", false);
+        R"(^(?:\[[^\]]*\][ ._-]*)*(?:\[ *)?([^\[\]" ._-][^\[\]"]*?)(?: *\])?[ ._-]*[\[(]\d{1,5}/\d{1,5}[\])])",
+        false);
     const text::Match match = layout.match(subject);
     if (!match.matched) return std::nullopt;
     const std::string_view release = text::trimmed(match.captured(1));
@@ -21,7 +22,8 @@ std::optional<DecodedName> usenetRelease(std::string_view subject) {
     DecodedName decoded;
     decoded.text.assign(release);
     decoded.givenOffset.reserve(release.size() + 1);
-    for (std::int32_t i = 0; i <= static_cast<std::int32_t>(release.size()); ++i) decoded.givenOffset.push_back(start + i);
+    for (std::int32_t i = 0; i <= static_cast<std::int32_t>(release.size()); ++i)
+        decoded.givenOffset.push_back(start + i);
     return decoded;
 }
 

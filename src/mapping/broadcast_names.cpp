@@ -27,7 +27,8 @@ convert::DateReading stampDate(std::string_view digits) {
 }  // namespace
 
 bool mappedAsBroadcastStamp(MappingState& state, const SegmentedSpan& span, std::string_view text) {
-    if (text.size() != kStampDigits || !convert::allAsciiDigits(text) || state.info.airDate.year != 0) return false;
+    if (text.size() != kStampDigits || !convert::allAsciiDigits(text) || state.info.airDate.year != 0)
+        return false;
     convert::DateReading date = stampDate(text);
     if (date.date.year == 0) return false;
     state.info.airDate = date.date;
@@ -42,7 +43,8 @@ bool isChannelAfterStamp(const MappingState& state, const SegmentedSpan& span) {
            state.name[static_cast<std::size_t>(state.broadcastStampEnd)] == '-';
 }
 
-bool isFrameHeightBeforeTheEpisode(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
+bool isFrameHeightBeforeTheEpisode(const MappingState& state, const SegmentedSpan& span,
+                                   std::string_view text) {
     // "[2160][TV Series][TV 08]": alone in its bracket, a frame height with a
     // later bracket that opens with an episode word.
     static const text::Regex laterEpisode(R"(\[(?:TV|EP|E|\x{7B2C})[ ._]?\d)", true);
@@ -61,9 +63,11 @@ void preferClosingSiteGroup(MappingState& state) {
     ReleaseInfo& info = state.info;
     if (info.releaseGroups.size() < 2 || !state.name.starts_with('[')) return;
     const std::string& last = info.releaseGroups.back();
-    if (last.size() < 5 || !containsAsciiWithoutCase(std::string_view(last).substr(last.size() - 3), {"web"})) return;
+    if (last.size() < 5 || !containsAsciiWithoutCase(std::string_view(last).substr(last.size() - 3), {"web"}))
+        return;
     const std::size_t close = state.name.rfind(']');
-    if (close == std::string_view::npos || state.name.substr(close + 1).find_first_not_of(" .") != std::string_view::npos)
+    if (close == std::string_view::npos ||
+        state.name.substr(close + 1).find_first_not_of(" .") != std::string_view::npos)
         return;
     const std::string_view closing = state.name.substr(0, close);
     if (!closing.ends_with(last)) return;

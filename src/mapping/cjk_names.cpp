@@ -49,10 +49,11 @@ void settleFansubTags(MappingState& state) {
     ReleaseInfo& info = state.info;
     if (!state.name.starts_with('[') && !state.name.starts_with("\u3010")) return;
     // "[连载]", "[完结]", "[新番]": whether the series is still running, no group.
-    if (convert::isAnyWithoutCase(info.releaseGroup,
-                                  {"\u8FDE\u8F7D", "\u9023\u8F09", "\u5B8C\u7ED3", "\u5B8C\u7D50", "\u65B0\u756A"})) {
-        info.releaseGroups.erase(std::remove(info.releaseGroups.begin(), info.releaseGroups.end(), info.releaseGroup),
-                                 info.releaseGroups.end());
+    if (convert::isAnyWithoutCase(info.releaseGroup, {"\u8FDE\u8F7D", "\u9023\u8F09", "\u5B8C\u7ED3",
+                                                      "\u5B8C\u7D50", "\u65B0\u756A"})) {
+        info.releaseGroups.erase(
+            std::remove(info.releaseGroups.begin(), info.releaseGroups.end(), info.releaseGroup),
+            info.releaseGroups.end());
         info.releaseGroup = info.releaseGroups.empty() ? std::string() : info.releaseGroups.front();
     }
     // "[2023年10月]": the broadcast season the series began in, no title.
@@ -81,7 +82,8 @@ void cutSubtitleSiteIndex(MappingState& state) {
     const text::Match match = prefix.match(state.name);
     if (!match.matched) return;
     const std::string index(match.captured(2));
-    if (info.title.size() > index.size() + 1 && info.title.starts_with(index + " ")) info.title.erase(0, index.size() + 1);
+    if (info.title.size() > index.size() + 1 && info.title.starts_with(index + " "))
+        info.title.erase(0, index.size() + 1);
     const std::string site(match.captured(1));
     std::erase(info.alternativeTitles, site);
     if (info.releaseGroup == site && info.releaseGroups.size() > 1) {

@@ -35,7 +35,8 @@ std::vector<std::string_view> wordsOf(std::string_view text) {
     const auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
     const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
     for (std::size_t i = 0; i <= text.size(); ++i) {
-        const bool separator = i == text.size() || std::string_view(" ._-+/[]()").find(text[i]) != std::string_view::npos;
+        const bool separator =
+            i == text.size() || std::string_view(" ._-+/[]()").find(text[i]) != std::string_view::npos;
         const bool camelEdge = i > start && i < text.size() && isLower(text[i - 1]) && isUpper(text[i]);
         if (separator || camelEdge) {
             if (i > start) words.push_back(text.substr(start, i - start));
@@ -52,9 +53,10 @@ bool isSubtitleWordTag(std::string_view text) {
     bool subtitles = false;
     for (const std::string_view word : wordsOf(text)) {
         const std::string upper = upperAscii(word);
-        if (upper.starts_with("DUB") || upper.starts_with("LEK") || upper == "AUDIO" || upper == "VOICE") return false;
-        for (const std::string_view subtitleWord : {"SUBS", "SUB", "SUBBED", "SUBTITLES", "NAPISY", "LEGENDAS",
-                                                     "LEGENDADO", "LEGENDA"}) {
+        if (upper.starts_with("DUB") || upper.starts_with("LEK") || upper == "AUDIO" || upper == "VOICE")
+            return false;
+        for (const std::string_view subtitleWord :
+             {"SUBS", "SUB", "SUBBED", "SUBTITLES", "NAPISY", "LEGENDAS", "LEGENDADO", "LEGENDA"}) {
             // The word alone, or glued before a language code ("SUBITA", "NapisyPL").
             if (upper == subtitleWord ||
                 (upper.starts_with(subtitleWord) && upper.size() - subtitleWord.size() >= 2 &&
@@ -205,7 +207,8 @@ bool isSubtitleFileContainer(std::string_view container) {
 
 std::string codeOfSuffix(std::string_view language) {
     std::string lower;
-    for (const char c : language) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    for (const char c : language)
+        lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
     if (lower.size() == 2) {
         for (const auto& [code, full] : kShortCodes) {
             if (lower == code) return std::string(full);
@@ -239,8 +242,9 @@ void readSubtitleFileLanguage(MappingState& state) {
     for (const FieldOrigin& origin : info.origins) {
         if (origin.field == Field::releaseGroup && origin.begin >= static_cast<std::int32_t>(start) &&
             origin.value == info.releaseGroup && !info.releaseGroup.empty()) {
-            info.releaseGroups.erase(std::remove(info.releaseGroups.begin(), info.releaseGroups.end(), info.releaseGroup),
-                                     info.releaseGroups.end());
+            info.releaseGroups.erase(
+                std::remove(info.releaseGroups.begin(), info.releaseGroups.end(), info.releaseGroup),
+                info.releaseGroups.end());
             info.releaseGroup = info.releaseGroups.empty() ? std::string() : info.releaseGroups.front();
             break;
         }

@@ -11,7 +11,8 @@ namespace quorvanite::model {
 
 void cutLeadingDateFromTitle(MappingState& state) {
     static const text::Regex leadingDate(R"(^(?:19|20)\d\d[. _-]\d{1,2}[. _-]\d{1,2}[. _-](?=\D))", false);
-    static const text::Regex titleParts(R"(^(?:19|20)\d\d \d{1,2} \d{1,2} (.+?)(?: ((?:19|20)\d\d))?$)", false);
+    static const text::Regex titleParts(R"(^(?:19|20)\d\d \d{1,2} \d{1,2} (.+?)(?: ((?:19|20)\d\d))?$)",
+                                        false);
     ReleaseInfo& info = state.info;
     if (!leadingDate.matches(state.name)) return;
     const text::Match parts = titleParts.match(info.title);
@@ -20,7 +21,8 @@ void cutLeadingDateFromTitle(MappingState& state) {
     if (!year.empty() && !info.year) {
         info.year = integer(year);
         const std::size_t at = state.name.find(year, 10);
-        if (at != std::string_view::npos) state.builder.record(Field::year, std::string(year), scannedSpan(at, at + 4), year);
+        if (at != std::string_view::npos)
+            state.builder.record(Field::year, std::string(year), scannedSpan(at, at + 4), year);
     }
     info.title = std::string(year.empty() || info.year == integer(year) ? parts.captured(1) : info.title);
 }

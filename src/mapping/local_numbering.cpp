@@ -47,12 +47,15 @@ bool mappedAsSeasonThenEpisode(MappingState& state, const SegmentedSpan& span, s
     if (gap.find('-') != std::string_view::npos) {
         // "Season 2 - 09": a spaced dash before a two-digit episode; "S1-3"
         // and "Season 1 - 4 Complete" stay runs of seasons.
-        if (gap.size() < 3 || episodes.size() < 2 || !text::isAsciiDigit(static_cast<unsigned char>(episodes[1])) ||
+        if (gap.size() < 3 || episodes.size() < 2 ||
+            !text::isAsciiDigit(static_cast<unsigned char>(episodes[1])) ||
             packWordFollows(state.name, span.end))
             return false;
     }
-    mapSeasonMarkerSpan(state, pieceOf(span, SpanType::seasonMarker, 0, match.capturedEnd(1)), match.captured(1));
-    mapEpisodeMarkerSpan(state, pieceOf(span, SpanType::episodeMarker, match.capturedStart(3), match.capturedEnd(3)),
+    mapSeasonMarkerSpan(state, pieceOf(span, SpanType::seasonMarker, 0, match.capturedEnd(1)),
+                        match.captured(1));
+    mapEpisodeMarkerSpan(state,
+                         pieceOf(span, SpanType::episodeMarker, match.capturedStart(3), match.capturedEnd(3)),
                          episodes);
     if (const std::string_view year = match.captured(4); !year.empty()) {
         mapYearSpan(state, pieceOf(span, SpanType::year, match.capturedStart(4), match.capturedEnd(4)), year);
@@ -107,10 +110,12 @@ void readRomanSeason(MappingState& state) {
     const FieldOrigin* episode = firstOrigin(info, Field::episode);
     // A bare number: "To Aru Majutsu no Index III - Episode 5" keeps its
     // numeral in the title, as the suites that state such names write it.
-    if (episode == nullptr || episode->begin < state.lastTitleEnd || !convert::allAsciiDigits(episode->text)) return;
+    if (episode == nullptr || episode->begin < state.lastTitleEnd || !convert::allAsciiDigits(episode->text))
+        return;
     // Only a dash, brackets and spaces between the title and the episode.
-    const std::string_view between = state.name.substr(static_cast<std::size_t>(state.lastTitleEnd),
-                                                       static_cast<std::size_t>(episode->begin - state.lastTitleEnd));
+    const std::string_view between =
+        state.name.substr(static_cast<std::size_t>(state.lastTitleEnd),
+                          static_cast<std::size_t>(episode->begin - state.lastTitleEnd));
     if (between.find_first_not_of(" ._-[(") != std::string_view::npos) return;
     const std::size_t space = info.title.rfind(' ');
     if (space == std::string::npos) return;
@@ -164,8 +169,10 @@ void readEpisodesSoFar(MappingState& state) {
 namespace quorvanite::model {
 
 bool isNumberLeadingTheTitle(const MappingState& state, const SegmentedSpan& span, std::string_view text) {
-    static const text::Regex episodeLater(R"(^-\p{L}[^\[\]()]*?[ _](\d{1,3})(?:[ _.]*[\[(]|\.[A-Za-z0-9]{2,4}$|$))", false);
-    if (span.begin != 0 || text.size() > 3 || !convert::allAsciiDigits(text) || !state.info.title.empty()) return false;
+    static const text::Regex episodeLater(
+        R"(^-\p{L}[^\[\]()]*?[ _](\d{1,3})(?:[ _.]*[\[(]|\.[A-Za-z0-9]{2,4}$|$))", false);
+    if (span.begin != 0 || text.size() > 3 || !convert::allAsciiDigits(text) || !state.info.title.empty())
+        return false;
     return episodeLater.matches(state.name.substr(static_cast<std::size_t>(span.end)));
 }
 

@@ -74,7 +74,8 @@ bool mappedAsDashedSource(MappingState& state, const SegmentedSpan& span, std::s
 // bracket that opens with an episode word ("[2160][TV Series][TV 08]") is no episode.
 bool mappedAsBroadcastStamp(MappingState& state, const SegmentedSpan& span, std::string_view text);
 bool isChannelAfterStamp(const MappingState& state, const SegmentedSpan& span);
-bool isFrameHeightBeforeTheEpisode(const MappingState& state, const SegmentedSpan& span, std::string_view text);
+bool isFrameHeightBeforeTheEpisode(const MappingState& state, const SegmentedSpan& span,
+                                   std::string_view text);
 
 // Video, edition and tag spans; each family dispatches on span.type itself.
 // resolution, frame_size, source_type, platform, codec, bit_depth, hdr:
@@ -122,6 +123,9 @@ bool isBareFrameHeight(std::string_view text);
 // or sits below a release folder (title_rules.cpp).
 void titleFromFolders(MappingState& state, const Analysis& analysis);  // 0
 void settleOtherSpans(MappingState& state);             // 0 (other_rules.cpp)
+// "2023.7.14.Some.Film.1999…": a leading date run into the title leaves it, and
+// the year ending the title is the year (leading_date_title.cpp).
+void cutLeadingDateFromTitle(MappingState& state);      // 0
 void promoteAlternativeTitle(MappingState& state);      // 1 (title_rules.cpp)
 void scanStereoscopicLayout(MappingState& state);       // 2 (video rules)
 void scanWrittenOutSeasonEpisode(MappingState& state);  // 3 (numbering_rules.cpp)
@@ -131,30 +135,30 @@ void settleHdr(MappingState& state);                    // 6 (video rules)
 void settleAudio(MappingState& state);                  // 7 (audio rules)
 // The language tag of a subtitle file before its extension ("zh-Hant.ass",
 // "_[heb].srt"), when no span gave a subtitle language (language_tags.cpp).
-void readSubtitleFileLanguage(MappingState& state);     // 7
+void readSubtitleFileLanguage(MappingState& state);  // 7
 // 8 to 12 and 14 concern the verdicts and the title flag (verdict_steps.cpp).
 void settleEditions(MappingState& state);  // 13 (edition rules)
-// A Roman numeral ending an anime title right before the episode
-// ("Overlord IV - 07") is the season; "[08 из 12]" makes episode 8 the run 1
-// to 8 (local_numbering.cpp).
-void readRomanSeason(MappingState& state);     // 14
+// The long tail's finishing steps, after the editions and in this order (15 to 21):
+// A Roman numeral ending an anime title right before the episode ("Overlord IV - 07")
+// is the season (local_numbering.cpp).
+void readRomanSeason(MappingState& state);
 // A name of brackets alone signed in its last one by a web-release group
 // ("…][SiteWEB]"): that is the group, and the leading bracket a title (broadcast_names.cpp).
-void preferClosingSiteGroup(MappingState& state);  // 14
+void preferClosingSiteGroup(MappingState& state);
 // "….rus.StudioName.TV.avi": a dub studio after the Russian tag ending the name
 // is the group when no span gave one (dub_studio.cpp).
-void readDubStudio(MappingState& state);  // 14
-// "2023.7.14.Some.Film.1999…": a leading date run into the title leaves it, and
-// the year ending the title is the year (leading_date_title.cpp).
-void cutLeadingDateFromTitle(MappingState& state);  // 0
+void readDubStudio(MappingState& state);
 // Fansub names: "[连载]" is no group, "[2023年10月]" no title, groups joined by "&" in one
-// bracket stay whole; a subtitle site's "[site]_7_" before a release is no title (cjk_names.cpp).
-void settleFansubTags(MappingState& state);     // 14
+// bracket stay whole (cjk_names.cpp).
+void settleFansubTags(MappingState& state);
 // A Japanese broadcast recording: the recorder's stamp read into the title
 // gives the air date, and the guide's marks [字] [多] [二] the Japanese captions,
 // several audio tracks and two languages (broadcast_names.cpp).
-void readBroadcastRecording(MappingState& state);  // 14
-void cutSubtitleSiteIndex(MappingState& state);  // 14
-void readEpisodesSoFar(MappingState& state);   // 14
+void readBroadcastRecording(MappingState& state);
+// A subtitle site's "[site]_7_" before a release is no title (cjk_names.cpp).
+void cutSubtitleSiteIndex(MappingState& state);
+// "[08 из 12]" makes episode 8 the run 1 to 8, and "(ТВ-1)" in a title is the
+// season (local_numbering.cpp).
+void readEpisodesSoFar(MappingState& state);
 
 }  // namespace quorvanite::model

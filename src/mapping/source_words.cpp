@@ -15,8 +15,9 @@ bool mappedAsDashedSource(MappingState& state, const SegmentedSpan& span, std::s
     std::size_t start = begin - 1;
     while (start > 0 && text::isAsciiLetter(static_cast<unsigned char>(state.name[start - 1]))) --start;
     const std::size_t length = begin - 1 - start;
-    if (length < 2 || length > kLongestHalf || (start > 0 && !isWordGap(state.name[start - 1]) &&
-                                                 state.name[start - 1] != '[' && state.name[start - 1] != '('))
+    if (length < 2 || length > kLongestHalf ||
+        (start > 0 && !isWordGap(state.name[start - 1]) && state.name[start - 1] != '[' &&
+         state.name[start - 1] != '('))
         return false;
     const std::string_view word = state.name.substr(start, length);
     const std::string_view joined = state.name.substr(start, static_cast<std::size_t>(span.end) - start);

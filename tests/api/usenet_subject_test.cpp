@@ -17,7 +17,8 @@ TEST(UsenetSubject, TheReleaseBeforeThePartCounter) {
          "Show.S01E02.720p.HDTV.x264-GROUP"},
         {R"([654321]-[FULL]-[#a.b.hdtv@EFNet]-[ Other.Show.S03E04.1080p.WEB.h264-TEAM ]-[05/40] - "o.s03e04.r01" yEnc (1/50))",
          "Other.Show.S03E04.1080p.WEB.h264-TEAM"},
-        {R"(Movie.2019.1080p.BluRay.x264-GRP (12/88) "movie.part12.rar" yEnc)", "Movie.2019.1080p.BluRay.x264-GRP"},
+        {R"(Movie.2019.1080p.BluRay.x264-GRP (12/88) "movie.part12.rar" yEnc)",
+         "Movie.2019.1080p.BluRay.x264-GRP"},
         // Not a subject: no yEnc, or no part counter.
         {"Show.S01E02.720p.HDTV.x264-GROUP [01/25]", ""},
         {R"(Show.S01E02 "show.nfo" yEnc)", ""},
@@ -32,7 +33,8 @@ TEST(UsenetSubject, TheReleaseBeforeThePartCounter) {
         EXPECT_EQ(release->text, c.release) << c.subject;
         // Each byte points back at the same byte of the subject.
         ASSERT_EQ(release->givenOffset.size(), c.release.size() + 1);
-        EXPECT_EQ(c.subject.substr(static_cast<std::size_t>(release->givenOffset.front()), c.release.size()), c.release);
+        EXPECT_EQ(c.subject.substr(static_cast<std::size_t>(release->givenOffset.front()), c.release.size()),
+                  c.release);
     }
 }
 
