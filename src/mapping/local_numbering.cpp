@@ -64,6 +64,16 @@ bool mappedAsSeasonThenEpisode(MappingState& state, const SegmentedSpan& span, s
 }
 
 bool mappedAsLocalSeasonEpisode(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    // "[3.07] Title.avi": alone in its bracket, a season, a dot and a
+    // two-digit episode (a half episode, "5.5", has one digit after the dot).
+    static const text::Regex dotted(R"(^[1-9]\d?\.\d\d$)", false);
+    if (!state.seasonSeen && !state.episodeSeen && fillsItsBracket(state.name, span) &&
+        dotted.matches(text)) {
+        SegmentedSpan combined = span;
+        combined.type = SpanType::seasonEpisodeMarker;
+        mapSeasonEpisodeMarkerSpan(state, combined, text);
+        return true;
+    }
     // "Сваты 04-07": in a name written in Cyrillic, a zero-padded season, a
     // dash and a two-digit episode; in brackets or before a count ("01-12 из
     // 12") it stays a run.
