@@ -24,7 +24,9 @@ void cutLeadingDateFromTitle(MappingState& state) {
         if (at != std::string_view::npos)
             state.builder.record(Field::year, std::string(year), scannedSpan(at, at + 4), year);
     }
-    info.title = std::string(year.empty() || info.year == integer(year) ? parts.captured(1) : info.title);
+    // A year other than the record's ends the title itself ("Blade Runner 2049"): the title keeps it.
+    const bool ownYear = year.empty() || info.year == integer(year);
+    info.title = ownYear ? std::string(parts.captured(1)) : info.title.substr(parts.capturedStart(1));
 }
 
 }  // namespace quorvanite::model

@@ -459,6 +459,11 @@ TEST(LongTail, BroadcastRecordingsSitesAndDubStudios) {
     EXPECT_TRUE(marked.multiAudio);
     EXPECT_TRUE(marked.dualAudio);
     EXPECT_TRUE(mapped("Show [Sub][Dual].ts", {{SpanType::main, "Show"}}).subtitleLanguages.empty());
+    const ReleaseInfo sequel =
+        mapped("2023.7.14.Blade.Runner.2049.2017.1080p",
+               {{SpanType::main, "2023.7.14.Blade.Runner.2049"}, {SpanType::year, "2017"}});
+    EXPECT_EQ(sequel.title, "Blade Runner 2049");
+    EXPECT_EQ(sequel.year, 2017);
     const ReleaseInfo film =
         mapped("2023.7.14.Some.Film.1999.1080p", {{SpanType::main, "2023.7.14.Some.Film.1999"}});
     EXPECT_EQ(film.year, 1999);
