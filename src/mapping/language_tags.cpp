@@ -83,6 +83,9 @@ void moveListBeforeSubtitleWord(MappingState& state, std::int32_t begin, char se
     for (auto origin = info.origins.rbegin(); origin != info.origins.rend(); ++origin) {
         if (origin->field != Field::audioLanguage || origin->value.empty()) continue;
         if (origin->end != begin - 1 || state.name[static_cast<std::size_t>(origin->end)] != separator) break;
+        // Only codes move ("multi audio" and the like stay spoken).
+        static const text::Regex codeList(R"(^[a-z]{3}(?:/[a-z]{3})*$)", false);
+        if (!codeList.matches(origin->value)) break;
         std::size_t start = 0;
         const std::string& codes = origin->value;
         while (start <= codes.size()) {
