@@ -7,6 +7,7 @@
 
 #include "api/encoded_name.hpp"
 #include "api/fallback.hpp"
+#include "api/usenet_subject.hpp"
 #include "network/dispatch.hpp"
 #include "network/floats.hpp"
 #include "quorvanite/mapping.hpp"
@@ -58,6 +59,12 @@ ParseResult Parser::parse(std::string_view name) {
     if (const std::optional<DecodedName> decoded = decodedName(input)) {
         result = parseText(*segmenter_, decoded->text);
         pointIntoGiven(result, *decoded, input);
+        return result;
+    }
+    // A Usenet subject is read for the release it names.
+    if (const std::optional<DecodedName> release = usenetRelease(input)) {
+        result = parseText(*segmenter_, release->text);
+        pointIntoGiven(result, *release, input);
         return result;
     }
     return parseText(*segmenter_, input);

@@ -264,10 +264,11 @@ SourceKind sourceOfCleaned(std::string_view c) {
     }
     if (isAny(c, {"DCP", "DCPRIP"})) return SourceKind::dcp;
     if (isAny(c, {"SCREENER", "SCR", "WORKPRINT", "WEBSCR"})) return SourceKind::screener;
-    // Screeners named for their disc or quality (DVDScr, DVD-Screener, HDSCR)
-    // and the copies sold before the DVD (PreDVD): these hold "DVD" but are no
-    // DVD release.
-    if (isAny(c, {"DVDSCR", "DVDSCREENER", "HDSCR", "BDSCR", "PREDVD", "PREDVDRIP", "HQPREDVD"})) {
+    // Screeners named for their disc or quality (DVDScr, DVD-Screener, HDSCR,
+    // BR-Screener) and the copies sold before the DVD (PreDVD, PDVDRip): these
+    // hold "DVD" but are no DVD release.
+    if (isAny(c, {"DVDSCR", "DVDSCREENER", "HDSCR", "BDSCR", "BRSCR", "BDSCREENER", "BRSCREENER", "PREDVD",
+                  "PREDVDRIP", "HQPREDVD", "PDVD", "PDVDRIP"})) {
         return SourceKind::screener;
     }
     // Captures and remuxes of web streams (WEBMux, WEBCap) are rips; WebHD is

@@ -138,6 +138,7 @@ void mapAudioSpan(MappingState& state, const SegmentedSpan& span, std::string_vi
             return mapAudioChannels(state, span, text);
         case SpanType::audioLanguage:
             if (mappedInSubtitleList(state, span, text)) return;
+            if (mappedAsLanguageTag(state, span, text)) return;
             if (isChineseSubtitleCode(text)) {
                 // "[CHT]" names the subtitles' script, not a spoken language.
                 SegmentedSpan subtitles = span;

@@ -82,6 +82,7 @@ void tagIf(std::string_view text, const text::Regex& pattern, bool& flag, const 
 
 void mapEditionSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     if (completesAnArticleTitle(state, span, text)) return;
+    if (mappedAsLanguageTag(state, span, text)) return;
     ReleaseInfo& info = state.info;
     const convert::EditionsFound found = convert::editionsFoundIn(text);
     for (const EditionKind kind : found.all) {

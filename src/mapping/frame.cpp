@@ -80,6 +80,7 @@ void mapSpan(MappingState& state, const SegmentedSpan& span, std::string_view te
 void finish(MappingState& state, const Analysis& analysis) {
     titleFromFolders(state, analysis);
     settleOtherSpans(state);
+    cutLeadingDateFromTitle(state);
     promoteAlternativeTitle(state);
     scanStereoscopicLayout(state);
     scanWrittenOutSeasonEpisode(state);
@@ -87,6 +88,7 @@ void finish(MappingState& state, const Analysis& analysis) {
     settleRevision(state);
     settleHdr(state);
     settleAudio(state);
+    readSubtitleFileLanguage(state);
     settleMedium(state);
     correctContentKind(state);
     const bool numberingCorrected = correctNumbering(state);
@@ -94,6 +96,13 @@ void finish(MappingState& state, const Analysis& analysis) {
     flagsFromVerdicts(state);
     moveAbsoluteNumbering(state);
     settleEditions(state);
+    readRomanSeason(state);
+    preferClosingSiteGroup(state);
+    readDubStudio(state);
+    settleFansubTags(state);
+    readBroadcastRecording(state);
+    cutSubtitleSiteIndex(state);
+    readEpisodesSoFar(state);
     state.info.hasTitle = !state.info.title.empty();
 }
 

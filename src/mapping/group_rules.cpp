@@ -323,6 +323,7 @@ bool mappedAsChineseLanguageTag(MappingState& state, const SegmentedSpan& span, 
 }
 
 void mapGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (isChannelAfterStamp(state, span)) return state.builder.record(Field::releaseGroup, "", span, text);
     if (span.type != SpanType::releaseGroup && isVoiceOverCodeAfterABar(state.name, span, text)) {
         SegmentedSpan code = span;
         code.type = SpanType::releaseGroup;

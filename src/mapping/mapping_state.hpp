@@ -44,6 +44,8 @@ struct MappingState {
     // End of an air date read from a title piece and the text after it
     // ("番組 2023.05.10"): episode spans before it are the date's numbers.
     std::int32_t airDateEnd = -1;
+    // End of a recorder's stamp of date and time ("202405061830"), or -1.
+    std::int32_t broadcastStampEnd = -1;
 
     // End of the last alternative title in Chinese, Japanese or Korean.
     std::int32_t nativeAlternativeEnd = -1;
@@ -63,6 +65,9 @@ struct MappingState {
     // languages ("[Multiple Subtitle]") and of each language bracket right
     // after it, or -1.
     std::int32_t subtitleListEnd = -1;
+    // End of the last subtitle tag read from a span typed otherwise ("Sub Ita"),
+    // which languages right after it continue, or -1.
+    std::int32_t subtitleTagEnd = -1;
 
     // Video: end of the last resolution span less any trailing connective, and
     // whether the current source came from a bare "UHD" token.

@@ -329,6 +329,7 @@ void mapSeasonMarkerSpan(MappingState& state, const SegmentedSpan& span, std::st
         combined.type = SpanType::seasonEpisodeMarker;
         return mapSeasonEpisodeMarkerSpan(state, combined, text);
     }
+    if (mappedAsSeasonThenEpisode(state, span, text)) return;
     const convert::MarkerNumbers numbers = convert::markerNumbersIn(text);
     if (!numbers.found) {
         state.builder.record(Field::season, "", span, text);
@@ -565,6 +566,10 @@ void mapEpisodeMarkerSpan(MappingState& state, const SegmentedSpan& span, std::s
         combined.type = SpanType::seasonEpisodeMarker;
         return mapSeasonEpisodeMarkerSpan(state, combined, text);
     }
+    if (mappedAsLocalSeasonEpisode(state, span, text)) return;
+    if (isFrameHeightBeforeTheEpisode(state, span, text)) return mapOtherSpan(state, span, text);
+    if (mappedAsTitleThenEpisode(state, span, text)) return;
+    if (isNumberLeadingTheTitle(state, span, text)) return holdPending(state, span, std::string(text) + "-");
     // "Show - 05 - 1080": a frame height after the episode is no second episode.
     if (state.episodeSeen && isBareFrameHeight(text)) return mapOtherSpan(state, span, text);
     const convert::EpisodeMarker marker = convert::episodeMarkerIn(text);

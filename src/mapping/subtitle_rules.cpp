@@ -20,6 +20,7 @@ void mapSubtitleLanguage(MappingState& state, const SegmentedSpan& span, std::st
     std::vector<std::string> codes = convert::languageCodesOfToken(text);
     if (codes.empty() && matches(text, englishSubs)) codes.emplace_back("eng");
     for (const std::string& code : codes) appendUnique(info.subtitleLanguages, code);
+    if (!codes.empty()) closeSubtitleList(state, span, text);
 
     const bool several = convert::statesSeveralSubtitles(text);
     if (several) info.multiSubs = true;

@@ -830,7 +830,8 @@ void mapMainSpan(MappingState& state, const SegmentedSpan& span, std::string_vie
     }
     std::string title = convert::titleText(text);
     if (!state.pendingTitle.empty() && adjacentAfter(state.name, state.pendingTitleEnd, span.begin)) {
-        title = state.pendingTitle + " " + title;
+        // A piece that ends in its dash ("05-" of "05-Kanji Title") is written onto the title.
+        title = state.pendingTitle + (state.pendingTitle.ends_with('-') ? "" : " ") + title;
     }
     state.pendingTitle.clear();
     if (state.info.title.empty()) {
@@ -921,6 +922,7 @@ void mapFranchisePrefixSpan(MappingState& state, const SegmentedSpan& span, std:
 
 void mapEpisodeTitleSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
     if (isRangeWordAfterEpisode(state, span, text) || isReleaseTagWord(text)) return;
+    if (mappedAsLanguageTag(state, span, text)) return;
     // "10 th season": the ending and the word of a season read from the number before.
     if (state.seasonSeen && convert::isAnyWithoutCase(text, {"st season", "nd season", "rd season", "th season"}))
         return;
@@ -976,6 +978,7 @@ std::int32_t yearSeasonOfMarker(const MappingState& state, const SegmentedSpan& 
 }  // namespace
 
 void mapYearSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    if (mappedAsBroadcastStamp(state, span, text)) return;
     if (const std::int32_t season = yearSeasonOfMarker(state, span, text); season != 0) {
         if (!state.info.year) {
             state.info.year = season;

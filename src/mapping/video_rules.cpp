@@ -246,6 +246,8 @@ void mapSourceSpan(MappingState& state, const SegmentedSpan& span, std::string_v
         text.size() > kYearDigits + 1 && (text.starts_with("19") || text.starts_with("20")) &&
         convert::allAsciiDigits(text.substr(2, kYearDigits - 2)) &&
         (text[kYearDigits] == '.' || text[kYearDigits] == ' ' || text[kYearDigits] == '_');
+    if (mappedAsDashedSource(state, span, text)) return;
+    if (mappedAsLanguageName(state, span, text)) return;
     if (!leadingYear) return mapSource(state, span, text);
     SegmentedSpan year = span;
     year.end = span.begin + static_cast<std::int32_t>(kYearDigits);

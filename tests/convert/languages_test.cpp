@@ -17,7 +17,7 @@ namespace {
 
 TEST(LanguageTable, RowsCompileAndCoverTheCodes) {
     // The design table's 130 rows, then the rows added after them.
-    ASSERT_EQ(convert::generated::languages.size(), 164u);
+    ASSERT_EQ(convert::generated::languages.size(), 165u);
     std::vector<std::string> firstSeen;
     for (const auto& [pattern, code] : convert::generated::languages) {
         EXPECT_NO_THROW(quorvanite::text::Regex(pattern, true)) << pattern;
@@ -98,6 +98,8 @@ TEST(LanguageCodesOfToken, ReadsTheLanguageFormsOfRealNames) {
         {"ITA-ENG", {"eng", "ita"}},  // table order, not the text's
         {"Ukr-Eng", {"eng", "ukr"}},  {"ENG+JPN", {"eng", "jpn"}},  {"Pol/Eng", {"eng", "pol"}},
         {"EngDub", {"eng"}},          {"FreEngSub", {"fra", "eng"}},
+        {"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", {"ell"}},  // Greek in Greek, either case
+        {"\u0395\u039b\u039b\u0397\u039d\u0399\u039a\u0386", {"ell"}},
         {"dual audio EN,ES", {"eng", "spa"}},
         {"Dublado", {"por"}},         {"Legendado", {"por"}},
         {"ingl\u00eas portugu\u00eas", {"eng", "por"}},

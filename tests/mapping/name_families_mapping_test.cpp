@@ -60,7 +60,9 @@ TEST(NameFamilies, SeasonAndEpisodeWordsOfManyLanguages) {
          2,
          5,
          {}},
-        {"Show [06 \u0438\u0437 13]", {SpanType::episodeMarker, "06 \u0438\u0437 13"}, {}, 6, {}},
+        // Bracketed, the count of episodes out so far: 1 to 6.
+        {"Show [06 \u0438\u0437 13]", {SpanType::episodeMarker, "06 \u0438\u0437 13"}, {}, 1, 6},
+        {"Show 06 \u0438\u0437 13", {SpanType::episodeMarker, "06 \u0438\u0437 13"}, {}, 6, {}},
         {"Show \u0422\u0412-3", {SpanType::seasonMarker, "\u0422\u0412-3"}, 3, {}, {}},
         {"\uc1fc \uc2dc\uc98c2 3\ud654", {SpanType::seasonEpisodeMarker, "\uc2dc\uc98c2 3\ud654"}, 2, 3, {}},
         {"[G] Show \u7b2c3\u8a71", {SpanType::episodeMarker, "\u7b2c3\u8a71"}, {}, 3, {}},

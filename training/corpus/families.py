@@ -152,9 +152,24 @@ class Families:
             b.raw("[").add("%02d" % ep, "episode_marker").raw(" ").add("из %d" % total, "other").raw("]")
             numbering = "absolute"
         elif form == 10:
-            b.add("S%02d" % season, "season_marker").raw(sep)
-            b.add(styled(r.choice(["Part %d", "Part.%d"]) % r.randint(1, 3), sep), "episode_marker")
-            numbering = None
+            variant = r.randrange(4)
+            if variant == 0:
+                b.add("S%02d" % season, "season_marker").raw(sep)
+                b.add(styled(r.choice(["Part %d", "Part.%d"]) % r.randint(1, 3), sep), "episode_marker")
+                numbering = None
+            elif variant == 1:
+                # the season word, a spaced dash and the episode: Season 2 - 09
+                b.add(styled("Season %d" % season, sep), "season_marker").raw(" - ")
+                b.add("%02d" % episode, "episode_marker")
+            elif variant == 2:
+                # a season, then a run of its episodes: S02 05-06
+                b.add("S%02d" % season, "season_marker").raw(sep)
+                b.add("%02d-%02d" % (episode, episode + r.randint(1, 3)), "episode_marker")
+                pack = "episode_batch"
+            else:
+                # a bare number after the season letter: Show.S1.05.2019
+                b.add("S%d" % season, "season_marker").raw(sep)
+                b.add("%02d" % episode, "episode_marker")
         else:
             a = r.randint(1, 10)
             b.add(styled(r.choice(["%d сезон", "Сезон %d"]) % season, sep), "season_marker").raw(sep)
@@ -260,6 +275,7 @@ class Families:
         anime = "true" if script in ("ja",) and self._ch(0.7) else "false"
         content = "animated_series" if anime == "true" else "series"
         numbering, pack = "absolute", "single"
+        recorded = False  # a recorder's file has its extension already
         if form == 0:
             # Title S01E02.[某某字幕组].mkv
             b.add(native, "MAIN").raw(r.choice([" ", "."]))
@@ -284,7 +300,11 @@ class Families:
             b.add("%02d" % r.randint(1, 24), "episode_marker")
             b.raw(" [").add(r.choice(["1080p", "720p", "1080P"]), "resolution").raw("]")
         elif form == 3:
-            # TV 24, [TV 01-12], [720]
+            # TV 24, [TV 01-12], [720]; the serial and season tags ([连载], [2023年10月]) lead some
+            if self._ch(0.3):
+                b.raw("[").add(r.choice(["连载", "連載", "完结", "新番"]), "other").raw("]")
+                if self._ch(0.5):
+                    b.raw("[").add("%d年%02d月" % (r.randint(2015, 2026), r.choice([1, 4, 7, 10])), "other").raw("]")
             b.raw("[").add(self.group("cjk"), "release_group").raw("]").raw("[").add(native, "MAIN").raw("]")
             if self._ch(0.5):
                 b.raw("[").add("TV %02d" % r.randint(1, 26), "episode_marker").raw("]")
@@ -292,6 +312,23 @@ class Families:
                 b.raw("[").add("TV %02d-%02d" % (1, r.choice([12, 13, 24])), "episode_marker").raw("]")
                 pack = "episode_batch"
             b.raw("[").add(r.choice(["720", "1080"]), "resolution").raw("]")
+        elif form == 4 and script == "ja" and self._ch(0.4):
+            # a recorder's file: 202405061830_番組 #12「副題」[字][デ]_NHK総合.ts; the stamp is the air date,
+            # the guide's marks and the channel name no field
+            b.add("%04d%02d%02d%02d%02d" % (r.randint(2015, 2026), r.randint(1, 12), r.randint(1, 28), r.randint(0, 23),
+                                            r.choice([0, 15, 30, 45])), "year").raw("_")
+            b.add(native, "MAIN").raw(" ")
+            b.add("#%d" % r.randint(1, 24), "episode_marker")
+            if self._ch(0.5):
+                b.raw("「").add(self.p.native_title(r, "ja")[0], "episode_title").raw("」")
+            for mark in r.sample(["字", "デ", "多", "二", "解"], r.randint(0, 2)):
+                b.raw("[").add(mark, "other").raw("]")
+            b.raw("_").add(r.choice(["NHK総合", "テレビ東京", "日テレ", "TBS", "フジテレビ", "BS11"]), "other")
+            b.raw(".").add("ts", "file_extension")
+            recorded = True
+            numbering = "date"
+            anime = "false"
+            content = "series"
         elif form == 4:
             # leading yymmdd, Korean episode and air date
             b.add("%02d%02d%02d" % (r.randint(15, 25), r.randint(1, 12), r.randint(1, 28)), "year").raw(" ")
@@ -334,7 +371,8 @@ class Families:
             b.add(r.choice(["1080p", "2160p"]), "resolution").raw(".")
             b.add(r.choice(["WEB-DL", "HDTV"]), "source_type")
             numbering = "season_episode"
-        self.finish(b, "video", 0.3, " ")
+        if not recorded:
+            self.finish(b, "video", 0.3, " ")
         return b, g(content, numbering=numbering, pack=pack, anime=anime)
 
     # ----- real-shaped non-video names ----------------------------------------------------

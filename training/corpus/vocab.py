@@ -24,7 +24,8 @@ SOURCES = ["BluRay", "WEB-DL", "WEBRip", "HDTV", "BDRip", "WEB", "DVDRip", "BRRi
            "Bluray", "BDrip", "DVD-R", "Blu-Ray", "CAMRip", "HD TV", "SD TV", "UHDBD", "BDISO", "MDVDR",
            "DVDR", "NEWCAM", "CAMHD", "TSRip", "HDSCR", "DVD-Screener", "DVDSCREENER", "S-Print",
            "BRRipMux", "BR-Rip", "Raw-HD", "WEBCap", "AmazonHD", "AmazonSD", "NetflixHD", "NetflixUHD",
-           "MaxdomeHD", "DisneyHD", "HBOMaxHD", "iTunesHD"]
+           "MaxdomeHD", "DisneyHD", "HBOMaxHD", "iTunesHD", "SAT-Rip", "SATRip", "BR-Screener", "PDVDRip",
+           "WEB-DLRip", "MicroHD"]
 STREAMING = ["AMZN", "NF", "DSNP", "HMAX", "ATVP", "HULU", "PCOK", "PMTP", "iT", "CRAV", "STAN",
              "MAX", "CR", "Crunchyroll", "Baha", "ViuTV", "B-Global", "ABEMA", "Netflix", "HBO",
              "DSCP", "RED", "iP", "ANPL", "SHO"]
@@ -239,12 +240,16 @@ AUDIO_LANGUAGE_WORDS = ["Latino", "Lat", "Latin", "Spanish Latin America", "Espa
                         "ENG", "ITA", "GER", "FRE", "SPA", "RUS", "UKR", "POL", "HUN", "ROM", "POR", "SWE",
                         "DAN", "NOR", "FIN", "CZE", "SLO", "HRV", "BUL", "ELL", "TUR", "HEB", "ARA",
                         "Eng", "Ita", "Fra", "Deu", "Spa", "Jpn", "Kor", "Chi", "Hin", "Tam", "Tel",
-                        "PL", "NL", "DE", "FR", "ES", "IT", "PT", "RU", "CZ", "HU"]
+                        "PL", "NL", "DE", "FR", "ES", "IT", "PT", "RU", "CZ", "HU",
+                        # written as words or tags in real names of the last years
+                        "Svensk", "Türkçe", "Ελληνικά", "Ingles", "Inglés", "Português", "DubbingPL",
+                        "Lektor PL", "LekPL", "LektorPL", "Port.BR", "Port BR", "2xUkr", "Ukr/Eng"]
 SUBTITLE_LANGUAGE_WORDS = ["SWESUB", "DANSUB", "FINSUB", "NORSUB", "SLOSUBS", "DKSUBS", "NLSubs",
                            "Napisy PL", "Napisy", "PL Subs", "Sub ITA", "Sub FR", "Subs ENG", "Eng Subs",
                            "Legendado", "VOSE", "Subtitulado", "RoSubs", "GreekSubs", "CroSubs",
                            "SrbSubs", "VietSub", "IndoSub", "VOSTFR", "SUBFRENCH", "HebSub", "Sub Esp",
-                           "English Subs", "Danish Subs", "Rus Sub"]
+                           "English Subs", "Danish Subs", "Rus Sub", "EngSub", "ENG-SUB", "Sub Ita", "Sub.Eng",
+                           "NapisyPL", "SUBITA"]
 # Language suffixes of subtitle files: Show.S01E01.es.ass, Movie_dan.srt, Subs/6_Greek.srt
 SUBTITLE_FILE_LANGUAGES = ["en", "eng", "es", "spa", "fr", "fre", "de", "ger", "it", "ita", "pt", "pt-BR",
                            "por", "ru", "rus", "pl", "pol", "nl", "dut", "sv", "swe", "da", "dan", "no",

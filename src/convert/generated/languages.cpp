@@ -3,7 +3,7 @@
 
 namespace quorvanite::convert::generated {
 
-const std::array<std::pair<std::string_view, std::string_view>, 164> languages{{
+const std::array<std::pair<std::string_view, std::string_view>, 165> languages{{
     {"EN|ENG|ENGLISH|INGLES|ING", "eng"},
     {"EN[ ._-]?US|EN[ ._-]?GB|ENGLISHMTL|VOSTEN", "eng"},
     {"JPN|JAP|JA|JAPANESE|JP", "jpn"},
@@ -168,6 +168,7 @@ const std::array<std::pair<std::string_view, std::string_view>, 164> languages{{
     {"(?-i:DA)", "dan"},
     {"(?-i:NB)", "nor"},
     {"(?-i:SV)", "swe"},
+    {R"qv(\x{0395}\x{039B}\x{039B}\x{0397}\x{039D}\x{0399}\x{039A}\x{0386}|\x{0395}\x{039B}\x{039B}\x{0397}\x{039D}\x{0399}\x{039A}\x{0391})qv", "ell"},
 }};
 
 }  // namespace quorvanite::convert::generated

@@ -10,6 +10,6 @@
 
 namespace quorvanite::convert::generated {
 
-QUORVANITE_API extern const std::array<std::pair<std::string_view, std::string_view>, 164> languages;
+QUORVANITE_API extern const std::array<std::pair<std::string_view, std::string_view>, 165> languages;
 
 }  // namespace quorvanite::convert::generated

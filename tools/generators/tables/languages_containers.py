@@ -67,6 +67,8 @@ ADDED_LANGUAGE_ROWS = [
     (r"(?-i:DA)", "dan"),
     (r"(?-i:NB)", "nor"),
     (r"(?-i:SV)", "swe"),
+    # Greek written in Greek letters, "Ελληνικά" in either case.
+    (r"\x{0395}\x{039B}\x{039B}\x{0397}\x{039D}\x{0399}\x{039A}\x{0386}|\x{0395}\x{039B}\x{039B}\x{0397}\x{039D}\x{0399}\x{039A}\x{0391}", "ell"),
 ]
 
 
