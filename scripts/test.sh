@@ -26,6 +26,9 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo "${common[@]}" \
 cmake --build build-test -j"$jobs"
 require_tests build-test
 ctest --test-dir build-test --output-on-failure -j"$jobs"
+# The training scripts' checks: corpus builder, scoring, and the network's
+# checks where python3-torch is installed (skipped where it is not).
+/usr/bin/python3 -m unittest discover -s training/tests
 python/run_tests.sh build-test
 # The wheel, installed into a fresh virtual environment. Its library is the
 # Release build without tests that scripts/run.sh makes in build/: reused when

@@ -104,7 +104,9 @@ class Families:
         dash = sep == " " and self._ch(0.4)
         b.raw(" - " if dash else sep)
         if form <= 4:
-            sw, ew = r.choice(SEASON_WORDS)
+            # Underscores around the Korean words read as a range of numbers (시즌_1_7회): not written.
+            words = [w for w in SEASON_WORDS if sep != "_" or "시즌" not in w[0]]
+            sw, ew = r.choice(words)
             text = styled(sw % (ordinal(season) if "%s" in sw else season), sep)
             if self._ch(0.75):
                 # season and episode words together are one marker, which the mapper reads whole

@@ -7,6 +7,12 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corpus"))
 
+try:  # the builder reads guessit's suites (YAML) and converts them with guessit's own reader
+    import guessit  # noqa: F401
+    import yaml  # noqa: F401
+except ImportError as missing:
+    raise unittest.SkipTest("the corpus builder needs python3-guessit and python3-yaml (%s)" % missing)
+
 import build  # noqa: E402
 import guessit_schema  # noqa: E402
 import mapper_check  # noqa: E402
@@ -342,7 +348,7 @@ class LanguageReadTest(unittest.TestCase):
     def test_language_codes_as_the_converter_reads_them(self):
         cases = [("SWESUB", ["swe"]), ("Latino", ["spa"]), ("Portuguese-BR", ["por"]), ("Napisy PL", ["pol"]),
                  ("EngJpn", ["eng", "jpn"]), ("nob", ["nor"]), ("Español", ["spa"]), ("Subs", []),
-                 ("legendas", []), ("ar", [])]
+                 ("legendas", []), ("ar", ["ara"]), ("Ar", [])]
         for text, want in cases:
             self.assertEqual(mapper_check.language_codes(text), want, text)
 

@@ -8,8 +8,11 @@ import tempfile
 import unittest
 import warnings
 
-import numpy as np
-import torch
+try:
+    import numpy as np
+    import torch
+except ImportError as missing:  # the network's checks need Debian's python3-torch
+    raise unittest.SkipTest("PyTorch is not installed (%s)" % missing)
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from dataset import MASKED, token_labels  # noqa: E402
