@@ -22,6 +22,7 @@ MODEL_TARGETS = {
     "character_map": ["character_map.bin"],
     "cj_model": ["chinese_japanese.bin"],
     "transliteration": ["transliteration_japanese.bin", "transliteration_chinese.bin"],
+    "certainty": ["certainty.bin"],
 }
 
 

@@ -13,7 +13,7 @@ target=${1:-all}
 seconds=${2:-60}
 jobs=${JOBS:-1}
 runs=${RUNS:-}
-all="parse_name parse_path segmenter character_map cj_model transliteration"
+all="parse_name parse_path segmenter character_map cj_model transliteration certainty"
 [ "$target" = all ] && targets=$all || targets=$target
 
 # Model files are large; names are short.

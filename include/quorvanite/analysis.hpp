@@ -24,6 +24,24 @@ struct QUORVANITE_API SegmentedSpan {
 struct QUORVANITE_API SegmentedField {
     std::string label;
     float confidence = 0.0f;
+    float margin = 0.0f;  // confidence less the runner-up class's probability
+};
+
+// How decided the network was over the whole name, for the certainty
+// estimate; 1 is fully decided, 0 a coin toss.
+struct QUORVANITE_API SegmentationDoubt {
+    float boundaryMargin = 1.0f;  // least |2p - 1| over the tokens' span-start probabilities
+    float typeMargin = 1.0f;      // least gap between a token's two likeliest span types
+    float meanTypeMargin = 1.0f;
+    std::int32_t undecidedBoundaries = 0;  // tokens whose span-start probability is within 0.2 to 0.8
+    std::int32_t unlabelledTokens = 0;     // tokens whose likeliest type is no span at all
+    // The same margins at the edges and inside of the title and the group,
+    // where a misplaced boundary costs a field: tokens whose likeliest type is
+    // the title (or the group) and the tokens beside them.
+    float titleBoundaryMargin = 1.0f;
+    float titleTypeMargin = 1.0f;
+    float groupBoundaryMargin = 1.0f;
+    float groupTypeMargin = 1.0f;
 };
 
 // A default-constructed Analysis is the empty analysis of a name that was
@@ -38,6 +56,7 @@ struct QUORVANITE_API Analysis {
     SegmentedField packScopeVerdict;
     SegmentedField specialKindVerdict;
     SegmentedField animeVerdict;  // empty when the network has only five heads
+    SegmentationDoubt doubt;
 
     ContentKind contentKind = ContentKind::unknown;
     AdultKind adultKind = AdultKind::unknown;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 #include "quorvanite/schema.hpp"
@@ -50,6 +51,76 @@ std::size_t winningClass(const std::vector<float>& distribution) {
                                     distribution.begin());
 }
 
+float runnerUp(const std::vector<float>& distribution, std::size_t best) {
+    float second = 0.0f;
+    for (std::size_t k = 0; k < distribution.size(); ++k)
+        if (k != best) second = std::max(second, distribution[k]);
+    return second;
+}
+
+// Roles and type margins of up to this many tokens are kept on the stack; a
+// longer name's later tokens count for the whole-name margins only.
+constexpr std::size_t kKept = 256;
+
+// Where the title and the group sit, by each token's likeliest type.
+enum class TokenRole : std::uint8_t { other, title, group };
+
+TokenRole roleOf(std::size_t type, const std::vector<std::string>& spanTypes, const std::vector<SpanType>* spanKinds) {
+    if (type >= spanTypes.size()) return TokenRole::other;
+    const SpanType kind = spanKinds != nullptr && type < spanKinds->size() ? (*spanKinds)[type]
+                                                                          : schema::spanType(spanTypes[type]);
+    return kind == SpanType::main ? TokenRole::title
+           : kind == SpanType::releaseGroup ? TokenRole::group
+                                            : TokenRole::other;
+}
+
+SegmentationDoubt doubtOf(const Prediction& prediction, std::size_t tokens, const AnalysisInputs& inputs) {
+    SegmentationDoubt doubt;
+    tokens = std::min({tokens, prediction.boundaries.size(), prediction.types.size()});
+    if (tokens == 0) return doubt;
+    std::array<TokenRole, kKept> roles{};
+    std::array<float, kKept> margins{};
+    float marginSum = 0.0f;
+    for (std::size_t t = 0; t < tokens; ++t) {
+        const std::vector<float>& types = prediction.types[t];
+        if (types.empty()) continue;
+        const std::size_t best = winningClass(types);
+        const float margin = types[best] - runnerUp(types, best);
+        doubt.typeMargin = std::min(doubt.typeMargin, margin);
+        marginSum += margin;
+        if (best == 0) ++doubt.unlabelledTokens;
+        if (t < kKept) {
+            margins[t] = margin;
+            roles[t] = inputs.spanTypes != nullptr ? roleOf(best, *inputs.spanTypes, inputs.spanKinds)
+                                                   : TokenRole::other;
+        }
+    }
+    doubt.meanTypeMargin = marginSum / static_cast<float>(tokens);
+
+    const std::size_t kept = std::min(tokens, kKept);
+    const auto near = [&roles, kept](std::size_t t, TokenRole role) {
+        return roles[t] == role || (t > 0 && roles[t - 1] == role) || (t + 1 < kept && roles[t + 1] == role);
+    };
+    for (std::size_t t = 0; t < kept; ++t) {
+        if (near(t, TokenRole::title)) doubt.titleTypeMargin = std::min(doubt.titleTypeMargin, margins[t]);
+        if (near(t, TokenRole::group)) doubt.groupTypeMargin = std::min(doubt.groupTypeMargin, margins[t]);
+    }
+    // The first token always starts a span: its probability decides nothing.
+    // A boundary before token t touches the title when t or t - 1 is a title token.
+    for (std::size_t t = 1; t < tokens; ++t) {
+        const float p = prediction.boundaries[t];
+        const float margin = std::abs(2.0f * p - 1.0f);
+        doubt.boundaryMargin = std::min(doubt.boundaryMargin, margin);
+        if (p > 0.2f && p < 0.8f) ++doubt.undecidedBoundaries;
+        if (t < kKept) {
+            const auto touches = [&roles, t](TokenRole role) { return roles[t] == role || roles[t - 1] == role; };
+            if (touches(TokenRole::title)) doubt.titleBoundaryMargin = std::min(doubt.titleBoundaryMargin, margin);
+            if (touches(TokenRole::group)) doubt.groupBoundaryMargin = std::min(doubt.groupBoundaryMargin, margin);
+        }
+    }
+    return doubt;
+}
+
 void fillSpans(Analysis& analysis, std::string_view name, const EncodedName& encoded,
                const Prediction& prediction, const std::vector<std::string>& spanTypes,
                const std::vector<SpanType>* spanKinds, std::vector<PredictedSpan>& predictedSpans) {
@@ -95,6 +166,7 @@ void fillVerdicts(Analysis& analysis, const Prediction& prediction,
         if (best >= classes.size()) continue;
         slots[i]->label = classes[best];
         slots[i]->confidence = distribution[best];
+        slots[i]->margin = distribution[best] - runnerUp(distribution, best);
     }
     analysis.contentKind = schema::contentKind(analysis.contentKindVerdict.label);
     analysis.numberingKind = schema::numberingKind(analysis.numberingKindVerdict.label);
@@ -130,6 +202,7 @@ Analysis assembleAnalysis(std::string_view name, const EncodedName& encoded, con
     if (inputs.globalFields != nullptr) fillVerdicts(analysis, prediction, *inputs.globalFields);
 
     analysis.tokenCount = static_cast<std::int32_t>(encoded.tokenRanges.size());
+    analysis.doubt = doubtOf(prediction, encoded.tokenRanges.size(), inputs);
     analysis.chineseJapaneseEvaluated = encoded.decision.evaluated;
     analysis.chineseJapaneseJapanese = encoded.decision.japanese;
     analysis.chineseJapaneseProbability = static_cast<float>(encoded.decision.probability);

@@ -11,6 +11,7 @@
 #include "analysis/encoder.hpp"
 #include "analysis/schema_check.hpp"
 #include "analysis/segmenter.hpp"
+#include "certainty/calibrator.hpp"
 #include "network/weights.hpp"
 #include "quorvanite/schema.hpp"
 
@@ -45,6 +46,8 @@ class NameSegmenter::Implementation {
         checkSpanTypes(segmenter.spanTypes());
         checkGlobalFields(segmenter.globalFields());
         spanKinds = spanKindsOf(segmenter);
+        if (auto loaded = certainty::Calibrator::loadFrom(pathIn(directory, "")))
+            calibrator = std::make_shared<const certainty::Calibrator>(std::move(*loaded));
     }
 
     // Shares the network, and the preprocessing models too when they come
@@ -55,7 +58,8 @@ class NameSegmenter::Implementation {
           encoder(directory == shared.modelDirectory ? SegmenterEncoder::sharingModelsOf(shared.encoder)
                                                      : SegmenterEncoder(encoderModelsIn(directory))),
           segmenter(shared.segmenter),
-          spanKinds(shared.spanKinds) {}
+          spanKinds(shared.spanKinds),
+          calibrator(shared.calibrator) {}
 
     Analysis analyze(std::string_view name) {
         if (!encoder.encodeInto(name, encoded)) return Analysis{};
@@ -78,6 +82,8 @@ class NameSegmenter::Implementation {
     std::vector<PredictedSpan> decodedSpans;
     Segmenter segmenter;  // shares the prepared network with every copy
     std::vector<SpanType> spanKinds;
+    // Goes with the network it was fitted on; null when the directory has none.
+    std::shared_ptr<const certainty::Calibrator> calibrator;
 
   private:
     static std::vector<SpanType> spanKindsOf(const Segmenter& network) {
@@ -109,6 +115,10 @@ NameSegmenter& NameSegmenter::operator=(NameSegmenter&&) noexcept = default;
 
 Analysis NameSegmenter::analyze(std::string_view name) {
     return implementation_->analyze(name);
+}
+
+void NameSegmenter::assess(const Analysis& analysis, ReleaseInfo& info) const {
+    if (implementation_ && implementation_->calibrator) implementation_->calibrator->assess(analysis, info);
 }
 
 void NameSegmenter::rememberKernelFailures(std::string_view path) {

@@ -29,6 +29,7 @@ ParseResult parseText(model::NameSegmenter& segmenter, const std::string& input)
     result.analysis = segmenter.analyze(input);
     result.info = model::releaseInfoFromAnalysis(input, result.analysis);
     if (!result.analysis.segmented) applyFallback(result.info, input);
+    segmenter.assess(result.analysis, result.info);
     return result;
 }
 

@@ -1,5 +1,6 @@
 // Parser::parsePath: which parts of a path are parsed and how their records
 // are put together.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -110,6 +111,9 @@ ParseResult Parser::parsePath(std::string_view path) {
             preferFolderSpelling(result.info, named);
         }
         fillMissing(result.info, named);
+        // What the folder filled in is only as sure as the folder's own parse.
+        result.info.certainty = std::min(result.info.certainty, named.certainty);
+        result.info.needsReview = result.info.needsReview || named.needsReview;
         folderUsed = true;
     }
     if (!havePrimary && pendingSeason)
