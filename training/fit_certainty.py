@@ -266,6 +266,21 @@ def origin_tables(lines, verdicts, min_names=30):
 
 # ---------------------------------------------------------------- measures
 
+def origin_pairs(lines, verdicts):
+    """(field, raw confidence, right) of every origin of a field that a table may calibrate."""
+    out = []
+    for line, verdict in zip(lines, verdicts):
+        for field, confidence in line["origins"]:
+            core = ORIGIN_FIELDS.get(field)
+            if core in verdict:
+                out.append((field, confidence, float(verdict[core])))
+    return out
+
+
+def apply_tables(tables, pairs):
+    return np.array([np.interp(c, *tables[f]) if f in tables else c for f, c, _ in pairs])
+
+
 def auroc(p, y):
     pos, neg = p[y == 1], p[y == 0]
     if len(pos) == 0 or len(neg) == 0:
@@ -365,6 +380,23 @@ def main():
     report("validation names, each half scored by the model fitted without it", grouped(rows, held_out, y, flagged))
     b = half[validation] == 1
     report("half 1 only (fitted without it)", [("overall", (held_out[b], y[b], flagged[b]))])
+    # Origin confidences: each half's calibrated by the tables fitted on the other half.
+    val_lines = [line for line, v in zip(all_lines, validation) if v]
+    val_verdicts = [verdict for verdict, v in zip(all_verdicts, validation) if v]
+    val_half = half[validation]
+    raw, calibrated, right = [], [], []
+    for h in (0, 1):
+        tables = origin_tables([l for l, k in zip(val_lines, val_half) if k != h],
+                               [v for v, k in zip(val_verdicts, val_half) if k != h])
+        pairs = origin_pairs([l for l, k in zip(val_lines, val_half) if k == h],
+                             [v for v, k in zip(val_verdicts, val_half) if k == h])
+        raw += [c for _, c, _ in pairs]
+        calibrated += list(apply_tables(tables, pairs))
+        right += [r for _, _, r in pairs]
+    raw, calibrated, right = np.array(raw), np.array(calibrated), np.array(right)
+    print("\norigin confidences of core fields (%d, %.3f right), calibration error over 10 bins: raw %.3f, "
+          "calibrated by the other half's tables %.3f" % (len(right), right.mean(), calibration_error(raw, right),
+                                                          calibration_error(calibrated, right)))
     if args.report_only:
         return 0
 
