@@ -265,9 +265,10 @@ QUORVANITE_API float rp_verdict_confidence(const rp_result* result, int index);
 /* Whether the number behind an RP_INT_ index is known (rp_int reads 0 when
  * it is not); 0 for unknown indexes. */
 QUORVANITE_API int rp_int_present(const rp_result* result, int index);
-/* The estimated probability, 0 to 1, that every field the record states is
- * right; and 1 when it is below the threshold the model ships, so that a
- * person should check the record before it is acted on. */
+/* The estimated probability, 0 to 1, that every core field the record
+ * states is right; and 1 when it is below the threshold the model ships, so
+ * that a person should check the record before it is acted on. A model
+ * directory without certainty.bin gives 0 and 0. */
 QUORVANITE_API float rp_certainty(const rp_result* result);
 QUORVANITE_API int rp_needs_review(const rp_result* result);
 

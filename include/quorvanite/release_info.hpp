@@ -114,8 +114,9 @@ struct QUORVANITE_API ReleaseInfo {
     std::optional<std::int32_t> issue;
     std::optional<std::int32_t> chapter;
 
-    // The estimated probability that every field stated here is right, and
-    // whether it falls below the threshold the model directory ships.
+    // The estimated probability that every core field stated here is right,
+    // and whether it falls below the threshold the model directory ships
+    // (certainty.bin). A directory without that file gives 0 and false.
     float certainty = 0.0f;
     bool needsReview = false;
 };
