@@ -65,11 +65,13 @@ constexpr std::size_t kKept = 256;
 // Where the title and the group sit, by each token's likeliest type.
 enum class TokenRole : std::uint8_t { other, title, group };
 
-TokenRole roleOf(std::size_t type, const std::vector<std::string>& spanTypes, const std::vector<SpanType>* spanKinds) {
+TokenRole roleOf(std::size_t type, const std::vector<std::string>& spanTypes,
+                 const std::vector<SpanType>* spanKinds) {
     if (type >= spanTypes.size()) return TokenRole::other;
-    const SpanType kind = spanKinds != nullptr && type < spanKinds->size() ? (*spanKinds)[type]
-                                                                          : schema::spanType(spanTypes[type]);
-    return kind == SpanType::main ? TokenRole::title
+    const SpanType kind = spanKinds != nullptr && type < spanKinds->size()
+                              ? (*spanKinds)[type]
+                              : schema::spanType(spanTypes[type]);
+    return kind == SpanType::main           ? TokenRole::title
            : kind == SpanType::releaseGroup ? TokenRole::group
                                             : TokenRole::other;
 }
@@ -113,9 +115,13 @@ SegmentationDoubt doubtOf(const Prediction& prediction, std::size_t tokens, cons
         doubt.boundaryMargin = std::min(doubt.boundaryMargin, margin);
         if (p > 0.2f && p < 0.8f) ++doubt.undecidedBoundaries;
         if (t < kKept) {
-            const auto touches = [&roles, t](TokenRole role) { return roles[t] == role || roles[t - 1] == role; };
-            if (touches(TokenRole::title)) doubt.titleBoundaryMargin = std::min(doubt.titleBoundaryMargin, margin);
-            if (touches(TokenRole::group)) doubt.groupBoundaryMargin = std::min(doubt.groupBoundaryMargin, margin);
+            const auto touches = [&roles, t](TokenRole role) {
+                return roles[t] == role || roles[t - 1] == role;
+            };
+            if (touches(TokenRole::title))
+                doubt.titleBoundaryMargin = std::min(doubt.titleBoundaryMargin, margin);
+            if (touches(TokenRole::group))
+                doubt.groupBoundaryMargin = std::min(doubt.groupBoundaryMargin, margin);
         }
     }
     return doubt;

@@ -42,7 +42,8 @@ float readFloat(ByteCursor& cursor, const char* what) {
 // x strictly increasing, y within 0 to 1 and never falling.
 MonotoneTable readTable(ByteCursor& cursor, const char* what) {
     const std::uint32_t knots = readCount(cursor, what);
-    if (knots < 2 || knots > kMaxKnots) fail(std::string("the ") + what + " has " + std::to_string(knots) + " knots");
+    if (knots < 2 || knots > kMaxKnots)
+        fail(std::string("the ") + what + " has " + std::to_string(knots) + " knots");
     if (!cursor.holds(knots, 8)) fail(std::string("ends inside the ") + what);
     MonotoneTable table;
     table.x.reserve(knots);
@@ -50,7 +51,8 @@ MonotoneTable readTable(ByteCursor& cursor, const char* what) {
     for (std::uint32_t i = 0; i < knots; ++i) table.x.push_back(readFloat(cursor, what));
     for (std::uint32_t i = 0; i < knots; ++i) table.y.push_back(readFloat(cursor, what));
     for (std::uint32_t i = 0; i < knots; ++i) {
-        if (i > 0 && !(table.x[i] > table.x[i - 1])) fail(std::string("the ") + what + "'s knots do not rise");
+        if (i > 0 && !(table.x[i] > table.x[i - 1]))
+            fail(std::string("the ") + what + "'s knots do not rise");
         if (table.y[i] < 0.0f || table.y[i] > 1.0f || (i > 0 && table.y[i] < table.y[i - 1]))
             fail(std::string("the ") + what + "'s probabilities are not rising values within 0 to 1");
     }
@@ -92,7 +94,8 @@ Calibrator Calibrator::parse(std::span<const std::uint8_t> bytes) {
     Calibrator calibrator;
     if (!cursor.read(calibrator.segmenterIdentity_)) fail("ends before the segmenter identity");
     calibrator.threshold_ = readFloat(cursor, "review threshold");
-    if (calibrator.threshold_ < 0.0f || calibrator.threshold_ > 1.0f) fail("the review threshold is not within 0 to 1");
+    if (calibrator.threshold_ < 0.0f || calibrator.threshold_ > 1.0f)
+        fail("the review threshold is not within 0 to 1");
     calibrator.intercept_ = readFloat(cursor, "intercept");
     for (float& weight : calibrator.weights_) weight = readFloat(cursor, "weights");
     calibrator.probability_ = readTable(cursor, "probability table");
@@ -104,7 +107,8 @@ Calibrator Calibrator::parse(std::span<const std::uint8_t> bytes) {
         if (!cursor.read(field)) fail("ends before an origin table's field");
         if (field > static_cast<std::uint8_t>(Field::chapter)) fail("an origin table names no known field");
         MonotoneTable table = readTable(cursor, "origin table");
-        if (table.x.front() < 0.0f || table.x.back() > 1.0f) fail("an origin table's confidences are not within 0 to 1");
+        if (table.x.front() < 0.0f || table.x.back() > 1.0f)
+            fail("an origin table's confidences are not within 0 to 1");
         calibrator.originTables_.emplace_back(static_cast<Field>(field), std::move(table));
     }
     if (cursor.position() != bytes.size()) fail("has bytes after its last table");
@@ -125,8 +129,9 @@ std::optional<Calibrator> Calibrator::loadFrom(const std::filesystem::path& dire
     if (readWholeFile(directory / "segmenter.bin", network) != FileReadStatus::ok)
         fail("has no segmenter.bin beside it to check against");
     if (calibrator.segmenterIdentity_ != identityOf(network.bytes()))
-        fail("was fitted on another segmenter.bin than this directory's: refit it (training/fit_certainty.py) "
-             "or remove it");
+        fail(
+            "was fitted on another segmenter.bin than this directory's: refit it (training/fit_certainty.py) "
+            "or remove it");
     return calibrator;
 }
 

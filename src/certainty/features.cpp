@@ -63,7 +63,8 @@ int conflictingValues(const std::vector<FieldOrigin>& origins) {
         if (!conflictingField(origin.field) || origin.begin < 0) continue;
         // Counted at the first origin of its field that disagrees with an earlier one.
         for (std::size_t j = 0; j < i; ++j) {
-            if (origins[j].field == origin.field && origins[j].begin >= 0 && origins[j].value != origin.value) {
+            if (origins[j].field == origin.field && origins[j].begin >= 0 &&
+                origins[j].value != origin.value) {
                 ++conflicts;
                 break;
             }
@@ -95,7 +96,8 @@ float uncoveredShare(std::string_view name, const std::vector<SegmentedSpan>& sp
 
 std::size_t occurrences(std::string_view text, std::string_view piece) {
     std::size_t count = 0;
-    for (std::size_t at = text.find(piece); at != std::string_view::npos; at = text.find(piece, at + piece.size()))
+    for (std::size_t at = text.find(piece); at != std::string_view::npos;
+         at = text.find(piece, at + piece.size()))
         ++count;
     return count;
 }
@@ -199,9 +201,11 @@ Features featuresOf(const Analysis& analysis, const ReleaseInfo& info) {
     put(doubt.titleTypeMargin);
     put(doubt.groupBoundaryMargin);
     put(doubt.groupTypeMargin);
-    put(static_cast<float>(std::count_if(analysis.spans.begin(), analysis.spans.end(), [](const SegmentedSpan& span) {
-        return span.type == SpanType::main || span.type == SpanType::alt || span.type == SpanType::subtitlePart;
-    })));
+    put(static_cast<float>(
+        std::count_if(analysis.spans.begin(), analysis.spans.end(), [](const SegmentedSpan& span) {
+            return span.type == SpanType::main || span.type == SpanType::alt ||
+                   span.type == SpanType::subtitlePart;
+        })));
     put(uncoveredShare(name, analysis.spans));
     flag(info.year.has_value() && (hasSeason || hasEpisode));
     // A bare WEB tag is read as such; whether it was a download or a capture

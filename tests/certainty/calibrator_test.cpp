@@ -1,6 +1,8 @@
 // The certainty calibrator file: what a sound file computes, and that every
 // kind of damage is a load error naming the file rather than a crash or a
 // silently wrong certainty.
+#include "certainty/calibrator.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,8 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "certainty/calibrator.hpp"
 
 namespace quorvanite::certainty {
 namespace {
@@ -65,7 +65,13 @@ struct Spec {
 
     std::vector<std::uint8_t> bytes() const {
         FileWriter w;
-        w.raw(magic).u32(version).u32(featureCount).u64(identity).f32(threshold).f32(intercept).floats(weights);
+        w.raw(magic)
+            .u32(version)
+            .u32(featureCount)
+            .u64(identity)
+            .f32(threshold)
+            .f32(intercept)
+            .floats(weights);
         w.u32(static_cast<std::uint32_t>(scores.size())).floats(scores).floats(probabilities);
         w.u32(1).u8(originField).u32(static_cast<std::uint32_t>(originConfidences.size()));
         w.floats(originConfidences).floats(originProbabilities);
@@ -103,7 +109,7 @@ TEST(CertaintyCalibrator, SetsTheRecordAndCalibratesTheTabledOrigins) {
     EXPECT_NEAR(info.certainty, 0.7f, 1e-6);
     EXPECT_FALSE(info.needsReview);
     EXPECT_NEAR(info.origins[0].confidence, 0.4f, 1e-6);  // the year's table
-    EXPECT_FLOAT_EQ(info.origins[1].confidence, 0.5f);     // no table: as the mapping gave it
+    EXPECT_FLOAT_EQ(info.origins[1].confidence, 0.5f);    // no table: as the mapping gave it
 
     spec.intercept = -3.0f;
     Calibrator::parse(spec.bytes()).assess(Analysis{}, info);
@@ -124,12 +130,32 @@ TEST(CertaintyCalibrator, DamagedFilesAreLoadErrors) {
         {"threshold", [](Spec& s) { s.threshold = 1.5f; }, "threshold"},
         {"weight", [](Spec& s) { s.weights[3] = std::numeric_limits<float>::quiet_NaN(); }, "finite"},
         {"one knot", [](Spec& s) { s.scores = {0.0f}, s.probabilities = {0.5f}; }, "knots"},
-        {"knots fall", [](Spec& s) { s.scores = {0.0f, -1.0f, 2.0f}; }, "do not rise"},
-        {"repeated knot", [](Spec& s) { s.scores = {0.0f, 0.0f, 2.0f}; }, "do not rise"},
-        {"probability falls", [](Spec& s) { s.probabilities = {0.5f, 0.4f, 0.9f}; }, "probabilities"},
-        {"probability above 1", [](Spec& s) { s.probabilities = {0.5f, 0.9f, 1.5f}; }, "probabilities"},
+        {"knots fall",
+         [](Spec& s) {
+             s.scores = {0.0f, -1.0f, 2.0f};
+         },
+         "do not rise"},
+        {"repeated knot",
+         [](Spec& s) {
+             s.scores = {0.0f, 0.0f, 2.0f};
+         },
+         "do not rise"},
+        {"probability falls",
+         [](Spec& s) {
+             s.probabilities = {0.5f, 0.4f, 0.9f};
+         },
+         "probabilities"},
+        {"probability above 1",
+         [](Spec& s) {
+             s.probabilities = {0.5f, 0.9f, 1.5f};
+         },
+         "probabilities"},
         {"origin field", [](Spec& s) { s.originField = 200; }, "no known field"},
-        {"origin confidence", [](Spec& s) { s.originConfidences = {0.0f, 1.5f}; }, "within 0 to 1"},
+        {"origin confidence",
+         [](Spec& s) {
+             s.originConfidences = {0.0f, 1.5f};
+         },
+         "within 0 to 1"},
         {"trailing byte", [](Spec& s) { s.trailingByte = true; }, "after its last table"},
     };
     for (const Case& c : cases) {
@@ -156,7 +182,13 @@ TEST(CertaintyCalibrator, EveryTruncationIsALoadError) {
 
 TEST(CertaintyCalibrator, AbsurdCountsAreRefusedBeforeAnythingIsReserved) {
     FileWriter w;
-    w.raw("QVCERTTY").u32(1).u32(kFeatureCount).u64(1).f32(0.5f).f32(0.0f).floats(std::vector<float>(kFeatureCount));
+    w.raw("QVCERTTY")
+        .u32(1)
+        .u32(kFeatureCount)
+        .u64(1)
+        .f32(0.5f)
+        .f32(0.0f)
+        .floats(std::vector<float>(kFeatureCount));
     w.u32(0xFFFFFFFFu);
     EXPECT_THROW(Calibrator::parse(w.bytes), std::runtime_error);
 }

@@ -34,7 +34,8 @@ std::string line(const ParseResult& result) {
     text += "],\"certainty\":" + number(result.info.certainty) + ",\"origins\":[";
     for (std::size_t i = 0; i < result.info.origins.size(); ++i) {
         const FieldOrigin& origin = result.info.origins[i];
-        text += (i ? ",[" : "[") + std::to_string(static_cast<int>(origin.field)) + ',' + number(origin.confidence) + ']';
+        text += (i ? ",[" : "[") + std::to_string(static_cast<int>(origin.field)) + ',' +
+                number(origin.confidence) + ']';
     }
     return text + "]}\n";
 }
