@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "convert/numbering.hpp"
+#include "convert/numbering/numbering.hpp"
 #include "quorvanite/convert.hpp"
 
 namespace quorvanite {

@@ -7,7 +7,7 @@
 
 #include "api/encoded_name.hpp"
 #include "api/fallback.hpp"
-#include "api/usenet_subject.hpp"
+#include "paths/usenet_subject.hpp"
 #include "network/dispatch.hpp"
 #include "network/floats.hpp"
 #include "quorvanite/mapping.hpp"

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "api/folder_words.hpp"
-#include "api/path_merge.hpp"
-#include "api/path_names.hpp"
-#include "api/path_parts.hpp"
+#include "paths/folder_words.hpp"
+#include "paths/path_merge.hpp"
+#include "paths/path_names.hpp"
+#include "paths/path_parts.hpp"
 #include "convert/valid_utf8.hpp"
 #include "quorvanite/parser.hpp"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "mapping/mapping_state.hpp"
-#include "mapping/nonvideo_rules.hpp"
+#include "mapping/families/nonvideo_rules.hpp"
 #include "mapping/rules.hpp"
 #include "mapping/verdict_steps.hpp"
 #include "quorvanite/mapping.hpp"

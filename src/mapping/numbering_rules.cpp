@@ -5,7 +5,7 @@
 #include <string>
 
 #include "convert/codec_hdr_bit_depth.hpp"
-#include "convert/numbering.hpp"
+#include "convert/numbering/numbering.hpp"
 #include "convert/value_helpers.hpp"
 #include "mapping/helpers.hpp"
 #include "mapping/rules.hpp"

@@ -6,7 +6,7 @@
 #include "convert/audio.hpp"
 #include "convert/containers_platforms_subtitles.hpp"
 #include "convert/languages.hpp"
-#include "convert/numbering.hpp"
+#include "convert/numbering/numbering.hpp"
 #include "convert/value_helpers.hpp"
 #include "mapping/helpers.hpp"
 #include "mapping/rules.hpp"

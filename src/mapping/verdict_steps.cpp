@@ -2,7 +2,7 @@
 
 #include "convert/value_helpers.hpp"
 #include "mapping/helpers.hpp"
-#include "mapping/nonvideo_rules.hpp"
+#include "mapping/families/nonvideo_rules.hpp"
 #include "quorvanite/schema.hpp"
 #include "quorvanite/text/regex.hpp"
 

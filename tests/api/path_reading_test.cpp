@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "api/encoded_name.hpp"
-#include "api/folder_words.hpp"
-#include "api/path_names.hpp"
-#include "api/path_parts.hpp"
+#include "paths/folder_words.hpp"
+#include "paths/path_names.hpp"
+#include "paths/path_parts.hpp"
 
 namespace quorvanite {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "convert/numbering.hpp"
+#include "convert/numbering/numbering.hpp"
 #include "convert/valid_utf8.hpp"
 #include "quorvanite/convert.hpp"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/numbering.hpp"
+#include "convert/numbering/numbering.hpp"
 #include "quorvanite/convert.hpp"
 
 using namespace quorvanite::convert;

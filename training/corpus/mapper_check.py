@@ -71,7 +71,7 @@ def marker_numbers(text):
     return nums[0], (run[-1] if len(run) >= 2 else 0), len(run), True
 
 
-# ----- season and episode written with words (convert/worded_numbering.cpp) ---------------------
+# ----- season and episode written with words (convert/numbering/worded_numbering.cpp) ---------------------
 _NUMBER = r"(\d{1,4}|[〇零一二两兩三四五六七八九十百]{1,6})"
 _ORDINAL_END = r"(?:ª|º|°|st|nd|rd|th|e|er|ème|eme|-?(?:я|й|ий|ый))?"
 _SEASON_WORD = (r"(?:seasons?|saisons?|staffeln?|stagioni|stagione|temporadas?|sezonul|sezonu|sezony|sezon|sez|seizoen|"
@@ -438,7 +438,7 @@ _MONTH_RX = [re.compile("^(?:" + names + ")$", re.I) for names in _MONTH_NAMES]
 _NOT_LETTER_BEFORE = r"(?<![^\W\d_])"
 _NOT_LETTER_AFTER = r"(?![^\W\d_])"
 _GAP = r"[ ._,\-]*"
-# Written dates (convert/written_dates.cpp): day, month name, year; month name, day, year; day and
+# Written dates (convert/numbering/written_dates.cpp): day, month name, year; month name, day, year; day and
 # month before the year; a year first with the day before the month.
 _DAY_MONTH_YEAR = re.compile(r"(?<![^\W_])(\d{1,2})(?:st|nd|rd|th|er|\.|º)?" + _GAP + r"(?:of[ ._]+|de[ ._]+)?(" +
                              _MONTHS + r")" + _NOT_LETTER_AFTER + r"\.?" + _GAP + r"(?:de[ ._]+)?((?:19|20)\d{2}|\d{2})(?!\d)",

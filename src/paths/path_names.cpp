@@ -1,4 +1,4 @@
-#include "api/path_names.hpp"
+#include "paths/path_names.hpp"
 
 #include <charconv>
 

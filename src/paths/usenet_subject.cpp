@@ -1,4 +1,4 @@
-#include "api/usenet_subject.hpp"
+#include "paths/usenet_subject.hpp"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "mapping/nonvideo_rules.hpp"
+#include "mapping/families/nonvideo_rules.hpp"
 
 #include <algorithm>
 #include <string>

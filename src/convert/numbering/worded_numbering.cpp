@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/numbering.hpp"
+#include "convert/numbering/numbering.hpp"
 #include "convert/value_helpers.hpp"
 #include "quorvanite/text/regex.hpp"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "convert/numbering.hpp"
+#include "convert/numbering/numbering.hpp"
 #include "convert/valid_utf8.hpp"
 #include "convert/value_helpers.hpp"
 #include "quorvanite/text/regex.hpp"

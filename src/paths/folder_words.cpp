@@ -1,4 +1,4 @@
-#include "api/folder_words.hpp"
+#include "paths/folder_words.hpp"
 
 #include <array>
 #include <string>

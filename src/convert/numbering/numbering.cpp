@@ -1,5 +1,5 @@
 // Season, episode and part numbers read from marker texts.
-#include "convert/numbering.hpp"
+#include "convert/numbering/numbering.hpp"
 
 #include <array>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "api/path_parts.hpp"
+#include "paths/path_parts.hpp"
 
 #include "quorvanite/text/unicode.hpp"
 

@@ -1,4 +1,4 @@
-#include "api/path_merge.hpp"
+#include "paths/path_merge.hpp"
 
 #include <algorithm>
 #include <initializer_list>
