@@ -297,9 +297,12 @@ detail::LaneView laneViewOf(const LaneMatrix& matrix) {
 }
 
 // Lane kernels of one family behind the public signatures; the quantisers
-// take the active activation limit.
-template <const detail::RawLaneKernels& Raw>
+// take the active activation limit. The family is named by a table and an
+// index rather than a reference to the element: clang rejects a template
+// argument that refers to an array element.
+template <const detail::RawLaneKernels* Table, int Index = 0>
 struct LaneAdapter {
+    static constexpr const detail::RawLaneKernels& Raw = Table[Index];
     static float quantise(const float* values, std::int32_t count, std::uint8_t* out, std::int32_t padded) {
         return Raw.quantise(values, count, out, padded, static_cast<float>(activationLimit()));
     }
@@ -568,11 +571,11 @@ MatmulKernel avx2FastMatmul(std::int32_t zeroPoint) {
 }
 
 const LaneKernels* avx2FastLaneKernels(std::int32_t zeroPoint) {
-    static constexpr const LaneKernels* adapters[] = {&LaneAdapter<detail::avx2FastLaneKernels[0]>::kernels,
-                                                      &LaneAdapter<detail::avx2FastLaneKernels[1]>::kernels,
-                                                      &LaneAdapter<detail::avx2FastLaneKernels[2]>::kernels,
-                                                      &LaneAdapter<detail::avx2FastLaneKernels[3]>::kernels,
-                                                      &LaneAdapter<detail::avx2FastLaneKernels[4]>::kernels};
+    static constexpr const LaneKernels* adapters[] = {&LaneAdapter<detail::avx2FastLaneKernels, 0>::kernels,
+                                                      &LaneAdapter<detail::avx2FastLaneKernels, 1>::kernels,
+                                                      &LaneAdapter<detail::avx2FastLaneKernels, 2>::kernels,
+                                                      &LaneAdapter<detail::avx2FastLaneKernels, 3>::kernels,
+                                                      &LaneAdapter<detail::avx2FastLaneKernels, 4>::kernels};
     const int index = fastIndex(zeroPoint);
     if (index < 0 || detail::avx2FastLaneKernels[index].product == nullptr) return nullptr;
     return adapters[index];
@@ -597,18 +600,19 @@ const LaneKernels* avx512LaneKernels() {
 }
 
 const LaneKernels* avx2VnniLaneKernels() {
-    return detail::avxVnniLaneKernels.product != nullptr ? &LaneAdapter<detail::avxVnniLaneKernels>::kernels
+    return detail::avxVnniLaneKernels.product != nullptr ? &LaneAdapter<&detail::avxVnniLaneKernels>::kernels
                                                          : nullptr;
 }
 
 const LaneKernels* avx2LaneKernels() {
-    return detail::avx2LaneKernels.product != nullptr ? &LaneAdapter<detail::avx2LaneKernels>::kernels
+    return detail::avx2LaneKernels.product != nullptr ? &LaneAdapter<&detail::avx2LaneKernels>::kernels
                                                       : nullptr;
 }
 
 // None while the unsigned probe watches the reference kernel.
 const LaneKernels* sse2LaneKernels() {
-    return probeEnabled.load(std::memory_order_relaxed) ? nullptr : &LaneAdapter<sse2RawLaneKernels>::kernels;
+    return probeEnabled.load(std::memory_order_relaxed) ? nullptr
+                                                        : &LaneAdapter<&sse2RawLaneKernels>::kernels;
 }
 
 std::int32_t strideQuantum(Path path) {
