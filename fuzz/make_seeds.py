@@ -101,13 +101,14 @@ def main() -> int:
             count = model_seeds(folder, files, model_dirs, args.flips, rng)
             print(f"corpus-{target}: {count} seeds")
 
-    folder = HERE / "corpus-parse_name"
-    folder.mkdir(exist_ok=True)
     corpora = pathlib.Path(args.corpora)
-    if corpora.is_dir():
-        print(f"corpus-parse_name: {name_seeds(folder, corpora)} seeds")
-    else:
-        print(f"note: no corpora at {corpora}, corpus-parse_name starts empty", file=sys.stderr)
+    for target in ("parse_name", "parse_path"):
+        folder = HERE / f"corpus-{target}"
+        folder.mkdir(exist_ok=True)
+        if corpora.is_dir():
+            print(f"corpus-{target}: {name_seeds(folder, corpora)} seeds")
+        else:
+            print(f"note: no corpora at {corpora}, corpus-{target} starts empty", file=sys.stderr)
     return 0
 
 

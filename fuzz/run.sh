@@ -13,18 +13,8 @@ target=${1:-all}
 seconds=${2:-60}
 jobs=${JOBS:-1}
 runs=${RUNS:-}
-all="parse_name parse_path segmenter character_map cj_model transliteration certainty"
-[ "$target" = all ] && targets=$all || targets=$target
-
-# Model files are large; names are short.
-max_len() {
-    case $1 in
-        parse_name | parse_path) echo 20000 ;;
-        segmenter) echo 262144 ;;
-        cj_model) echo 300000 ;;
-        *) echo 4194304 ;;
-    esac
-}
+. "$here/targets.sh"
+[ "$target" = all ] && targets=$(fuzz_targets "$here") || targets=$target
 
 if [ ! -d "$here/corpus-parse_name" ]; then
     /usr/bin/python3 "$here/make_seeds.py" --build "$build"
@@ -35,6 +25,9 @@ for t in $targets; do
     binary=$build/fuzz_$t
     [ -x "$binary" ] || { echo "$t: $binary is not built" >&2; status=2; continue; }
     corpus=$here/corpus-$t
+    # The checked-in seeds are read too; what libFuzzer adds goes to $corpus.
+    seeds=""
+    [ -d "$here/seeds/$t" ] && seeds=$here/seeds/$t
     findings=$build/findings-$t
     mkdir -p "$corpus" "$findings"
     log=$findings/run.log
@@ -49,7 +42,7 @@ for t in $targets; do
     (cd "$findings" && ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
         UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
         "$binary" -max_total_time="$seconds" -max_len="$(max_len "$t")" -rss_limit_mb=4096 \
-        -timeout=30 -print_final_stats=1 $parallel -artifact_prefix="$findings/" "$corpus") >"$log" 2>&1
+        -timeout=30 -print_final_stats=1 $parallel -artifact_prefix="$findings/" "$corpus" $seeds) >"$log" 2>&1
     code=$?
     set -e
     elapsed=$(($(date +%s) - started))

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the library and runs the whole test suite, then the suite built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the threaded tests built
-# with ThreadSanitizer. Each build has a folder of its own (build-test,
-# build-asan, build-tsan) and states every cache option it depends on, so this
-# script and scripts/run.sh (which uses build/) run in either order.
+# with ThreadSanitizer, then the suite built with clang, then a short run of
+# every fuzz target (clang, libFuzzer). Each build has a folder of its own
+# (build-test, build-asan, build-tsan, build-clang, build-fuzz) and states
+# every cache option it depends on, so this script and scripts/run.sh (which
+# uses build/) run in either order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -51,3 +53,17 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${common[@]}" \
 cmake --build build-tsan -j"$jobs" --target test_api test_cli_parts quorvanite_cli quorvanite-encode quorvanite_tiny_model
 require_tests build-tsan "$tsan_tests"
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R "$tsan_tests"
+
+# The suite built with clang as well, so that a construct only one of the two
+# compilers accepts does not land.
+CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release "${common[@]}" \
+  -DQUORVANITE_SANITIZE=OFF -DQUORVANITE_TSAN=OFF
+cmake --build build-clang -j"$jobs"
+require_tests build-clang
+ctest --test-dir build-clang --output-on-failure -j"$jobs"
+
+# Every fuzz target, a few thousand executions from its checked-in seeds;
+# any finding fails. The long runs are fuzz/run.sh's.
+CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz
+cmake --build build-fuzz -j"$jobs"
+fuzz/smoke.sh build-fuzz
