@@ -286,7 +286,11 @@ bool isChineseSubtitleCode(std::string_view text) {
     return convert::isAnyWithoutCase(text, {"chs", "cht", "big5", "gb", "jpsc", "jptc"});
 }
 
-bool mappedAsChineseLanguageTag(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+namespace {
+
+// `inSubtitleSpan`: the caller is mapSubtitleSpan with this span and text.
+bool mappedAsChineseTag(MappingState& state, const SegmentedSpan& span, std::string_view text,
+                        bool inSubtitleSpan) {
     if (isChineseSubtitleCode(text) && fillsItsBracket(state.name, span)) {
         // "[CHS]", "[BIG5]": the script of the Chinese subtitles.
         SegmentedSpan language = span;
@@ -313,6 +317,9 @@ bool mappedAsChineseLanguageTag(MappingState& state, const SegmentedSpan& span, 
     }
     SegmentedSpan language = span;
     const bool subtitles = text.find("\u5b57") != std::string_view::npos;  // 字, as in 字幕 and 中字
+    // Sent back to mapSubtitleSpan, "国语内封字幕" would come straight here
+    // again: that caller maps it as the subtitles' language itself.
+    if (subtitles && inSubtitleSpan) return false;
     language.type = subtitles ? SpanType::subtitleLanguage : SpanType::audioLanguage;
     if (subtitles) {
         mapSubtitleSpan(state, language, text);
@@ -320,6 +327,17 @@ bool mappedAsChineseLanguageTag(MappingState& state, const SegmentedSpan& span, 
         mapAudioSpan(state, language, text);
     }
     return true;
+}
+
+}  // namespace
+
+bool mappedAsChineseLanguageTag(MappingState& state, const SegmentedSpan& span, std::string_view text) {
+    return mappedAsChineseTag(state, span, text, false);
+}
+
+bool mappedAsChineseLanguageTagInSubtitleSpan(MappingState& state, const SegmentedSpan& span,
+                                              std::string_view text) {
+    return mappedAsChineseTag(state, span, text, true);
 }
 
 void mapGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_view text) {

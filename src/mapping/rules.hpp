@@ -96,6 +96,10 @@ void mapGroupSpan(MappingState& state, const SegmentedSpan& span, std::string_vi
 // a group or a later title piece: the audio or, with 字, the subtitle language.
 // False, with nothing recorded, for other texts (group_rules.cpp).
 bool mappedAsChineseLanguageTag(MappingState& state, const SegmentedSpan& span, std::string_view text);
+// The same for mapSubtitleSpan's own subtitle_language span, except that a tag
+// that stays whole and names subtitles ("国语内封字幕") is false, left to it.
+bool mappedAsChineseLanguageTagInSubtitleSpan(MappingState& state, const SegmentedSpan& span,
+                                              std::string_view text);
 // "[Multiple Subtitle][ENG][POR-BR]": a language alone in its bracket right after
 // such a bracket, or after another of the list, is a subtitle language, typed as a
 // spoken language or a group. False, with nothing recorded, otherwise (subtitle_rules.cpp).

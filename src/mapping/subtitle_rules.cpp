@@ -125,7 +125,9 @@ void mapSubtitleSpan(MappingState& state, const SegmentedSpan& span, std::string
                 return mapSubtitleSpan(state, tag, text.substr(latin));
             }
             // "国语中字": Mandarin spoken, Chinese subtitles.
-            if (startsWithSpokenChineseWord(text) && mappedAsChineseLanguageTag(state, span, text)) return;
+            if (startsWithSpokenChineseWord(text) &&
+                mappedAsChineseLanguageTagInSubtitleSpan(state, span, text))
+                return;
             return mapSubtitleLanguage(state, span, text);
         case SpanType::hardsubTag:
             return mapHardsub(state, span, text);

@@ -142,6 +142,15 @@ std::vector<std::string> hostileNames() {
         "[][][][][]",
         "【】「」『』（）",
         "\xE3\x80\x80\xE3\x80\x80",  // ideographic spaces
+        // Found by fuzzing: the spoken language's word and a subtitle note
+        // ("国语内封字幕") sent the mapping round in an endless recursion.
+        "[\u56fd\u8bed\u5185\u5c01\u5b57\u5e55]",
+        "[\xA0\xE6\x82\xE5\x93\x88\xE7\x92\x83\xE7\xBE\xBD\xE5"
+        "ee.Middle.hEVC\xF6x265-MeGusta-P3"
+        "2-MeGu\xAD\x97\xE5\xB9\x95\xE7\xA4\xBE&\xE6\x8B\x89\xE6\x96\xAF\xE8\xA7\x82\xE6\xB5\x8B"
+        "\xE7\xBB\x84&LoliHouse] \xE5\x88\x80\xE5\x89\x91\xE7\xA5\x9E\xE5\x9F\x9F: Alicization / "
+        "Anime Series: Title - 1v7 [WebRip 1080p HEVC-10bit AAC][\xE5\x9B\xBD\xE8\xAF\xAD\xE5\x86"
+        "\x85\xE5\xB0\x81\xE5\xAD\x97\xE5\xB9\x95]",
     };
     for (const std::string& bad : malformedUtf8) {
         names.push_back(bad);

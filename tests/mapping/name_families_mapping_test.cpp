@@ -777,6 +777,15 @@ TEST(NameFamilies, ChineseJapaneseAndKoreanNames) {
                      {{SpanType::subtitleLanguage, "HD\u56fd\u8bed\u4e2d\u5b57"}})
                   .subtitleLanguages,
               (std::vector<std::string>{"zho"}));
+    // The spoken language's word, then a subtitle note that is no language of
+    // its own ("国语内封字幕", Mandarin with embedded subtitles), typed as
+    // subtitles or as a group: once mapped back and forth without end.
+    for (const SpanType type : {SpanType::subtitleLanguage, SpanType::releaseGroup}) {
+        const ReleaseInfo embedded = mapped("[\u56fd\u8bed\u5185\u5c01\u5b57\u5e55]",
+                                            {{type, "\u56fd\u8bed\u5185\u5c01\u5b57\u5e55"}});
+        ASSERT_FALSE(embedded.subtitleLanguages.empty()) << spanTypeName(type);
+        EXPECT_EQ(embedded.subtitleLanguages.front(), "zho") << spanTypeName(type);
+    }
     // The Chinese subtitle scripts in brackets, typed as a group or a spoken language.
     for (const Piece& script : {Piece{SpanType::releaseGroup, "CHS"}, Piece{SpanType::audioLanguage, "CHT"}}) {
         const std::string name = "[G] Title - 05 [1080p][" + std::string(script.text) + "]";
